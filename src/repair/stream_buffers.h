@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "util/file.h"
+
+namespace tova::repair {
+
+inline constexpr int kInputWindowSize = 15000;
+inline constexpr int kOutputBufferSize = 25000;
+inline constexpr std::string_view kFixMarker = "**FIX**";
+
+// The two fixed buffers through which the document text streams.
+//
+// InputWindow positions count from 1: At(1) .. At(window_length) hold valid
+// bytes; anything beyond is stale and never counts as data. The window is
+// also the program's general read buffer outside the scan (the 16-byte
+// header, CopyFileBlock, Drastic Surgery).
+//
+// The OutputBuffer holds repaired bytes not yet written; output_next - 1 of
+// them are buffered, and output_next - 1 + output_free == kOutputBufferSize.
+class StreamBuffers {
+ public:
+  StreamBuffers() = default;
+  StreamBuffers(const StreamBuffers&) = delete;
+  StreamBuffers& operator=(const StreamBuffers&) = delete;
+
+  // The run's two open files. Either may be changed between uses.
+  void Attach(File* input, File* output) {
+    input_ = input;
+    output_ = output;
+  }
+  File* input() const { return input_; }
+  File* output() const { return output_; }
+
+  // Window access by 1-based position (1 .. kInputWindowSize).
+  uint8_t& At(int position) { return window_[static_cast<size_t>(position - 1)]; }
+  uint8_t At(int position) const { return window_[static_cast<size_t>(position - 1)]; }
+  // The byte at position 1; positions follow contiguously. Not valid across
+  // a refill.
+  uint8_t* Window() { return window_.data(); }
+
+  // Reads up to count bytes (at most kInputWindowSize) from file into
+  // positions 1 onward; returns the number read. Used for the header, the
+  // donor's header and the backward search.
+  size_t ReadIntoWindow(File& file, size_t count);
+
+  // The first read of a scan: InputLeft := input_size - text_start, then
+  // min(InputLeft, 15000) bytes from the input's current position. Resets
+  // the OutputBuffer.
+  void FillWindow(int32_t input_size, int32_t text_start);
+  // Keeps the unscanned tail (from scan_pos) at position 1 and reads more
+  // behind it; reports one dot through on_refill; scan_pos := 1.
+  void RefillWindow();
+
+  // Appends count bytes to the OutputBuffer, writing the buffered bytes out
+  // first when the piece does not fit.
+  void AppendOutput(const uint8_t* bytes, size_t count);
+  // Appends "**FIX**" unless the buffered bytes already end with it.
+  void AddFixMarker();
+  // Writes the buffered bytes to the output file.
+  void FlushOutput();
+
+  // Scan state of the InputWindow.
+  int window_length = 0;   // 0 .. kInputWindowSize
+  int scan_pos = 1;        // next position the scanner examines
+  int32_t input_left = 0;  // document-text bytes not yet read
+  bool more_input = false;
+
+  // OutputBuffer state.
+  int output_next = 1;
+  int output_free = kOutputBufferSize;
+  const uint8_t* OutputData() const { return output_buffer_.data(); }
+
+  // Called once per refill: the progress dot.
+  std::function<void()> on_refill;
+
+ private:
+  File* input_ = nullptr;
+  File* output_ = nullptr;
+  std::array<uint8_t, kInputWindowSize> window_{};
+  std::array<uint8_t, kOutputBufferSize> output_buffer_{};
+};
+
+// Copies count bytes from the current position of from to the current
+// position of to, staged through the InputWindow in pieces of at most
+// 15000 bytes. A count of 0 or less copies nothing; a source that ends
+// early ends the copy. Returns the number of bytes copied.
+int64_t CopyFileBlock(StreamBuffers& buffers, File& from, File& to, int64_t count);
+
+}  // namespace tova::repair

@@ -1,0 +1,129 @@
+#include "util/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "util/fatal.h"
+#include "util/file_names.h"
+
+namespace tova {
+
+PosixFile::~PosixFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool PosixFile::OpenForReading(const std::string& name) {
+  if (fd_ >= 0) Close();
+  std::string path = ResolveName(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  name_ = name;
+  path_ = path;
+  return true;
+}
+
+bool PosixFile::CreateForWriting(const std::string& name) {
+  if (fd_ >= 0) Close();
+  std::string path = ResolveName(name);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  fd_ = fd;
+  name_ = name;
+  path_ = path;
+  return true;
+}
+
+size_t PosixFile::Read(void* into, size_t count) {
+  auto* at = static_cast<char*>(into);
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::read(fd_, at + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoFailure("read", name_, errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+void PosixFile::Write(const void* from, size_t count) {
+  const auto* at = static_cast<const char*>(from);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd_, at + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoFailure("write", name_, errno);
+    }
+    if (n == 0) throw IoFailure("write", name_, kShortWriteError);
+    done += static_cast<size_t>(n);
+  }
+}
+
+void PosixFile::Seek(int64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoFailure("seek", name_, errno);
+}
+
+int64_t PosixFile::Size() {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) throw IoFailure("size", name_, errno);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void PosixFile::Close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+}
+
+bool PosixFile::RemoveIfStillEmpty() {
+  if (fd_ < 0) return false;
+  struct stat open_st;
+  struct stat name_st;
+  bool ours = ::fstat(fd_, &open_st) == 0 && ::lstat(path_.c_str(), &name_st) == 0 &&
+              S_ISREG(name_st.st_mode) && name_st.st_size == 0 &&
+              name_st.st_dev == open_st.st_dev && name_st.st_ino == open_st.st_ino;
+  ::close(fd_);
+  fd_ = -1;
+  return ours && ::unlink(path_.c_str()) == 0;
+}
+
+size_t MemoryFile::Read(void* into, size_t count) {
+  ++reads_;
+  int64_t left = std::max<int64_t>(0, Size() - position_);
+  size_t got = std::min<size_t>(count, static_cast<size_t>(left));
+  if (got > 0) std::memcpy(into, bytes_.data() + position_, got);
+  position_ += static_cast<int64_t>(got);
+  return got;
+}
+
+void MemoryFile::Write(const void* from, size_t count) {
+  ++writes_;
+  write_sizes_.push_back(count);
+  if (count == 0) return;
+  size_t end = static_cast<size_t>(position_) + count;
+  if (end > bytes_.size()) bytes_.resize(end);
+  std::memcpy(bytes_.data() + position_, from, count);
+  position_ = static_cast<int64_t>(end);
+}
+
+void MemoryFile::Seek(int64_t offset) {
+  if (offset < 0) throw IoFailure("seek", name_, EINVAL);
+  position_ = offset;
+}
+
+}  // namespace tova

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tova {
+
+// A file opened for block transfers. The engine reads and writes through
+// this interface only, so tests and fuzzers run it on memory.
+//
+// Read returns fewer bytes than asked only at the end of the file. Write
+// stores every byte or throws IoFailure. Any refused operation throws
+// IoFailure; no error code travels upward.
+class File {
+ public:
+  virtual ~File() = default;
+  virtual const std::string& Name() const = 0;
+  virtual size_t Read(void* into, size_t count) = 0;
+  virtual void Write(const void* from, size_t count) = 0;
+  virtual void Seek(int64_t offset) = 0;
+  virtual int64_t Size() = 0;
+};
+
+// A file on disk, reached through POSIX calls.
+class PosixFile : public File {
+ public:
+  PosixFile() = default;
+  ~PosixFile() override;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  // Opens an existing file read-only (a salvage tool never writes its
+  // input). A missing name, a directory or no access give false.
+  bool OpenForReading(const std::string& name);
+  // Creates the file, or empties an existing one, for writing.
+  bool CreateForWriting(const std::string& name);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // The name as the caller gave it, and the path it was resolved to.
+  const std::string& Name() const override { return name_; }
+  const std::string& ResolvedPath() const { return path_; }
+
+  size_t Read(void* into, size_t count) override;
+  void Write(const void* from, size_t count) override;
+  void Seek(int64_t offset) override;
+  int64_t Size() override;
+  void Close();
+
+  // Closes the file and removes its name, but only when that name (not
+  // followed through a symbolic link) is a regular file that is still
+  // empty and is the very file this object opened. A device, a FIFO or a
+  // link named as the output is never removed. Returns whether it removed.
+  bool RemoveIfStillEmpty();
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+  std::string path_;
+};
+
+// A file held in memory, for tests and fuzzing.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::vector<uint8_t> bytes = {}, std::string name = "memory")
+      : bytes_(std::move(bytes)), name_(std::move(name)) {}
+  const std::string& Name() const override { return name_; }
+  size_t Read(void* into, size_t count) override;
+  void Write(const void* from, size_t count) override;
+  void Seek(int64_t offset) override;
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  std::vector<uint8_t>& bytes() { return bytes_; }
+  int64_t position() const { return position_; }
+  // Counts of the block transfers made, for tests of the buffering rules.
+  int reads() const { return reads_; }
+  int writes() const { return writes_; }
+  const std::vector<size_t>& write_sizes() const { return write_sizes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::string name_;
+  int64_t position_ = 0;
+  int reads_ = 0;
+  int writes_ = 0;
+  std::vector<size_t> write_sizes_;
+};
+
+}  // namespace tova

@@ -1,0 +1,96 @@
+#include "util/text.h"
+
+#include <cstring>
+
+namespace tova {
+
+void TrimLeading(std::string& text, char c) {
+  size_t n = 0;
+  while (n < text.size() && text[n] == c) ++n;
+  text.erase(0, n);
+}
+
+void TrimTrailing(std::string& text, char c) {
+  while (!text.empty() && text.back() == c) text.pop_back();
+}
+
+void UpperCaseLetters(std::string& text) {
+  for (char& ch : text) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+}
+
+std::string UpperCase(std::string text) {
+  UpperCaseLetters(text);
+  return text;
+}
+
+bool BytesEqual(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+size_t LeadingSpan(std::string_view chars, std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && chars.find(text[n]) != std::string_view::npos) ++n;
+  return n;
+}
+
+bool IsHexText(std::string& text) {
+  TrimLeading(text, ' ');
+  TrimTrailing(text, ' ');
+  if (text.empty()) return false;
+  if (text.front() == '$') {
+    text.erase(0, 1);
+  } else if (text.back() == 'h') {
+    text.pop_back();
+  }
+  if (text.empty() || text.size() > 8) return false;
+  UpperCaseLetters(text);
+  return LeadingSpan(kHexDigits, text) == text.size();
+}
+
+int32_t HexTextToValue(std::string_view text) {
+  uint32_t value = 0;
+  uint32_t place = 1;
+  for (size_t i = text.size(); i-- > 0;) {
+    size_t digit = kHexDigits.find(text[i]);
+    if (digit == std::string_view::npos) digit = 0;
+    value += static_cast<uint32_t>(digit) * place;
+    place *= 16;
+  }
+  return static_cast<int32_t>(value);
+}
+
+std::string HexText(uint32_t value) {
+  std::string text(8, '0');
+  for (int i = 7; i >= 0; --i) {
+    text[static_cast<size_t>(i)] = kHexDigits[value & 0xF];
+    value >>= 4;
+  }
+  return text;
+}
+
+std::string GroupedNumberText(int32_t value) {
+  int64_t wide = value;
+  bool negative = wide < 0;
+  std::string digits = std::to_string(negative ? -wide : wide);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return negative ? "-" + grouped : grouped;
+}
+
+bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
+std::vector<std::string> BannerLines(std::string_view title, std::string_view attribution) {
+  return {
+      std::string(title),
+      "  Salvages damaged WP5 (WordPerfect 5.0/5.1) document files.",
+      "  " + std::string(attribution),
+      "  The damaged file is only read; the repair goes to a new file.",
+      "  Usage: tova Infile Outfile [-d[hex]] [-gfilespec] [-m]",
+      "",
+  };
+}
+
+}  // namespace tova

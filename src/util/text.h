@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tova {
+
+inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+// Removes every c at the start (TrimLeading) or the end (TrimTrailing).
+void TrimLeading(std::string& text, char c);
+void TrimTrailing(std::string& text, char c);
+// a to z become A to Z; every other byte stays.
+void UpperCaseLetters(std::string& text);
+std::string UpperCase(std::string text);
+
+bool BytesEqual(const void* a, const void* b, size_t n);
+
+// Number of leading characters of text that occur in chars.
+size_t LeadingSpan(std::string_view chars, std::string_view text);
+
+// The -d hex test. Rewrites text in place: blanks trimmed at both ends, then
+// a leading "$" or else a trailing lower-case "h" removed, then (for 1 to 8
+// characters) upper-cased. True when 1 to 8 hex digits remain.
+bool IsHexText(std::string& text);
+
+// Hex digits to a 32-bit value with wrap-around, read as signed: FFFFFFFF
+// gives -1. A character outside kHexDigits counts as digit 0; an empty text
+// gives 0.
+int32_t HexTextToValue(std::string_view text);
+
+// Eight upper-case hex digits with leading zeros.
+std::string HexText(uint32_t value);
+
+// Decimal with a comma between groups of three digits: -1,234,567.
+std::string GroupedNumberText(int32_t value);
+
+bool HasWildcard(std::string_view text);
+
+// The six console lines of the start-up banner: the title, four lines of
+// attribution holding attribution, and an empty line.
+std::vector<std::string> BannerLines(std::string_view title, std::string_view attribution);
+
+}  // namespace tova

@@ -1,0 +1,77 @@
+#include "wp5/prefix.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "util/fatal.h"
+#include "util/text.h"
+
+namespace tova::wp5 {
+
+bool IsValidPrefix(const uint8_t* header) {
+  return BytesEqual(header, kWp5Signature.data(), kWp5Signature.size()) && header[8] == 1 &&
+         header[9] == 10;
+}
+
+int32_t DocumentPointer(const uint8_t* header) {
+  uint32_t v = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+               static_cast<uint32_t>(header[6]) << 16 | static_cast<uint32_t>(header[7]) << 24;
+  return static_cast<int32_t>(v);
+}
+
+void SetDocumentPointer(uint8_t* header, int32_t pointer) {
+  auto v = static_cast<uint32_t>(pointer);
+  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t EncryptionKey(const uint8_t* header) {
+  return static_cast<uint16_t>(header[12] | header[13] << 8);
+}
+
+const std::array<uint8_t, kDefaultPrefixSize>& DefaultPrefix() {
+  static const std::array<uint8_t, kDefaultPrefixSize> prefix = [] {
+    std::array<uint8_t, kDefaultPrefixSize> p{};
+    std::copy(kWp5Signature.begin(), kWp5Signature.end(), p.begin());
+    p[4] = kDefaultPrefixSize;  // document pointer 66: the text follows the prefix
+    p[8] = 1;                   // product type
+    p[9] = 10;                  // file type: document
+    // One index block: type FFFB, 5 slots, 50 bytes, no next block, and
+    // four empty entries.
+    p[16] = 0xFB;
+    p[17] = 0xFF;
+    p[18] = 5;
+    p[20] = 50;
+    return p;
+  }();
+  return prefix;
+}
+
+void WriteDefaultPrefix(File& output) { output.Write(DefaultPrefix().data(), kDefaultPrefixSize); }
+
+void CheckInputPrefix(File& input, uint8_t* header, RunSettings& settings, PrefixQuestions& questions) {
+  if (input.Read(header, kHeaderSize) < kHeaderSize) FatalError("Problem with input file");
+  if (!IsValidPrefix(header)) {
+    if (!questions.ConfirmWp5File()) FatalError("Input must be WP5 doc file");
+    int version = questions.AskVersion();
+    std::copy(kWp5Signature.begin(), kWp5Signature.end(), header);
+    header[8] = 1;
+    header[9] = 10;
+    header[10] = 0;
+    header[11] = static_cast<uint8_t>(version);
+    header[14] = 0;
+    header[15] = 0;
+  }
+  // Offsets are 32-bit signed; a file beyond 2 GiB is read as far as that.
+  settings.input_size = static_cast<int32_t>(
+      std::min<int64_t>(input.Size(), std::numeric_limits<int32_t>::max()));
+  settings.doc_start = DocumentPointer(header);
+  if (settings.doc_start < 0) FatalError("Bad file prefix");
+  if (EncryptionKey(header) != 0) {
+    if (questions.ConfirmLocked()) FatalError("TOVA cannot process locked files");
+    header[12] = 0;
+    header[13] = 0;
+  }
+  if (settings.doc_start >= settings.input_size - 1) FatalError("Either no text or bad file prefix");
+}
+
+}  // namespace tova::wp5

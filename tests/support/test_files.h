@@ -1,0 +1,39 @@
+#pragma once
+
+// Files on disk for tests: a temporary folder removed at the end, whole-file
+// reads and writes, and the real documents of the shared corpus.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tova::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+
+// The corpus folder (../shared/corpus beside the source tree), or "" when
+// it is absent.
+std::string CorpusDir();
+// Every *.wp document of the corpus, sorted by name.
+std::vector<std::string> CorpusFiles();
+
+// The tova binary built beside the tests (TOVA_BINARY in the environment
+// overrides).
+std::string TovaBinary();
+
+}  // namespace tova::test

@@ -1,0 +1,73 @@
+#include "support/wp5_builder.h"
+
+#include <stdexcept>
+
+namespace tova::test {
+
+Bytes Header(int32_t pointer, uint16_t key, uint8_t minor_version) {
+  Bytes h = {0xFF, 0x57, 0x50, 0x43, 0, 0, 0, 0, 1, 10, 0, minor_version, 0, 0, 0, 0};
+  auto p = static_cast<uint32_t>(pointer);
+  for (int i = 0; i < 4; ++i) h[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(p >> (8 * i));
+  h[12] = static_cast<uint8_t>(key & 0xFF);
+  h[13] = static_cast<uint8_t>(key >> 8);
+  return h;
+}
+
+Bytes Document(const Bytes& text, int32_t prefix_size) {
+  Bytes doc = Header(prefix_size);
+  if (prefix_size > 16) doc.resize(static_cast<size_t>(prefix_size), 0);
+  doc.insert(doc.end(), text.begin(), text.end());
+  return doc;
+}
+
+Bytes Text(std::string_view characters) { return Bytes(characters.begin(), characters.end()); }
+
+int FixedLength(uint8_t code) {
+  static const int lengths[8] = {4, 9, 11, 3, 3, 5, 6, 7};
+  if (code < 0xC0 || code > 0xC7) throw std::invalid_argument("not a fixed-length code");
+  return lengths[code - 0xC0];
+}
+
+Bytes FixedCode(uint8_t code, uint8_t fill) {
+  Bytes c(static_cast<size_t>(FixedLength(code)), fill);
+  c.front() = code;
+  c.back() = code;
+  return c;
+}
+
+Bytes VarCode(uint8_t code, uint8_t subgroup, const Bytes& contents) {
+  auto n = static_cast<uint16_t>(contents.size() + 4);
+  Bytes c = {code, subgroup, static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8)};
+  c.insert(c.end(), contents.begin(), contents.end());
+  c.insert(c.end(), {static_cast<uint8_t>(n & 0xFF), static_cast<uint8_t>(n >> 8), subgroup, code});
+  return c;
+}
+
+Bytes VarCodeOfLength(uint8_t code, uint8_t subgroup, uint16_t length_word, uint8_t fill) {
+  if (length_word < 4) throw std::invalid_argument("length word below 4");
+  return VarCode(code, subgroup, Bytes(static_cast<size_t>(length_word - 4), fill));
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+Bytes Repeat(const Bytes& part, size_t times) {
+  Bytes all;
+  all.reserve(part.size() * times);
+  for (size_t i = 0; i < times; ++i) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+void SetWord(Bytes& bytes, size_t at, uint16_t value) {
+  bytes.at(at) = static_cast<uint8_t>(value & 0xFF);
+  bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t Word(const Bytes& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
+}
+
+}  // namespace tova::test

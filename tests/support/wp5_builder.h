@@ -1,0 +1,35 @@
+#pragma once
+
+// Small builders for WP5 document bytes, written independently of the
+// engine's own tables so that tests check the engine against them.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+namespace tova::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A valid 16-byte header with the given document pointer and key.
+Bytes Header(int32_t pointer, uint16_t key = 0, uint8_t minor_version = 1);
+// A whole document: header, zero filler up to prefix_size, then text.
+Bytes Document(const Bytes& text, int32_t prefix_size = 16);
+Bytes Text(std::string_view characters);
+// A fixed-length code 0xC0-0xC7 of its proper length with both ends equal
+// and the inside filled with fill.
+Bytes FixedCode(uint8_t code, uint8_t fill = 0);
+int FixedLength(uint8_t code);
+// A variable-length code with a sound frame: length word contents + 4.
+Bytes VarCode(uint8_t code, uint8_t subgroup, const Bytes& contents);
+// A variable-length code whose contents are size - 4 bytes of fill, so that
+// its length word is the given value.
+Bytes VarCodeOfLength(uint8_t code, uint8_t subgroup, uint16_t length_word, uint8_t fill = 0);
+Bytes Cat(std::initializer_list<Bytes> parts);
+Bytes Repeat(const Bytes& part, size_t times);
+
+void SetWord(Bytes& bytes, size_t at, uint16_t value);
+uint16_t Word(const Bytes& bytes, size_t at);
+
+}  // namespace tova::test
