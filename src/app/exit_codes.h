@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tova::app {
+
+// A finished repair, the usage text and giving up in the dialog end with 0.
+inline constexpr int kExitSuccess = 0;
+// A fatal error, or keyboard input that ended while a question waited.
+inline constexpr int kExitFatal = 1;
+// An input/output failure the program does not test itself exits with the
+// system's error number (101 for a short block write), never 0.
+
+}  // namespace tova::app

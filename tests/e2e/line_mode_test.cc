@@ -1,0 +1,226 @@
+// The real binary run through pipes, as a script runs it: no screen, console
+// lines on stdout, pop-up texts on stderr, keys from stdin.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+
+#include "support/run_process.h"
+#include "support/test_files.h"
+#include "support/wp5_builder.h"
+
+namespace tova {
+namespace {
+
+using test::Bytes;
+using test::ReadFile;
+using test::RunProcess;
+using test::TempDir;
+using test::WriteFile;
+
+const char kBannerTitle[] = "TOVA -- The Mendwell For WPerf5.x Version 3.0\n";
+
+test::ProcessResult Tova(const std::vector<std::string>& arguments, const std::string& keys = "") {
+  std::vector<std::string> argv = {test::TovaBinary()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProcess(argv, keys);
+}
+
+// The console lines after the six-line banner.
+std::string AfterBanner(const std::string& out) {
+  size_t at = 0;
+  for (int line = 0; line < 6 && at != std::string::npos; ++line) {
+    at = out.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  return at == std::string::npos ? "" : out.substr(at);
+}
+
+class LineModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::TovaBinary().empty() || !test::PathExists(test::TovaBinary())) GTEST_SKIP() << "no tova binary";
+  }
+  TempDir dir_;
+  std::string in_ = dir_ / "BAD.DOC";
+  std::string out_ = dir_ / "GOOD.DOC";
+};
+
+TEST_F(LineModeTest, HealthyDocumentIsCopiedAndTheRunReported) {
+  Bytes doc = test::Document(test::Text("A sound paragraph.\n"), 40);
+  WriteFile(in_, doc);
+  auto r = Tova({in_, out_});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, sizeof kBannerTitle - 1), kBannerTitle);
+  EXPECT_EQ(AfterBanner(r.out), "Working.\nDONE\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(out_), doc);
+}
+
+TEST_F(LineModeTest, ProgressDotPerRefill) {
+  WriteFile(in_, test::Document(Bytes(40000, 'a'), 16));
+  auto r = Tova({in_, out_});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(AfterBanner(r.out).rfind("Working..", 0), 0u) << r.out;
+  EXPECT_NE(AfterBanner(r.out).find("\nDONE\n"), std::string::npos);
+}
+
+TEST_F(LineModeTest, StrayArgumentPrintsTheUsageText) {
+  for (const char* argument : {"m", "-", "-x", "FILE.DOC"}) {
+    auto r = Tova({argument});
+    EXPECT_EQ(r.exit_code, 0) << argument;
+    std::string usage = AfterBanner(r.out);
+    EXPECT_EQ(usage.rfind("Usage: >TOVA\nOR >TOVA Infile Outfile [-d[hex]] [-gfilespec] [-m]\n", 0), 0u)
+        << usage;
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 16) << argument;
+  }
+}
+
+TEST_F(LineModeTest, BadInputGetsItsMessageAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::string message;
+  };
+  Bytes not_wp5 = test::Header(16);
+  not_wp5[0] = 'x';
+  const Case cases[] = {
+      {"empty", {}, "Problem with input file"},
+      {"one byte", {0xFF}, "Problem with input file"},
+      {"15 bytes", Bytes(test::Header(16).begin(), test::Header(16).end() - 1), "Problem with input file"},
+      {"negative pointer", test::Cat({test::Header(-20), test::Text("text")}), "Bad file prefix"},
+      {"pointer at the end", test::Cat({test::Header(20), test::Text("text")}),
+       "Either no text or bad file prefix"},
+      {"pointer past the end", test::Cat({test::Header(1000), test::Text("text")}),
+       "Either no text or bad file prefix"},
+      {"one byte of text", test::Cat({test::Header(19), test::Text("text")}), "Either no text or bad file prefix"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(in_, c.input);
+    auto r = Tova({in_, out_});
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n") << c.what;
+    EXPECT_EQ(AfterBanner(r.out), "") << c.what;
+    EXPECT_FALSE(test::PathExists(out_)) << c.what;
+    EXPECT_EQ(ReadFile(in_), c.input) << c.what;
+  }
+}
+
+TEST_F(LineModeTest, CommandLineErrors) {
+  WriteFile(in_, test::Document(test::Text("text"), 16));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{dir_ / "NONE.DOC", out_}, "Problem opening input file"},
+      {{dir_.path(), out_}, "Problem opening input file"},
+      {{in_, dir_ / "./bad.doc"}, "Input and output files must be different"},
+      {{in_, out_, "-z"}, "Error in command line parameter: -z"},
+      {{in_, out_, "-g" + in_ + "X"}, "-g option valid only for Drastic Surgery, but -d not used"},
+      {{in_, out_, "-dxyz"}, "Invalid hex string: XYZ"},
+      {{in_, dir_ / "no/such/folder/OUT.DOC"}, "Unable to create output file"},
+  };
+  for (const Case& c : cases) {
+    auto r = Tova(c.arguments);
+    EXPECT_EQ(r.exit_code, 1) << c.message;
+    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n");
+    EXPECT_FALSE(test::PathExists(out_));
+  }
+}
+
+TEST_F(LineModeTest, UnreadableInputAsAnUnprivilegedUser) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
+  WriteFile(in_, test::Document(test::Text("text"), 16));
+  ::chmod(in_.c_str(), 0600);
+  ::chmod(dir_.path().c_str(), 0777);
+  auto r = RunProcess({"/usr/sbin/runuser", "-u", "nobody", "--", test::TovaBinary(), in_, out_});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\n");
+}
+
+TEST_F(LineModeTest, QuestionsAreAnsweredFromStandardInput) {
+  Bytes foreign = test::Document(test::Text("some text"), 16);
+  foreign[0] = 0;
+  WriteFile(in_, foreign);
+  {
+    auto r = Tova({in_, out_}, "n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Are you sure input file is a WP5 doc file?"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("FATAL ERROR: Input must be WP5 doc file\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(test::PathExists(out_));
+  }
+  {
+    // Y, then 1 and a line end (Enter) to the version question.
+    auto r = Tova({in_, out_}, "y1\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Bytes expected = test::Document(test::Text("some text"), 16);
+    expected[11] = 1;
+    EXPECT_EQ(ReadFile(out_), expected);
+  }
+}
+
+TEST_F(LineModeTest, KeyboardInputThatEndsNeverHangs) {
+  Bytes locked = test::Cat({test::Header(16, 8310), test::Text("secret")});
+  WriteFile(in_, locked);
+  auto r = Tova({in_, out_}, "");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.err.find("keyboard input ended"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
+TEST_F(LineModeTest, LockedDocument) {
+  WriteFile(in_, test::Cat({test::Header(16, 8310), test::Text("secret")}));
+  auto yes = Tova({in_, out_}, "Y");
+  EXPECT_EQ(yes.exit_code, 1);
+  EXPECT_NE(yes.err.find("FATAL ERROR: TOVA cannot process locked files\n"), std::string::npos);
+  EXPECT_FALSE(test::PathExists(out_));
+  auto no = Tova({in_, out_}, "N");
+  EXPECT_EQ(no.exit_code, 0) << no.err;
+  EXPECT_EQ(ReadFile(out_), test::Cat({test::Header(16, 0), test::Text("secret")}));
+}
+
+TEST_F(LineModeTest, FatalErrorNeverRemovesADeviceNamedAsOutput) {
+  std::string node = dir_ / "null";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
+  WriteFile(in_, test::Cat({test::Header(-1), test::Text("text")}));
+  auto r = Tova({in_, node});
+  EXPECT_EQ(r.err, "FATAL ERROR: Bad file prefix\n");
+  struct stat st;
+  ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(LineModeTest, RepairedOutputToStandardOutputOrAFifo) {
+  Bytes doc = test::Document(test::Text("piped text"), 16);
+  WriteFile(in_, doc);
+  auto r = Tova({in_, "/dev/stdout"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(doc.begin(), doc.end()));
+  EXPECT_NE(r.err.find("DONE"), std::string::npos);
+
+  std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto cat = std::async(std::launch::async, [&] { return RunProcess({"/bin/cat", fifo}); });
+  auto f = Tova({in_, fifo});
+  EXPECT_EQ(f.exit_code, 0) << f.err;
+  EXPECT_EQ(cat.get().out, std::string(doc.begin(), doc.end()));
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(LineModeTest, UntestedWriteFailureExitsWithTheErrorNumber) {
+  if (!test::PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFile(in_, test::Document(test::Text("text"), 16));
+  auto r = Tova({in_, "/dev/full"});
+  EXPECT_EQ(r.exit_code, 28);  // ENOSPC
+  EXPECT_NE(r.err.find("write /dev/full failed: No space left on device (error 28)"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace tova

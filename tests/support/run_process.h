@@ -1,0 +1,22 @@
+#pragma once
+
+// Runs a program with pipes for its standard streams (so it sees no
+// terminal) and collects what it printed and its exit code.
+
+#include <string>
+#include <vector>
+
+namespace tova::test {
+
+struct ProcessResult {
+  int exit_code = -1;  // 128 + signal number when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+// argv[0] is the program's path. input is written to its standard input,
+// which is then closed. Extra environment entries are "NAME=value".
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
+                         const std::vector<std::string>& environment = {});
+
+}  // namespace tova::test
