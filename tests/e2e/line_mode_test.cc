@@ -86,12 +86,11 @@ TEST_F(LineModeTest, BadInputGetsItsMessageAndLeavesNothingBehind) {
     Bytes input;
     std::string message;
   };
-  Bytes not_wp5 = test::Header(16);
-  not_wp5[0] = 'x';
+  const Bytes header = test::Header(16);
   const Case cases[] = {
       {"empty", {}, "Problem with input file"},
       {"one byte", {0xFF}, "Problem with input file"},
-      {"15 bytes", Bytes(test::Header(16).begin(), test::Header(16).end() - 1), "Problem with input file"},
+      {"15 bytes", Bytes(header.begin(), header.end() - 1), "Problem with input file"},
       {"negative pointer", test::Cat({test::Header(-20), test::Text("text")}), "Bad file prefix"},
       {"pointer at the end", test::Cat({test::Header(20), test::Text("text")}),
        "Either no text or bad file prefix"},
@@ -212,6 +211,54 @@ TEST_F(LineModeTest, RepairedOutputToStandardOutputOrAFifo) {
   struct stat st;
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(LineModeTest, DrasticSurgeryFromAGivenStart) {
+  Bytes doc = test::Document(test::Text("the text itself"), 30);
+  WriteFile(in_, doc);
+  const Bytes original = ReadFile(in_);  // the input stays as it is through every run below
+  Bytes default_prefix = test::Header(66, 0, 0);
+  default_prefix.resize(66, 0);
+  default_prefix[16] = 0xFB;
+  default_prefix[17] = 0xFF;
+  default_prefix[18] = 5;
+  default_prefix[20] = 50;
+  {
+    auto r = Tova({in_, out_, "-d0"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(AfterBanner(r.out), "DONE\n");
+    EXPECT_EQ(ReadFile(out_), test::Cat({default_prefix, doc}));
+  }
+  {
+    auto r = Tova({in_, out_, "-d1e"});  // 30: where the text starts
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ReadFile(out_), test::Cat({default_prefix, test::Text("the text itself")}));
+  }
+  {
+    // Without digits the input's own pointer is offered.
+    auto r = Tova({in_, out_, "-d"}, "y");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Prefix data indicate text of 15 bytes"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Try Drastic Surgery with that value?"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out_), test::Cat({default_prefix, test::Text("the text itself")}));
+  }
+  {
+    std::string donor = dir_ / "DONOR.DOC";
+    Bytes donor_bytes = test::Document(test::Text("donor text"), 40);
+    donor_bytes[20] = 0x77;  // part of the donor's index blocks
+    WriteFile(donor, donor_bytes);
+    auto r = Tova({in_, out_, "-d1E", "-g" + dir_ / "donor.doc"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ReadFile(out_), test::Cat({Bytes(donor_bytes.begin(), donor_bytes.begin() + 40),
+                                         test::Text("the text itself")}));
+  }
+  {
+    auto r = Tova({in_, out_, "-d1E", "-g" + dir_ / "NONE.DOC"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "FATAL ERROR: Cannot find or open " + dir_ / "NONE.DOC" + "\n");
+    EXPECT_FALSE(test::PathExists(out_));
+  }
+  EXPECT_EQ(ReadFile(in_), original);
 }
 
 TEST_F(LineModeTest, UntestedWriteFailureExitsWithTheErrorNumber) {
