@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -91,6 +92,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
   ProgramState state;
   std::string failure_report;
   int exit_code = kExitSuccess;
+  // A reader that goes away (tova IN /dev/stdout | head) makes the write
+  // fail with EPIPE, reported like any other refused write.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     ui::InitToolkit();
     if (ui::LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {

@@ -1,0 +1,163 @@
+#include <string>
+#include <vector>
+
+#include "ui/keys.h"
+
+namespace tova::ui {
+
+namespace {
+
+constexpr char kEsc = '\x1b';
+// A sequence longer than this is no key of ours: it is dropped.
+constexpr size_t kLongestSequence = 32;
+
+bool IsParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
+bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
+
+std::vector<int> Parameters(std::string_view text) {
+  std::vector<int> values;
+  int value = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value * 10) + (c - '0');
+      if (value > 9999) value = 9999;
+    } else if (c == ';') {
+      values.push_back(value);
+      value = -1;
+    }
+  }
+  values.push_back(value);
+  return values;
+}
+
+// The modifier parameter of xterm (1 + shift 1, alt 2, ctrl 4).
+bool HasControl(const std::vector<int>& parameters) {
+  return parameters.size() >= 2 && parameters[1] >= 2 && ((parameters[1] - 1) & 4) != 0;
+}
+
+// The key a complete sequence stands for; nullopt for one we do not know.
+std::optional<Key> KeyOfSequence(char introducer, std::string_view parameters_text, char final) {
+  const std::vector<int> parameters = Parameters(parameters_text);
+  switch (final) {
+    case 'A': return Key::kUp;
+    case 'B': return Key::kDown;
+    case 'C': return Key::kRight;
+    case 'D': return Key::kLeft;
+    case 'H': return Key::kHome;
+    case 'F': return Key::kEnd;
+    case 'P': return Key::kF1;
+    default: break;
+  }
+  if (introducer != '[' || (final != '~' && final != '^')) return std::nullopt;
+  // rxvt marks Ctrl with '^' as the final byte, xterm with a modifier.
+  const bool control = final == '^' || HasControl(parameters);
+  switch (parameters[0]) {
+    case 1: case 7: return Key::kHome;
+    case 2: return Key::kInsert;
+    case 3: return Key::kDelete;
+    case 4: case 8: return Key::kEnd;
+    case 5: return control ? Key::kCtrlPageUp : Key::kPageUp;
+    case 6: return control ? Key::kCtrlPageDown : Key::kPageDown;
+    case 11: return Key::kF1;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string KeyName(Key key) {
+  static const char* const kNames[] = {"Up",     "Down",     "Left",       "Right",
+                                       "Home",   "End",      "PgUp",       "PgDn",
+                                       "Ctrl-PgUp", "Ctrl-PgDn", "Ins", "Del", "F1"};
+  const int code = static_cast<int>(key);
+  if (code >= static_cast<int>(Key::kUp) && code <= static_cast<int>(Key::kF1))
+    return kNames[code - static_cast<int>(Key::kUp)];
+  if (key == Key::kEnter) return "Enter";
+  if (key == Key::kEscape) return "Esc";
+  if (key == Key::kBackspace) return "Backspace";
+  if (code >= 0 && code < 0x20) return std::string("Ctrl-") + static_cast<char>(code + '@');
+  if (IsPrintableKey(key)) return std::string("'") + KeyChar(key) + "'";
+  return "byte " + std::to_string(code);
+}
+
+void KeyDecoder::Feed(std::string_view bytes) { pending_.append(bytes); }
+
+void KeyDecoder::EndOfInput() { ended_ = true; }
+
+void KeyDecoder::SkipLineEndOfAnswer() {
+  if (line_feed_is_enter_) skip_line_feed_ = true;
+}
+
+int KeyDecoder::WaitMs(int idle_ms) const {
+  if (pending_.empty() || pending_[0] != kEsc || ended_) return -1;
+  return idle_ms >= kEscapeTimeoutMs ? 0 : kEscapeTimeoutMs - idle_ms;
+}
+
+std::optional<Key> KeyDecoder::TakeByte() {
+  const auto byte = static_cast<uint8_t>(pending_[0]);
+  pending_.erase(0, 1);
+  if (line_feed_is_enter_ && byte == '\n') return Key::kEnter;
+  if (line_feed_is_enter_ && byte == '\r') {
+    skip_line_feed_ = true;  // CR LF is one line end
+    return Key::kEnter;
+  }
+  return ByteKey(byte);
+}
+
+// pending_ starts with Esc and '[' or 'O'. Gives a key and removes its
+// bytes; nullopt with the bytes kept while the sequence is unfinished, or
+// with the bytes removed for a sequence we do not know (Next goes on).
+std::optional<Key> KeyDecoder::DecodeSequence() {
+  const char introducer = pending_[1];
+  size_t i = 2;
+  // The Linux console's F1 to F5: Esc [ [ A to E.
+  if (introducer == '[' && pending_.size() > 2 && pending_[2] == '[') {
+    if (pending_.size() < 4) return std::nullopt;
+    const char final = pending_[3];
+    pending_.erase(0, 4);
+    return final == 'A' ? std::optional<Key>(Key::kF1) : std::nullopt;
+  }
+  while (i < pending_.size() && IsParameterByte(pending_[i]) && i < kLongestSequence) ++i;
+  if (i == pending_.size()) return std::nullopt;
+  const char final = pending_[i];
+  if (!IsFinalByte(final)) {
+    // Not a sequence after all: the Esc is a key of its own.
+    pending_.erase(0, 1);
+    return Key::kEscape;
+  }
+  std::optional<Key> key = KeyOfSequence(introducer, std::string_view(pending_).substr(2, i - 2), final);
+  pending_.erase(0, i + 1);
+  return key;
+}
+
+std::optional<Key> KeyDecoder::Next(int idle_ms) {
+  while (true) {
+    if (skip_line_feed_ && !pending_.empty()) {
+      skip_line_feed_ = false;
+      if (pending_[0] == '\n') pending_.erase(0, 1);
+    }
+    if (pending_.empty()) return std::nullopt;
+    if (pending_[0] != kEsc) return TakeByte();
+    const bool timed_out = ended_ || idle_ms >= kEscapeTimeoutMs;
+    if (pending_.size() == 1) {
+      if (!timed_out) return std::nullopt;
+      pending_.erase(0, 1);
+      return Key::kEscape;
+    }
+    if (pending_[1] != '[' && pending_[1] != 'O') {
+      pending_.erase(0, 1);
+      return Key::kEscape;
+    }
+    const size_t before = pending_.size();
+    std::optional<Key> key = DecodeSequence();
+    if (key) return key;
+    if (pending_.size() == before) {
+      // Unfinished: wait for the rest, or give out what came as keys.
+      if (!timed_out) return std::nullopt;
+      pending_.erase(0, 1);
+      return Key::kEscape;
+    }
+  }
+}
+
+}  // namespace tova::ui

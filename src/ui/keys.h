@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tova::ui {
+
+// A key. Values 0 to 255 are the byte typed, control characters included:
+// Ctrl-A is 1, Ctrl-J (line feed) 10, Enter (carriage return) 13, Ctrl-S 19,
+// Esc 27, Backspace 127. Named keys lie above 255.
+enum class Key : int {
+  kCtrlH = 8,
+  kCtrlJ = 10,
+  kEnter = 13,
+  kEscape = 27,
+  kBackspace = 127,
+  kUp = 0x100,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kCtrlPageUp,
+  kCtrlPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+};
+
+constexpr Key ByteKey(uint8_t byte) { return static_cast<Key>(byte); }
+// Ctrl-letter: CtrlKey('S') is the byte 19.
+constexpr Key CtrlKey(char letter) { return static_cast<Key>(letter & 0x1F); }
+constexpr bool IsByteKey(Key key) { return static_cast<int>(key) >= 0 && static_cast<int>(key) < 256; }
+// Printable ASCII, blank included.
+constexpr bool IsPrintableKey(Key key) {
+  return static_cast<int>(key) >= 0x20 && static_cast<int>(key) < 0x7F;
+}
+constexpr char KeyChar(Key key) { return static_cast<char>(static_cast<int>(key)); }
+// "Up", "Ctrl-S", "'a'", for test messages.
+std::string KeyName(Key key);
+
+// Turns the bytes a terminal (or a script) sends into keys: the xterm, VT
+// and Linux console sequences for arrows, Home, End, Insert, Delete, PgUp,
+// PgDn, Ctrl-PgUp, Ctrl-PgDn and F1. An Esc that no sequence byte follows
+// within kEscapeTimeoutMs is the Esc key. The decoder never reads a clock:
+// the caller tells it how long the input has been idle.
+class KeyDecoder {
+ public:
+  static constexpr int kEscapeTimeoutMs = 80;
+
+  // line_feed_is_enter: keys come from a script, whose line ends are Enter
+  // (a CR LF pair is one Enter), and the line feed right after a one-key
+  // answer is that answer's line end (SkipLineEndOfAnswer).
+  KeyDecoder() = default;
+  explicit KeyDecoder(bool line_feed_is_enter) : line_feed_is_enter_(line_feed_is_enter) {}
+
+  void Feed(std::string_view bytes);
+  // No more bytes will come: an unfinished sequence is given out as it is.
+  void EndOfInput();
+  // The next key, if one is complete. idle_ms: time since the last Feed.
+  std::optional<Key> Next(int idle_ms);
+  // How long to wait for more bytes before Next(idle) gives out a pending
+  // Esc: -1 when nothing is pending (wait as long as it takes).
+  int WaitMs(int idle_ms) const;
+  bool HoldsBytes() const { return !pending_.empty(); }
+  // For scripts: drop the next byte if it is a line feed.
+  void SkipLineEndOfAnswer();
+
+ private:
+  std::optional<Key> DecodeSequence();
+  std::optional<Key> TakeByte();
+
+  bool line_feed_is_enter_ = false;
+  bool ended_ = false;
+  bool skip_line_feed_ = false;
+  std::string pending_;
+};
+
+// Draws the screen, then waits for the next key. Throws InputEnded when
+// keyboard input ends.
+Key ReadKey();
+
+}  // namespace tova::ui

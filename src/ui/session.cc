@@ -1,0 +1,235 @@
+// Start and end of the toolkit, the drawing of the screen, key input,
+// delays and the bell.
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "ui/terminal_io.h"
+#include "ui/toolkit_state.h"
+#include "ui/utf8.h"
+
+namespace tova::ui {
+
+namespace {
+
+constexpr int kDefaultWidth = 80;
+constexpr int kDefaultHeight = 25;
+constexpr int kStdin = 0;
+constexpr int kStdout = 1;
+constexpr int kStderr = 2;
+
+std::string MoveTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+void StartSession(SessionKind kind, int width, int height, bool line_feed_is_enter) {
+  const bool forced = Toolkit().forced_monochrome;
+  ResetToolkit();
+  ToolkitState& s = Toolkit();
+  s.forced_monochrome = forced;
+  s.kind = kind;
+  s.screen = ScreenModel(width, height);
+  s.decoder = KeyDecoder(line_feed_is_enter);
+  }
+
+}  // namespace
+
+ToolkitState& Toolkit() {
+  static ToolkitState state;
+  return state;
+}
+
+void InitToolkit() {
+  const char* term = std::getenv("TERM");
+  const bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+  const bool keys_from_terminal = terminal::IsTerminal(kStdin);
+  const bool line_mode = dumb || !terminal::IsTerminal(kStdout);
+  int width = kDefaultWidth;
+  int height = kDefaultHeight;
+  if (!line_mode && !terminal::TerminalSize(kStdout, width, height)) {
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+  }
+  StartSession(line_mode ? SessionKind::kLines : SessionKind::kTerminal, width, height, !keys_from_terminal);
+  ToolkitState& s = Toolkit();
+  s.no_color = EnvironmentSet("NO_COLOR");
+  s.key_fd = kStdin;
+  if (keys_from_terminal) terminal::EnterRawMode(kStdin);
+  if (line_mode) {
+    terminal::InstallRestoreHandlers(-1, "");
+    return;
+  }
+  // A signal leaves the screen as it is and puts the shell below it.
+  terminal::InstallRestoreHandlers(kStdout, "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, height) + "\r\n");
+  // Autowrap off, so that the last cell of a row never scrolls the screen.
+  terminal::WriteAll(kStdout, "\x1b[0m\x1b[?7l\x1b[H\x1b[2J");
+  s.writer.Reset(width, height);
+}
+
+void ShutdownToolkit() {
+  ToolkitState& s = Toolkit();
+  if (Toolkit().closed) return;
+  while (!s.shown.empty()) HideWindow(s.shown.back());
+  if (s.kind == SessionKind::kTerminal) {
+    Refresh();
+    // The console lines stay; the shell goes on below the last one.
+    int row = s.cursor_row;
+    std::string bytes;
+    if (s.cursor_column > 1) {
+      if (row < s.screen.height()) {
+        ++row;
+      } else {
+        bytes += MoveTo(s.screen.width(), row) + "\r\n";
+      }
+    }
+    bytes += MoveTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
+    terminal::WriteAll(kStdout, bytes);
+  }
+  try {
+    ConsoleFlush();
+  } catch (...) {
+    // Nothing more can be reported about standard output at this point.
+  }
+  terminal::LeaveRawMode();
+  terminal::RemoveRestoreHandlers();
+  s.key_fd = -1;
+  s.closed = true;
+}
+
+void ResetToolkit() {
+  if (Toolkit().kind == SessionKind::kTerminal || Toolkit().kind == SessionKind::kLines) ShutdownToolkit();
+  Toolkit() = ToolkitState{};
+  }
+
+bool LineMode() { return InLineMode(Toolkit()); }
+int ScreenWidth() { return Toolkit().screen.width(); }
+int ScreenHeight() { return Toolkit().screen.height(); }
+
+void Refresh() {
+  ToolkitState& s = Toolkit();
+  if (s.kind != SessionKind::kTerminal || Toolkit().closed) return;
+  const int column = std::clamp(s.cursor_column, 1, s.screen.width());
+  const int row = std::clamp(s.cursor_row, 1, s.screen.height());
+  const std::string bytes = s.writer.Render(s.screen, column, row, MonochromeChosen());
+  // A terminal that refuses output has gone; the key reader notices it.
+  if (!bytes.empty()) terminal::WriteAll(kStdout, bytes);
+}
+
+Key ReadKey() {
+  Refresh();
+  ToolkitState& s = Toolkit();
+  int idle_ms = 0;
+  while (true) {
+    if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
+    if (s.input_ended || s.key_fd < 0 || Toolkit().closed) {
+      s.decoder.EndOfInput();
+      if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
+      s.input_ended = true;
+      throw InputEnded();
+    }
+    const int wait_ms = s.decoder.WaitMs(idle_ms);
+    pollfd waiting{s.key_fd, POLLIN, 0};
+    const auto start = std::chrono::steady_clock::now();
+    const int ready = poll(&waiting, 1, wait_ms);
+    if (ready < 0) {
+      if (errno != EINTR) s.input_ended = true;
+      continue;
+    }
+    if (ready == 0) {
+      const auto waited = std::chrono::steady_clock::now() - start;
+      idle_ms += std::max<int>(wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+      continue;
+    }
+    char bytes[256];
+    const ssize_t n = read(s.key_fd, bytes, sizeof bytes);
+    if (n > 0) {
+      s.decoder.Feed(std::string_view(bytes, static_cast<size_t>(n)));
+      idle_ms = 0;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      s.input_ended = true;
+    }
+  }
+}
+
+void Pause(int milliseconds) {
+  if (Toolkit().kind != SessionKind::kTerminal || Toolkit().closed || milliseconds <= 0) return;
+  Refresh();
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void StartTone(int /*hertz*/) {
+  ToolkitState& s = Toolkit();
+  ++s.beeps;
+  if (s.kind == SessionKind::kTerminal && !Toolkit().closed) {
+    Refresh();
+    terminal::WriteAll(kStdout, "\a");
+  }
+}
+
+void StopTone() {}
+
+void Beep() {
+  StartTone(700);
+  StopTone();
+}
+
+void PopupWrite(std::string_view text) {
+  ToolkitState& s = Toolkit();
+  if (s.kind == SessionKind::kMemoryLines) {
+    s.test_popup.append(text);
+  } else if (s.kind == SessionKind::kLines) {
+    ConsoleFlush();
+    terminal::WriteAll(kStderr, text);
+  }
+}
+
+// ---- tests ----
+
+void InitToolkitForTest(int width, int height, std::string key_bytes) {
+  StartSession(SessionKind::kMemory, std::max(width, 1), std::max(height, 1), false);
+  Toolkit().forced_monochrome = false;
+  Toolkit().decoder.Feed(key_bytes);
+  Toolkit().decoder.EndOfInput();
+}
+
+void InitLineModeForTest(std::string key_bytes) {
+  StartSession(SessionKind::kMemoryLines, kDefaultWidth, kDefaultHeight, true);
+  Toolkit().forced_monochrome = false;
+  Toolkit().decoder.Feed(key_bytes);
+  Toolkit().decoder.EndOfInput();
+}
+
+std::string ScreenText(int column, int row, int count) {
+  const ToolkitState& s = Toolkit();
+  std::string text;
+  for (int c = column; c < column + count; ++c)
+    if (s.screen.Contains(c, row)) AppendUtf8(text, s.screen.at(c, row).ch);
+  return text;
+}
+
+std::string ScreenRowText(int row) { return ScreenText(1, row, Toolkit().screen.width()); }
+
+uint8_t ScreenAttribute(int column, int row) {
+  const ToolkitState& s = Toolkit();
+  return s.screen.Contains(column, row) ? s.screen.at(column, row).attribute : 0;
+}
+
+int CursorColumn() { return Toolkit().cursor_column; }
+int CursorRow() { return Toolkit().cursor_row; }
+int BeepCount() { return Toolkit().beeps; }
+std::string TestConsoleText() { return Toolkit().test_console; }
+std::string TestPopupText() { return Toolkit().test_popup; }
+
+}  // namespace tova::ui

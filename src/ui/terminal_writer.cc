@@ -1,0 +1,88 @@
+#include "ui/terminal_writer.h"
+
+#include <string_view>
+
+#include "ui/utf8.h"
+
+namespace tova::ui {
+
+namespace {
+
+// DOS colour numbers in ANSI order: DOS has blue at 1, ANSI has red.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string MoveTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+}  // namespace
+
+std::string AttributeSequence(uint8_t attribute, bool monochrome) {
+  if (attribute == kConsoleAttribute) return "\x1b[0m";
+  const int foreground = attribute & 0x07;
+  const int background = (attribute >> 4) & 0x07;
+  const bool bright = (attribute & 0x08) != 0;
+  std::string s = "\x1b[0";
+  if (!monochrome) {
+    s += ";" + std::to_string((bright ? 90 : 30) + kAnsiColour[foreground]);
+    s += ";" + std::to_string(((attribute & 0x80) ? 100 : 40) + kAnsiColour[background]);
+    return s + "m";
+  }
+  if (bright) s += ";1";
+  if (foreground == 0 && background == 0) {
+    s += ";8";
+  } else if (background == 7 && foreground == 0) {
+    s += ";7";
+  } else if (background == 0 && foreground == 1) {
+    s += ";4";
+  }
+  return s + "m";
+}
+
+void TerminalWriter::Reset(int width, int height) {
+  shown_ = ScreenModel(width, height);
+  attribute_ = kConsoleAttribute;
+  cursor_column_ = cursor_row_ = 0;
+}
+
+std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column, int cursor_row,
+                                   bool monochrome) {
+  std::string out;
+  if (shown_.width() != screen.width() || shown_.height() != screen.height() || monochrome != monochrome_) {
+    // Unknown contents: clear, then draw every cell that is not a default blank.
+    out = "\x1b[0m\x1b[2J";
+    Reset(screen.width(), screen.height());
+    monochrome_ = monochrome;
+  }
+  bool hiding = false;  // the cursor is hidden while cells change
+  int column_at = 0;  // where the terminal's cursor stands while drawing, 0 unknown
+  int row_at = 0;
+  for (int row = 1; row <= screen.height(); ++row) {
+    for (int column = 1; column <= screen.width(); ++column) {
+      const Cell& want = screen.at(column, row);
+      Cell& have = shown_.at(column, row);
+      if (want == have) continue;
+      if (!hiding) out += "\x1b[?25l";
+      hiding = true;
+      if (column != column_at || row != row_at) out += MoveTo(column, row);
+      if (want.attribute != attribute_) {
+        out += AttributeSequence(want.attribute, monochrome);
+        attribute_ = want.attribute;
+      }
+      AppendUtf8(out, want.ch);
+      have = want;
+      // With autowrap off the cursor stays on the last column.
+      column_at = column < screen.width() ? column + 1 : 0;
+      row_at = row;
+    }
+  }
+  const bool moved = cursor_column != cursor_column_ || cursor_row != cursor_row_;
+  if (out.empty() && !moved) return out;
+  out += MoveTo(cursor_column, cursor_row);
+  if (hiding) out += "\x1b[?25h";
+  cursor_column_ = cursor_column;
+  cursor_row_ = cursor_row;
+  return out;
+}
+
+}  // namespace tova::ui

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ui/toolkit.h"
+
+namespace tova::ui {
+namespace {
+
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kHome[] = "\x1b[H";
+constexpr char kEnd[] = "\x1b[F";
+constexpr char kDel[] = "\x1b[3~";
+constexpr char kBackspace[] = "\x7f";
+constexpr char kEsc[] = "\x1b";
+
+// A prompt in the message window, as the program asks its questions.
+class PromptTest : public testing::Test {
+ protected:
+  void Start(const std::string& keys) {
+    InitToolkitForTest(80, 25, keys);
+    window_ = MakeWindow(10, 10, 65, 20, kProgramColours, true, true);
+    ShowWindow(window_);
+    editor_ = MakePromptEditor(kProgramColours);
+    SetPromptOption(editor_, kRelativePlacement, true);
+  }
+  void TearDown() override { ResetToolkit(); }
+
+  std::string Text(const std::string& keys, std::string preset, int max_length = 80, int width = 37,
+                   Picture picture = Picture::kAnyCharacter) {
+    Start(keys);
+    ReadText(editor_, "Name: ", 5, 2, max_length, width, picture, preset);
+    return preset;
+  }
+
+  Window* window_ = nullptr;
+  PromptEditor* editor_ = nullptr;
+};
+
+struct TextCase {
+  const char* name;
+  std::string keys;
+  std::string preset;
+  std::string stored;
+};
+
+class ReadTextCases : public PromptTest, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(ReadTextCases, StoresTheEditedText) {
+  EXPECT_EQ(Text(GetParam().keys, GetParam().preset), GetParam().stored);
+  EXPECT_EQ(LastPromptCommand(), GetParam().keys.find(kEsc) == 0 && GetParam().keys.size() == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editing, ReadTextCases,
+    testing::Values(
+        TextCase{"EnterKeepsPreset", "\r", "*.*", "*.*"},
+        TextCase{"EscLeavesText", kEsc, "*.*", "*.*"},
+        TextCase{"FirstKeyReplacesPreset", "ab\r", "*.*", "ab"},
+        TextCase{"EditingKeyKeepsPreset", std::string(kBackspace) + "x\r", "A.DOC", "A.DOx"},
+        TextCase{"LeftThenInsert", std::string(kLeft) + "Z\r", "AB", "AZB"},
+        TextCase{"HomeInsert", std::string(kHome) + "C:\r", "X", "C:X"},
+        TextCase{"EndAfterHome", std::string(kHome) + kEnd + "!\r", "X", "X!"},
+        TextCase{"DelAtHome", std::string(kHome) + kDel + "\r", "XY", "Y"},
+        TextCase{"BackspaceAtStartDoesNothing", std::string(kHome) + kBackspace + "\r", "XY", "XY"},
+        TextCase{"CtrlHIsBackspace", std::string(kLeft) + "\b\r", "XY", "Y"},
+        TextCase{"TrimsBlanks", "  a b  \r", "", "a b"},
+        TextCase{"EmptyAfterDeleting", std::string(kBackspace) + kBackspace + "\r", "AB", ""}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PromptTest, EscAfterEditingLeavesTheText) {
+  EXPECT_EQ(Text("abc\x1b", "KEEP"), "KEEP");
+  EXPECT_TRUE(LastPromptCommand());
+  EXPECT_EQ(Text("abc\r", "KEEP"), "abc");
+  EXPECT_FALSE(LastPromptCommand());
+}
+
+TEST_F(PromptTest, TrimBlanksSwitchedOffKeepsThem) {
+  Start(" x \r");
+  SetPromptOption(editor_, kTrimBlanks, false);
+  std::string text;
+  ReadText(editor_, "Search for: ", 4, 3, 30, 40, Picture::kAnyCharacter, text);
+  EXPECT_EQ(text, " x ");
+}
+
+TEST_F(PromptTest, UpperCaseInput) {
+  Start("letter.doc\r");
+  SetPromptOption(editor_, kUpperCaseInput, true);
+  std::string text = "*.*";
+  ReadText(editor_, "Input File Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, text);
+  EXPECT_EQ(text, "LETTER.DOC");
+  // Row 14 of the screen, right behind the prompt at window column 2.
+  EXPECT_EQ(ScreenText(11, 14, 27), "Input File Name: LETTER.DOC");
+}
+
+TEST_F(PromptTest, HexPictureRefusesOtherKeysAndUpperCases) {
+  EXPECT_EQ(Text("1a0\r", "00000125", 8, 8, Picture::kHexDigitsAndBlank), "1A0");
+  EXPECT_EQ(BeepCount(), 0);
+  EXPECT_EQ(Text("1g2 h\r", "", 8, 8, Picture::kHexDigitsAndBlank), "12");
+  EXPECT_EQ(BeepCount(), 2);
+}
+
+TEST_F(PromptTest, KeysBeyondTheMaximumLengthBeep) {
+  EXPECT_EQ(Text("123456789\r", "", 8, 8, Picture::kHexDigitsAndBlank), "12345678");
+  EXPECT_EQ(BeepCount(), 1);
+  // A full preset is replaced by the first key, not refused.
+  EXPECT_EQ(Text("7\r", "00000125", 8, 8, Picture::kHexDigitsAndBlank), "7");
+  EXPECT_EQ(BeepCount(), 0);
+  // ... but once kept, it has no room for more.
+  EXPECT_EQ(Text(std::string(kLeft) + "7\r", "00000125", 8, 8, Picture::kHexDigitsAndBlank), "00000125");
+  EXPECT_EQ(BeepCount(), 1);
+}
+
+TEST_F(PromptTest, FieldShowsPromptAndFieldInTheirPairs) {
+  Start("");
+  std::string text = "A.DOC";
+  EXPECT_THROW(ReadText(editor_, "Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  // Window row 5, column 2 is screen row 14, column 11.
+  EXPECT_EQ(ScreenText(11, 14, 16), "Name: A.DOC     ");
+  EXPECT_EQ(ScreenAttribute(11, 14), 0x1E);   // prompt: pair 8
+  EXPECT_EQ(ScreenAttribute(22, 14), 0x31);   // empty field cell: pair 11
+  EXPECT_EQ(ScreenAttribute(26, 14), 0x31);   // last field cell
+  EXPECT_EQ(ScreenAttribute(27, 14), 0x1E);   // window text after the field
+  EXPECT_NE(ScreenAttribute(17, 14), 0x31);   // the selected preset stands out
+  EXPECT_EQ(CursorColumn(), 22);              // behind the preset
+  EXPECT_EQ(CursorRow(), 14);
+  EXPECT_EQ(text, "A.DOC");
+}
+
+TEST_F(PromptTest, FieldScrollsToKeepTheCursorVisible) {
+  Start(std::string(12, 'x') + "yz");
+  std::string text;
+  EXPECT_THROW(ReadText(editor_, "N: ", 1, 1, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  // 14 characters in a 10-column field: the last 9 and the cursor cell.
+  EXPECT_EQ(ScreenText(13, 10, 10), "xxxxxxxyz ");
+  EXPECT_EQ(CursorColumn(), 13 + 9);
+  InitToolkitForTest(80, 25, std::string(kHome));
+  EXPECT_THROW(ReadText(nullptr, "N: ", 1, 1, 80, 10, Picture::kAnyCharacter, text = "abcdefghijklmn"),
+               InputEnded);
+  EXPECT_EQ(ScreenText(4, 1, 10), "abcdefghij");
+  EXPECT_EQ(CursorColumn(), 4);
+}
+
+TEST_F(PromptTest, AbsolutePlacementWithoutTheOption) {
+  Start("\r");
+  SetPromptOption(editor_, kRelativePlacement, false);
+  std::string text;
+  ReadText(editor_, "At: ", 2, 3, 5, 5, Picture::kAnyCharacter, text);
+  EXPECT_EQ(ScreenText(3, 2, 4), "At: ");
+}
+
+struct NumberCase {
+  const char* name;
+  std::string keys;
+  long preset;
+  long stored;
+  int beeps;
+};
+
+class ReadNumberCases : public PromptTest, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ReadNumberCases, StoresAnEntryInRange) {
+  Start(GetParam().keys);
+  long value = GetParam().preset;
+  ReadNumber(editor_, "Is it 5.0, or 5.1? Enter 0 or 1 (0 if not sure)", 5, 5, 1, 0, 1, value);
+  EXPECT_EQ(value, GetParam().stored);
+  EXPECT_EQ(BeepCount(), GetParam().beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Range, ReadNumberCases,
+    testing::Values(NumberCase{"EnterKeepsPreset", "\r", 0, 0, 0}, NumberCase{"TypedOne", "1\r", 0, 1, 0},
+                    NumberCase{"OutOfRangeBeepsAndStays", "2\r" "\x7f" "1\r", 0, 1, 1},
+                    NumberCase{"EmptyBeepsAndStays", "\x7f\r0\r", 1, 0, 1},
+                    NumberCase{"LetterRefused", "x1\r", 0, 1, 1},
+                    NumberCase{"EscLeavesValue", "1\x1b", 0, 0, 0}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PromptTest, ReadNumberWiderRangeAndSign) {
+  Start("-12\r");
+  long value = 5;
+  ReadNumber(editor_, "N: ", 1, 1, 4, -100, 100, value);
+  EXPECT_EQ(value, -12);
+  Start("999\r50\r");
+  ReadNumber(editor_, "N: ", 1, 1, 4, -100, 100, value);
+  EXPECT_EQ(value, 50);
+  EXPECT_EQ(BeepCount(), 1);
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::string keys;
+  char stored;
+};
+
+class ReadChoiceCases : public PromptTest, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ReadChoiceCases, AnswersAtOnceOrKeepsTheDefault) {
+  Start(GetParam().keys);
+  SetPromptOption(editor_, kShowDefaultAnswer, true);
+  char answer = 'O';
+  ReadChoice(editor_, "(O)rdinary Way or (D)rasticSurgery? ", 5, 2, "DO", answer);
+  EXPECT_EQ(answer, GetParam().stored);
+  EXPECT_FALSE(LastPromptCommand());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadChoiceCases,
+    testing::Values(ChoiceCase{"EnterKeepsO", "\r", 'O'}, ChoiceCase{"LowerD", "d", 'D'},
+                    ChoiceCase{"UpperD", "D", 'D'}, ChoiceCase{"LowerO", "o", 'O'},
+                    ChoiceCase{"OthersIgnored", "x\x1b" "1 d", 'D'}, ChoiceCase{"EscIgnored", "\x1b\r", 'O'}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PromptTest, ReadChoiceShowsTheDefaultOnlyWhenAsked) {
+  Start("d");
+  char answer = 'O';
+  ReadChoice(editor_, "Mode? ", 5, 2, "DO", answer);
+  EXPECT_EQ(ScreenText(11, 14, 8), "Mode? D ");
+  EXPECT_EQ(ScreenAttribute(17, 14), 0x31);  // the one-character field
+  Start("o");
+  SetPromptOption(editor_, kShowDefaultAnswer, true);
+  ReadChoice(editor_, "Mode? ", 5, 2, "DO", answer);
+  EXPECT_EQ(ScreenText(11, 14, 12), "Mode?  [D] O");
+}
+
+TEST_F(PromptTest, AskYesNo) {
+  struct Case {
+    std::string keys;
+    bool default_yes;
+    bool yes;
+  };
+  for (const Case& c : {Case{"y", true, true}, Case{"n", true, false}, Case{"N", true, false},
+                        Case{"\r", true, true}, Case{"\r", false, false}, Case{"\x1bq Y", false, true}}) {
+    Start(c.keys);
+    EXPECT_EQ(AskYesNo(editor_, "Are you sure input file is a WP5 doc file?", 3, 5, c.default_yes), c.yes)
+        << c.keys;
+    EXPECT_EQ(BeepCount(), 0);
+  }
+  Start("n");
+  AskYesNo(editor_, "Are you sure input file is a WP5 doc file?", 3, 5, true);
+  EXPECT_EQ(ScreenText(14, 12, 48), "Are you sure input file is a WP5 doc file? [Y] N");
+  EXPECT_EQ(CursorColumn(), 14 + 47);
+}
+
+TEST_F(PromptTest, InputEndingWhileAPromptWaitsThrows) {
+  Start("ab");
+  std::string text;
+  EXPECT_THROW(ReadText(editor_, "X: ", 1, 1, 10, 10, Picture::kAnyCharacter, text), InputEnded);
+  EXPECT_EQ(text, "");
+  Start("");
+  EXPECT_THROW(AskYesNo(editor_, "Q?", 1, 1, true), InputEnded);
+  Start("x");
+  long value = 0;
+  EXPECT_THROW(ReadNumber(editor_, "N: ", 1, 1, 1, 0, 1, value), InputEnded);
+}
+
+TEST_F(PromptTest, DisposedEditorsAndNullEditors) {
+  Start("y");
+  PromptEditor* other = MakePromptEditor(kProgramColours);
+  DisposePromptEditor(other);
+  DisposePromptEditor(nullptr);
+  EXPECT_TRUE(AskYesNo(nullptr, "Q?", 1, 1, false));
+}
+
+}  // namespace
+}  // namespace tova::ui

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "ui/terminal_writer.h"
+
+namespace tova::ui {
+namespace {
+
+TEST(AttributeSequenceTest, ColourAttributesUseTheSixteenColours) {
+  // DOS 1E: yellow (bright brown) on blue.
+  EXPECT_EQ(AttributeSequence(0x1E, false), "\x1b[0;93;44m");
+  // DOS 4F: bright white on red; 13 cyan on blue; 08 dark grey on black.
+  EXPECT_EQ(AttributeSequence(0x4F, false), "\x1b[0;97;41m");
+  EXPECT_EQ(AttributeSequence(0x13, false), "\x1b[0;36;44m");
+  EXPECT_EQ(AttributeSequence(0x08, false), "\x1b[0;90;40m");
+  // The console's light grey on black is the terminal's own colours.
+  EXPECT_EQ(AttributeSequence(0x07, false), "\x1b[0m");
+}
+
+TEST(AttributeSequenceTest, MonochromeAttributes) {
+  EXPECT_EQ(AttributeSequence(0x07, true), "\x1b[0m");
+  EXPECT_EQ(AttributeSequence(0x0F, true), "\x1b[0;1m");
+  EXPECT_EQ(AttributeSequence(0x70, true), "\x1b[0;7m");
+  EXPECT_EQ(AttributeSequence(0x01, true), "\x1b[0;4m");
+  EXPECT_EQ(AttributeSequence(0x09, true), "\x1b[0;1;4m");
+  EXPECT_EQ(AttributeSequence(0x00, true), "\x1b[0;8m");
+}
+
+TEST(TerminalWriterTest, DrawsOnlyWhatChanged) {
+  TerminalWriter writer;
+  writer.Reset(10, 3);
+  ScreenModel screen(10, 3);
+  // A blank screen with the cursor where the terminal has it: one move.
+  EXPECT_EQ(writer.Render(screen, 1, 1, false), "\x1b[1;1H");
+  EXPECT_EQ(writer.Render(screen, 1, 1, false), "");
+
+  screen.at(3, 2) = Cell{U'A', 0x1E};
+  screen.at(4, 2) = Cell{U'═', 0x1E};
+  EXPECT_EQ(writer.Render(screen, 5, 2, false),
+            "\x1b[?25l\x1b[2;3H\x1b[0;93;44mA\xe2\x95\x90\x1b[2;5H\x1b[?25h");
+  EXPECT_EQ(writer.Render(screen, 5, 2, false), "");
+
+  // A cell set back to what the terminal shows is not sent again.
+  screen.at(4, 2) = Cell{U'B', 0x1E};
+  EXPECT_EQ(writer.Render(screen, 5, 2, false), "\x1b[?25l\x1b[2;4HB\x1b[2;5H\x1b[?25h");
+}
+
+TEST(TerminalWriterTest, SwitchToMonochromeRedrawsEverything) {
+  TerminalWriter writer;
+  writer.Reset(4, 1);
+  ScreenModel screen(4, 1);
+  screen.at(1, 1) = Cell{U'x', 0x70};
+  writer.Render(screen, 1, 1, false);
+  const std::string redraw = writer.Render(screen, 1, 1, true);
+  EXPECT_EQ(redraw.rfind("\x1b[0m\x1b[2J", 0), 0u) << redraw;
+  EXPECT_NE(redraw.find("\x1b[0;7mx"), std::string::npos) << redraw;
+}
+
+TEST(TerminalWriterTest, LastColumnNeverReliesOnWrapping) {
+  TerminalWriter writer;
+  writer.Reset(2, 2);
+  ScreenModel screen(2, 2);
+  screen.at(2, 1) = Cell{U'a', 0x07};
+  screen.at(1, 2) = Cell{U'b', 0x07};
+  // After the last column the next row is reached by an explicit move.
+  EXPECT_EQ(writer.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;2Ha\x1b[2;1Hb\x1b[1;1H\x1b[?25h");
+}
+
+}  // namespace
+}  // namespace tova::ui
