@@ -1,15 +1,9 @@
 #pragma once
 
+#include "repair/scan_state.h"
 #include "repair/stream_buffers.h"
 
 namespace tova::repair {
-
-// Run-wide state of the scan that outlives a single step.
-struct ScanState {
-  // Set by an 0xDB code of subgroup 0-2; a damaged subgroup 3 code that
-  // follows is then replaced by a sound one.
-  bool db_replacement_due = false;
-};
 
 // Walks the document text from the input's current position to its end
 // through the InputWindow, appending what is sound, mended or rebuilt to the

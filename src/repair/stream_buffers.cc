@@ -7,45 +7,80 @@
 
 namespace tova::repair {
 
+namespace {
+// Compact rather than read less than this: keeps every read call large.
+constexpr size_t kMinRead = 64 * 1024;
+static_assert(kReadAheadSize >= 2 * static_cast<int>(kMinRead));
+}  // namespace
+
+StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]()) {}
+
+void StreamBuffers::DropReadAhead() {
+  view_ = 0;
+  stored_end_ = 0;
+  input_ended_ = false;
+}
+
+void StreamBuffers::ReadAheadForView() {
+  const bool need = !input_ended_ && stored_end_ < view_ + kInputWindowSize;
+  if (view_ + kInputWindowSize > kStoreSize || (need && kStoreSize - stored_end_ < kMinRead)) {
+    // Less than a window is kept here, so compaction moves < 15000 bytes
+    // for every ~256 KB that the window slides over.
+    const size_t kept = stored_end_ - view_;
+    std::memmove(store_.get(), store_.get() + view_, kept);
+    view_ = 0;
+    stored_end_ = kept;
+  }
+  if (!need) return;
+  const size_t want = kStoreSize - stored_end_;
+  const size_t got = input_->Read(store_.get() + stored_end_, want);
+  stored_end_ += got;
+  if (got < want) input_ended_ = true;
+}
+
 size_t StreamBuffers::ReadIntoWindow(File& file, size_t count) {
+  DropReadAhead();
   count = std::min<size_t>(count, kInputWindowSize);
-  return file.Read(window_.data(), count);
+  return file.Read(Window(), count);
 }
 
 void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
+  DropReadAhead();
   input_left = input_size - text_start;
-  int32_t want = std::clamp<int32_t>(input_left, 0, kInputWindowSize);
-  size_t got = input_->Read(window_.data(), static_cast<size_t>(want));
-  input_left -= static_cast<int32_t>(got);
+  const int32_t want = std::clamp<int32_t>(input_left, 0, kInputWindowSize);
+  if (want > 0) ReadAheadForView();
+  const auto got = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(want), stored_end_ - view_));
+  input_left -= got;
   more_input = input_left > 0;
-  window_length = static_cast<int>(got);
+  window_length = got;
   scan_pos = 1;
   output_free = kOutputBufferSize;
   output_next = 1;
 }
 
 void StreamBuffers::RefillWindow() {
-  int keep = std::max(0, window_length - scan_pos + 1);
-  if (keep > 0) std::memmove(window_.data(), window_.data() + (scan_pos - 1), static_cast<size_t>(keep));
-  size_t got = input_->Read(window_.data() + keep, static_cast<size_t>(kInputWindowSize - keep));
-  input_left -= static_cast<int32_t>(got);
+  const int keep = std::max(0, window_length - scan_pos + 1);
+  // The bytes before scan_pos are consumed: the view moves past them, which
+  // puts the kept tail at position 1 with the following input behind it.
+  view_ += static_cast<size_t>(window_length - keep);
+  ReadAheadForView();
+  const size_t after_tail = stored_end_ - view_ - static_cast<size_t>(keep);
+  const auto got = static_cast<int>(std::min<size_t>(static_cast<size_t>(kInputWindowSize - keep), after_tail));
+  input_left -= got;
   more_input = input_left > 0;
-  window_length = keep + static_cast<int>(got);
+  window_length = keep + got;
   if (on_refill) on_refill();
   scan_pos = 1;
 }
 
 void StreamBuffers::AppendOutput(const uint8_t* bytes, size_t count) {
   if (static_cast<size_t>(output_free) < count) {
-    output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1));
+    if (output_next > 1) output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1));
     output_next = 1;
     output_free = kOutputBufferSize;
   }
   if (count > kOutputBufferSize) {
-    // A piece larger than the whole buffer: its head goes straight to the
-    // file and its tail starts the fresh buffer, so the marker rule still
-    // sees the last bytes appended.
-    size_t head = count - kOutputBufferSize;
+    const size_t head = count - kOutputBufferSize;
     output_->Write(bytes, head);
     bytes += head;
     count = kOutputBufferSize;
@@ -70,8 +105,8 @@ void StreamBuffers::FlushOutput() { output_->Write(output_buffer_.data(), static
 int64_t CopyFileBlock(StreamBuffers& buffers, File& from, File& to, int64_t count) {
   int64_t copied = 0;
   while (count > 0) {
-    size_t piece = static_cast<size_t>(std::min<int64_t>(count, kInputWindowSize));
-    size_t got = from.Read(buffers.Window(), piece);
+    const auto piece = static_cast<size_t>(std::min<int64_t>(count, kInputWindowSize));
+    const size_t got = buffers.ReadIntoWindow(from, piece);
     if (got == 0) break;
     to.Write(buffers.Window(), got);
     count -= static_cast<int64_t>(got);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "util/file.h"
 
@@ -13,6 +13,9 @@ namespace tova::repair {
 inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
 inline constexpr std::string_view kFixMarker = "**FIX**";
+// The scan's input is read from the file in blocks of about this size; the
+// InputWindow slides over them.
+inline constexpr int kReadAheadSize = 256 * 1024;
 
 // The two fixed buffers through which the document text streams.
 //
@@ -21,11 +24,19 @@ inline constexpr std::string_view kFixMarker = "**FIX**";
 // also the program's general read buffer outside the scan (the 16-byte
 // header, CopyFileBlock, Drastic Surgery).
 //
+// The window is a 15000-byte view into a larger read-ahead store. A refill
+// keeps the unscanned tail and brings in the input that follows it, exactly
+// as if the tail were moved to position 1 and the file read behind it, but
+// it only moves the view; the store is compacted when the view reaches its
+// end. So a refill costs what it consumes, however often damaged codes ask
+// for one. window_length, input_left and more_input count as if the window
+// were read straight from the file.
+//
 // The OutputBuffer holds repaired bytes not yet written; output_next - 1 of
 // them are buffered, and output_next - 1 + output_free == kOutputBufferSize.
 class StreamBuffers {
  public:
-  StreamBuffers() = default;
+  StreamBuffers();
   StreamBuffers(const StreamBuffers&) = delete;
   StreamBuffers& operator=(const StreamBuffers&) = delete;
 
@@ -38,11 +49,12 @@ class StreamBuffers {
   File* output() const { return output_; }
 
   // Window access by 1-based position (1 .. kInputWindowSize).
-  uint8_t& At(int position) { return window_[static_cast<size_t>(position - 1)]; }
-  uint8_t At(int position) const { return window_[static_cast<size_t>(position - 1)]; }
+  uint8_t& At(int position) { return store_[view_ + static_cast<size_t>(position - 1)]; }
+  uint8_t At(int position) const { return store_[view_ + static_cast<size_t>(position - 1)]; }
   // The byte at position 1; positions follow contiguously. Not valid across
   // a refill.
-  uint8_t* Window() { return window_.data(); }
+  uint8_t* Window() { return store_.get() + view_; }
+  const uint8_t* Window() const { return store_.get() + view_; }
 
   // Reads up to count bytes (at most kInputWindowSize) from file into
   // positions 1 onward; returns the number read. Used for the header, the
@@ -58,7 +70,10 @@ class StreamBuffers {
   void RefillWindow();
 
   // Appends count bytes to the OutputBuffer, writing the buffered bytes out
-  // first when the piece does not fit.
+  // first when the piece does not fit. A piece larger than the whole buffer
+  // (only a rebuilt code can be one) has its head written straight to the
+  // file and its last 25000 bytes buffered, so the marker rule still sees
+  // the bytes appended last.
   void AppendOutput(const uint8_t* bytes, size_t count);
   // Appends "**FIX**" unless the buffered bytes already end with it.
   void AddFixMarker();
@@ -68,7 +83,7 @@ class StreamBuffers {
   // Scan state of the InputWindow.
   int window_length = 0;   // 0 .. kInputWindowSize
   int scan_pos = 1;        // next position the scanner examines
-  int32_t input_left = 0;  // document-text bytes not yet read
+  int32_t input_left = 0;  // document-text bytes not yet read into the window
   bool more_input = false;
 
   // OutputBuffer state.
@@ -80,9 +95,20 @@ class StreamBuffers {
   std::function<void()> on_refill;
 
  private:
+  static constexpr size_t kStoreSize = kInputWindowSize + kReadAheadSize;
+
+  // Forgets any read-ahead: the window is used for something else.
+  void DropReadAhead();
+  // Makes the store hold input up to the view's end (view_ + 15000) unless
+  // the input ends first.
+  void ReadAheadForView();
+
   File* input_ = nullptr;
   File* output_ = nullptr;
-  std::array<uint8_t, kInputWindowSize> window_{};
+  std::unique_ptr<uint8_t[]> store_;
+  size_t view_ = 0;         // store index of window position 1
+  size_t stored_end_ = 0;   // store[view_ .. stored_end_) is input in file order
+  bool input_ended_ = false;  // a read delivered less than asked
   std::array<uint8_t, kOutputBufferSize> output_buffer_{};
 };
 

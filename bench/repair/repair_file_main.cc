@@ -1,0 +1,43 @@
+// tova_repair_file IN OUT: the Ordinary Way on a file, without the screen,
+// for timing and memory measurements when the tova binary is not at hand.
+// Questions are answered Y, 1, N; progress dots are counted, not printed.
+
+#include <cstdio>
+
+#include "repair/ordinary_way.h"
+#include "util/fatal.h"
+#include "util/file.h"
+
+namespace {
+class Answers : public tova::wp5::PrefixQuestions {
+ public:
+  bool ConfirmWp5File() override { return true; }
+  int AskVersion() override { return 1; }
+  bool ConfirmLocked() override { return false; }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+    return 2;
+  }
+  tova::PosixFile input;
+  tova::PosixFile output;
+  if (!input.OpenForReading(argv[1]) || !output.CreateForWriting(argv[2])) {
+    std::fprintf(stderr, "cannot open the files\n");
+    return 2;
+  }
+  try {
+    tova::RunSettings settings;
+    Answers answers;
+    tova::repair::RepairDocument(input, output, settings, answers);
+    output.Close();
+  } catch (const tova::FatalErrorExit& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (const tova::IoFailure& e) {
+    std::fprintf(stderr, "%s\n", e.Report().c_str());
+    return e.error_number();
+  }
+  return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// Rebuild of a code that carries document text (a footnote, a header, a box
+// caption, ...): its fixed header is kept, the text inside is repaired with
+// rules close to the top level's, codes inside that carry text are rebuilt
+// first, and the length word and trailer are rewritten for the new size.
+
+#include <cstdint>
+#include <vector>
+
+#include "repair/scan_state.h"
+#include "repair/stream_buffers.h"
+
+namespace tova::repair {
+
+// A code whose rebuilt form would not fit a 16-bit length word.
+inline constexpr size_t kLargestRebuiltCode = 0xFFFF + 4;
+
+// Where the text begins inside a text-holding code at window position at
+// (positions count from 1 at the code byte), or 0 when the code's length
+// word is too small to hold its fixed header: such a code has nothing to
+// walk and passes as it is.
+int TextStartOf(const StreamBuffers& b, int at);
+
+// Rebuilds the text-holding code at window position at (frame intact) into
+// out, replacing its contents. Returns false, with out's contents
+// unspecified, when the rebuilt code would be larger than
+// kLargestRebuiltCode. Ends the run through FatalError when the memory for
+// it cannot be had.
+bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out);
+
+// The top level's use: rebuilds the code of total bytes at scan_pos and
+// appends it to the OutputBuffer. A code too large to rebuild is appended
+// as it was found. Does not move scan_pos.
+void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total);
+
+}  // namespace tova::repair

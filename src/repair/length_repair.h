@@ -1,0 +1,42 @@
+#pragma once
+
+// Tests of a variable-length code standing in the InputWindow, and the
+// repair of one whose frame is damaged. Layout of such a code (offsets from
+// the code byte): code, subgroup, length word n, n - 4 bytes of contents,
+// then the trailer: n again, subgroup, code. Its total size is n + 4.
+//
+// Every test reads only positions 1 .. window_length: a code whose header
+// or trailer would reach beyond is not whole and not intact.
+
+#include <cstdint>
+
+#include "repair/stream_buffers.h"
+
+namespace tova::repair {
+
+// Whether the code at scan_pos lies wholly within the valid window data.
+// When it does not and more input is left, refills once (the code then
+// stands at position 1) and answers for the refilled window.
+bool CodeFitsWindow(StreamBuffers& b);
+
+// Whether the trailer of the code at at repeats its length word, subgroup
+// and code byte. total is set to the length word + 4 whenever the length
+// word lies within the valid data (0 otherwise), intact or not.
+bool FrameIsIntact(const StreamBuffers& b, int at, int& total);
+
+// The distance from at to the first of the count bytes at at, at + 1, ...
+// equal to value, or count if none is (0 when count is 0 or less).
+int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at);
+
+// For the code at scan_pos whose frame was found damaged (its caller has
+// written the marker): a subgroup with a known length gets that length word
+// and passes if its frame then holds; otherwise the code byte is dropped and
+// the scan moves on to the next byte equal to code within a bounded
+// distance. Leaves scan_pos at least one past the code byte.
+void RepairCodeLength(StreamBuffers& b, uint8_t code);
+
+// The search bounds after a dropped code byte.
+inline constexpr int kBadSubgroupSearch = 10;
+inline constexpr int kVaryingLengthSearch = 20;
+
+}  // namespace tova::repair

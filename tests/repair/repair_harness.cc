@@ -1,0 +1,51 @@
+#include "repair_harness.h"
+
+#include <cstdio>
+
+#include "repair/ordinary_way.h"
+#include "util/file.h"
+
+namespace tova::test {
+
+RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool answer_locked) {
+  MemoryFile input(document, "IN.DOC");
+  MemoryFile output({}, "OUT.DOC");
+  RunSettings settings;
+  ScriptedQuestions questions(true, 0, answer_locked);
+  repair::StreamBuffers buffers;
+  RepairRun run;
+  buffers.on_refill = [&run] { ++run.dots; };
+  repair::ScanState own_state;
+  repair::ScanState& scan_state = state ? *state : own_state;
+  const int32_t text_start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+  const size_t prefix_writes = output.write_sizes().size();
+  const size_t prefix_size = output.bytes().size();
+  repair::RepairText(buffers, scan_state, settings, text_start);
+  run.output = output.bytes();
+  run.text.assign(run.output.begin() + static_cast<std::ptrdiff_t>(prefix_size), run.output.end());
+  run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),
+                         output.write_sizes().end());
+  return run;
+}
+
+RepairRun RepairTextOf(const Bytes& text, repair::ScanState* state) {
+  return RunOrdinaryWay(Document(text), state);
+}
+
+Bytes Fix() { return Text("**FIX**"); }
+
+std::string Printable(const Bytes& bytes) {
+  std::string s;
+  for (uint8_t b : bytes) {
+    if (b >= 0x20 && b < 0x7F) {
+      s += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", b);
+      s += hex;
+    }
+  }
+  return s;
+}
+
+}  // namespace tova::test

@@ -1,0 +1,51 @@
+#pragma once
+
+// Runs the Ordinary Way on documents held in memory and reports what a
+// test looks at: the repaired text, the progress dots and the output's
+// block writes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "repair/scan_state.h"
+#include "support/wp5_builder.h"
+#include "wp5/prefix.h"
+
+namespace tova::test {
+
+// Answers the prefix questions from fixed replies.
+class ScriptedQuestions : public wp5::PrefixQuestions {
+ public:
+  explicit ScriptedQuestions(bool wp5_file = true, int version = 0, bool locked = false)
+      : wp5_file_(wp5_file), version_(version), locked_(locked) {}
+  bool ConfirmWp5File() override { return wp5_file_; }
+  int AskVersion() override { return version_; }
+  bool ConfirmLocked() override { return locked_; }
+
+ private:
+  bool wp5_file_;
+  int version_;
+  bool locked_;
+};
+
+struct RepairRun {
+  Bytes output;                    // the whole output file
+  Bytes text;                      // what follows the output's prefix
+  int dots = 0;                    // refills of the window
+  std::vector<size_t> text_writes;  // block writes of the repaired text
+};
+
+// The whole document through the Ordinary Way (locked documents answered
+// as not locked unless told otherwise).
+RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state = nullptr,
+                         bool answer_locked = false);
+// Document text behind a 16-byte header.
+RepairRun RepairTextOf(const Bytes& text, repair::ScanState* state = nullptr);
+
+// "**FIX**" as bytes.
+Bytes Fix();
+
+std::string Printable(const Bytes& bytes);
+
+}  // namespace tova::test

@@ -1,0 +1,236 @@
+#include "repair/stream_buffers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+
+#include "repair_harness.h"
+
+namespace tova::test {
+namespace {
+
+using repair::kInputWindowSize;
+using repair::kOutputBufferSize;
+using repair::StreamBuffers;
+
+// The window as a plain 15000-byte array that moves the kept tail and reads
+// behind it on every refill.
+struct PlainWindow {
+  explicit PlainWindow(const Bytes& input) : file(input) {}
+  void Fill(int32_t input_size, int32_t text_start) {
+    left = input_size - text_start;
+    const int want = std::clamp<int32_t>(left, 0, kInputWindowSize);
+    const auto got = static_cast<int>(file.Read(w.data(), static_cast<size_t>(want)));
+    left -= got;
+    more = left > 0;
+    length = got;
+    pos = 1;
+  }
+  void Refill() {
+    const int keep = std::max(0, length - pos + 1);
+    std::memmove(w.data(), w.data() + (pos - 1), static_cast<size_t>(keep));
+    const auto got = static_cast<int>(file.Read(w.data() + keep, static_cast<size_t>(kInputWindowSize - keep)));
+    left -= got;
+    more = left > 0;
+    length = keep + got;
+    pos = 1;
+  }
+  MemoryFile file;
+  std::array<uint8_t, kInputWindowSize> w{};
+  int length = 0;
+  int pos = 1;
+  int32_t left = 0;
+  bool more = false;
+};
+
+void ExpectSameWindow(const StreamBuffers& b, const PlainWindow& plain) {
+  ASSERT_EQ(b.window_length, plain.length);
+  ASSERT_EQ(b.input_left, plain.left);
+  ASSERT_EQ(b.more_input, plain.more);
+  ASSERT_EQ(b.scan_pos, plain.pos);
+  ASSERT_EQ(std::memcmp(b.Window(), plain.w.data(), static_cast<size_t>(plain.length)), 0);
+}
+
+// The sliding window must show exactly what the plain one shows, through
+// short and long steps, refills that keep almost everything (a code that
+// does not fit) and writes into the window (a mended length word).
+TEST(InputWindow, SlidingWindowShowsWhatThePlainOneShows) {
+  std::mt19937 rng(12345);
+  for (size_t size : {size_t{40}, size_t{15001}, size_t{300000}, size_t{1300000}}) {
+    SCOPED_TRACE(size);
+    Bytes input(size);
+    for (auto& b : input) b = static_cast<uint8_t>(rng());
+    MemoryFile file(input);
+    StreamBuffers b;
+    b.Attach(&file, nullptr);
+    PlainWindow plain(input);
+    int dots = 0;
+    b.on_refill = [&dots] { ++dots; };
+    const auto input_size = static_cast<int32_t>(size);
+    b.FillWindow(input_size, 0);
+    plain.Fill(input_size, 0);
+    ExpectSameWindow(b, plain);
+    int refills = 0;
+    while (b.more_input || b.scan_pos <= b.window_length) {
+      const int room = b.window_length - b.scan_pos + 1;
+      int step = 0;
+      switch (rng() % 4) {
+        case 0: step = 1 + static_cast<int>(rng() % 5); break;         // damaged codes
+        case 1: step = static_cast<int>(rng() % 12000); break;         // long runs
+        case 2: step = std::max(0, room - static_cast<int>(rng() % 3)); break;  // to the end
+        default: step = room + 1; break;                               // one past the end
+      }
+      step = std::min(step, room + 1);
+      b.scan_pos += step;
+      plain.pos += step;
+      if (b.scan_pos <= b.window_length && rng() % 3 == 0) {
+        const auto v = static_cast<uint8_t>(rng());
+        b.At(b.scan_pos) = v;
+        plain.w[static_cast<size_t>(plain.pos - 1)] = v;
+      }
+      if (!b.more_input && b.scan_pos > b.window_length) break;
+      if (b.more_input) {
+        b.RefillWindow();
+        plain.Refill();
+        ++refills;
+        ExpectSameWindow(b, plain);
+      }
+    }
+    EXPECT_EQ(dots, refills);
+  }
+}
+
+TEST(InputWindow, TextOfAtMost15000BytesIsReadAtOnce) {
+  for (size_t size : {size_t{2}, size_t{10001}, size_t{15000}}) {
+    const RepairRun run = RepairTextOf(Bytes(size, 'a'));
+    EXPECT_EQ(run.dots, 0) << size;
+    EXPECT_EQ(run.text, Bytes(size, 'a'));
+  }
+}
+
+TEST(InputWindow, Text15001BytesLongNeedsOneRefillForItsLastByte) {
+  Bytes input(15001, 'a');
+  input.back() = 'z';
+  MemoryFile file(input);
+  StreamBuffers b;
+  b.Attach(&file, nullptr);
+  b.FillWindow(15001, 0);
+  EXPECT_TRUE(b.more_input);
+  EXPECT_EQ(b.window_length, 15000);
+  b.scan_pos = 15001;  // everything scanned: nothing is kept
+  b.RefillWindow();
+  EXPECT_FALSE(b.more_input);
+  EXPECT_EQ(b.window_length, 1);
+  EXPECT_EQ(b.At(1), 'z');
+  const RepairRun run = RepairTextOf(input);
+  EXPECT_EQ(run.dots, 1);
+  EXPECT_EQ(run.text, input);
+}
+
+TEST(InputWindow, RefillPastTheEndKeepsNothingAndReadsAFullWindow) {
+  Bytes input(40000);
+  for (size_t k = 0; k < input.size(); ++k) input[k] = static_cast<uint8_t>(k % 251);
+  MemoryFile file(input);
+  StreamBuffers b;
+  b.Attach(&file, nullptr);
+  b.FillWindow(40000, 0);
+  b.scan_pos = b.window_length + 1;
+  b.RefillWindow();
+  EXPECT_EQ(b.window_length, 15000);
+  EXPECT_EQ(b.At(1), input[15000]);
+  EXPECT_EQ(b.input_left, 40000 - 30000);
+}
+
+struct OutputFixture {
+  MemoryFile out;
+  MemoryFile two{Bytes{'a', 'b'}};
+  StreamBuffers b;
+  OutputFixture() {
+    b.Attach(&two, &out);
+    b.FillWindow(2, 0);  // resets the OutputBuffer
+  }
+  void Append(size_t count, uint8_t value = 'x') {
+    Bytes piece(count, value);
+    b.AppendOutput(piece.data(), piece.size());
+  }
+};
+
+TEST(OutputBuffer, PieceFillingTheBufferExactlyIsNotWrittenYet) {
+  OutputFixture f;
+  f.Append(10000);
+  f.Append(15000);
+  EXPECT_TRUE(f.out.write_sizes().empty());
+  EXPECT_EQ(f.b.output_free, 0);
+  f.Append(1);
+  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{25000}));
+  EXPECT_EQ(f.b.output_next, 2);
+}
+
+TEST(OutputBuffer, PieceThatDoesNotFitStartsAFreshBuffer) {
+  OutputFixture f;
+  f.Append(20000);
+  f.Append(5001);
+  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{20000}));
+  EXPECT_EQ(f.b.output_next, 5002);
+  EXPECT_EQ(f.b.output_next - 1 + f.b.output_free, kOutputBufferSize);
+  f.b.FlushOutput();
+  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{20000, 5001}));
+}
+
+TEST(OutputBuffer, PieceLargerThanTheBufferLosesNothing) {
+  OutputFixture f;
+  f.Append(100, 'a');
+  Bytes big(60000);
+  for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<uint8_t>(k % 253);
+  f.b.AppendOutput(big.data(), big.size());
+  f.b.FlushOutput();
+  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{100, 35000, 25000}));
+  EXPECT_EQ(f.out.bytes(), Cat({Bytes(100, 'a'), big}));
+}
+
+TEST(FixMarker, ConsecutiveMarkersCollapse) {
+  OutputFixture f;
+  f.Append(3, 'a');
+  f.b.AddFixMarker();
+  f.b.AddFixMarker();
+  f.b.FlushOutput();
+  EXPECT_EQ(f.out.bytes(), Cat({Text("aaa"), Fix()}));
+}
+
+TEST(FixMarker, OnlyBufferedBytesAreCompared) {
+  // Just written out: the file ends with the marker and the buffer holds
+  // 1 to 6 bytes (here the marker's own last bytes). A marker is appended.
+  for (size_t held = 1; held <= 6; ++held) {
+    OutputFixture f;
+    f.Append(kOutputBufferSize - 7, 'a');
+    f.b.AddFixMarker();  // fills the buffer exactly
+    const Bytes marker = Fix();
+    const Bytes tail(marker.end() - static_cast<std::ptrdiff_t>(held), marker.end());
+    f.b.AppendOutput(tail.data(), tail.size());
+    f.b.AddFixMarker();
+    f.b.FlushOutput();
+    EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{25000, held + 7})) << held;
+    EXPECT_EQ(f.out.bytes(), Cat({Bytes(kOutputBufferSize - 7, 'a'), marker, tail, marker})) << held;
+  }
+  // At the start of the scan nothing is buffered.
+  OutputFixture f;
+  f.b.AddFixMarker();
+  EXPECT_EQ(f.b.output_next, 8);
+}
+
+TEST(CopyFileBlock, CountsOfZeroOrLessCopyNothingAndAShortSourceEndsTheCopy) {
+  StreamBuffers b;
+  MemoryFile from(Bytes(40000, 'q'));
+  MemoryFile to;
+  EXPECT_EQ(repair::CopyFileBlock(b, from, to, 0), 0);
+  EXPECT_EQ(repair::CopyFileBlock(b, from, to, -5), 0);
+  EXPECT_TRUE(to.bytes().empty());
+  EXPECT_EQ(repair::CopyFileBlock(b, from, to, 50000), 40000);
+  EXPECT_EQ(to.write_sizes(), (std::vector<size_t>{15000, 15000, 10000}));
+}
+
+}  // namespace
+}  // namespace tova::test
