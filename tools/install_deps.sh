@@ -11,20 +11,36 @@ for kind in "$@"; do
   case "$kind" in
     build) ;;
     test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools) ;;
-    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev hyperfine) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+updated=0
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  if [ $updated -eq 0 ]; then
+    $sudo apt-get update -qq
+    updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" </dev/null
+}
+
+install_missing "${packages[@]}"
+
+# libFuzzer comes with the runtime package of the installed clang version.
+for kind in "$@"; do
+  if [ "$kind" = fuzz ]; then
+    version=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    install_missing "libclang-rt-$version-dev"
+  fi
+done

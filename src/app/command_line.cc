@@ -13,9 +13,7 @@ namespace {
 bool IsOptionPrefix(char c) { return c == '-' || c == '/'; }
 
 char OptionLetter(const std::string& argument) {
-  if (argument.size() < 2) return '\0';
-  char c = argument[1];
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return argument.size() < 2 ? '\0' : UpperCase(argument.substr(1, 1))[0];
 }
 
 }  // namespace

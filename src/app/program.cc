@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -50,6 +51,24 @@ void CreateOutputFile(ProgramState& state) {
   state.output_created = true;
 }
 
+// One dot per refill of the window. Damaged input can refill hundreds of
+// thousands of times, so the dots are shown at most every 40 ms rather than
+// with a terminal write each.
+class ProgressDots {
+ public:
+  void Dot() {
+    ui::ConsoleWrite(".");
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_shown_ >= std::chrono::milliseconds(40)) {
+      ui::ConsoleFlush();
+      last_shown_ = now;
+    }
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_shown_{};
+};
+
 void RunOrdinaryWay(ProgramState& state) {
   CreateOutputFile(state);
   MessageWindowQuestions questions;
@@ -58,11 +77,10 @@ void RunOrdinaryWay(ProgramState& state) {
       repair::CopyCheckedPrefix(state.input, state.output, buffers, state.settings, questions);
   ui::ConsoleWrite("Working.");
   ui::ConsoleFlush();
-  buffers.on_refill = [] {
-    ui::ConsoleWrite(".");
-    ui::ConsoleFlush();
-  };
+  ProgressDots dots;
+  buffers.on_refill = [&dots] { dots.Dot(); };
   repair::RepairText(buffers, state.scan, state.settings, text_start);
+  buffers.on_refill = nullptr;
   state.output.Close();
   ui::ConsoleWrite("\n");
 }

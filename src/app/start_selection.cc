@@ -1,8 +1,5 @@
 #include "app/start_selection.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "app/message_window.h"
 #include "ui/toolkit.h"
 #include "util/fatal.h"
@@ -25,7 +22,7 @@ void ChooseDocStart(ProgramState& state) {
   if (buffers.ReadIntoWindow(state.input, wp5::kHeaderSize) < static_cast<size_t>(wp5::kHeaderSize)) {
     FatalError("Input file less than 16 bytes long");
   }
-  s.input_size = static_cast<int32_t>(std::min<int64_t>(state.input.Size(), std::numeric_limits<int32_t>::max()));
+  s.input_size = FileSize32(state.input);
   s.doc_start = wp5::DocumentPointer(buffers.Window());
   if (s.doc_start >= 0 && s.doc_start < s.input_size) {
     ui::Window* w = OpenMessageWindow();

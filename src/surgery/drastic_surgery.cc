@@ -1,10 +1,9 @@
 #include "surgery/drastic_surgery.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "util/fatal.h"
+#include "util/file.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -47,8 +46,7 @@ void RunDrasticSurgery(RunSettings& settings, repair::StreamBuffers& buffers, Fi
   }
 
   // Offsets are 32-bit signed; a larger input is copied as far as that.
-  settings.input_size =
-      static_cast<int32_t>(std::min<int64_t>(input.Size(), std::numeric_limits<int32_t>::max()));
+  settings.input_size = FileSize32(input);
 
   if (settings.search_backward) SearchBackwardForCodes(settings, buffers, input);
 

@@ -23,6 +23,10 @@ class File {
   virtual int64_t Size() = 0;
 };
 
+// The file's size as the 32-bit signed offsets of the format count it: a
+// file beyond 2 GiB is read as far as that.
+int32_t FileSize32(File& file);
+
 // A file on disk, reached through POSIX calls.
 class PosixFile : public File {
  public:
@@ -31,8 +35,9 @@ class PosixFile : public File {
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
-  // Opens an existing file read-only (a salvage tool never writes its
-  // input). A missing name, a directory or no access give false.
+  // Opens an existing regular file read-only (a salvage tool never writes
+  // its input). A missing name, a directory, no access, or anything that is
+  // not a regular file (a FIFO or device has no size to scan by) give false.
   bool OpenForReading(const std::string& name);
   // Creates the file, or empties an existing one, for writing.
   bool CreateForWriting(const std::string& name);

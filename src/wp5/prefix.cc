@@ -1,7 +1,6 @@
 #include "wp5/prefix.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "util/fatal.h"
 #include "util/text.h"
@@ -61,9 +60,7 @@ void CheckInputPrefix(File& input, uint8_t* header, RunSettings& settings, Prefi
     header[14] = 0;
     header[15] = 0;
   }
-  // Offsets are 32-bit signed; a file beyond 2 GiB is read as far as that.
-  settings.input_size = static_cast<int32_t>(
-      std::min<int64_t>(input.Size(), std::numeric_limits<int32_t>::max()));
+  settings.input_size = FileSize32(input);
   settings.doc_start = DocumentPointer(header);
   if (settings.doc_start < 0) FatalError("Bad file prefix");
   if (EncryptionKey(header) != 0) {

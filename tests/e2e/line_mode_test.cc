@@ -1,5 +1,6 @@
 // The real binary run through pipes, as a script runs it: no screen, console
 // lines on stdout, pop-up texts on stderr, keys from stdin.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -207,6 +208,9 @@ TEST_F(LineModeTest, RepairedOutputToStandardOutputOrAFifo) {
   auto cat = std::async(std::launch::async, [&] { return RunProcess({"/bin/cat", fifo}); });
   auto f = Tova({in_, fifo});
   EXPECT_EQ(f.exit_code, 0) << f.err;
+  // Should tova never have opened the FIFO, this lets the reader end.
+  int release = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (release >= 0) ::close(release);
   EXPECT_EQ(cat.get().out, std::string(doc.begin(), doc.end()));
   struct stat st;
   ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
@@ -259,6 +263,27 @@ TEST_F(LineModeTest, DrasticSurgeryFromAGivenStart) {
     EXPECT_FALSE(test::PathExists(out_));
   }
   EXPECT_EQ(ReadFile(in_), original);
+}
+
+TEST_F(LineModeTest, ClosedStandardInputIsNoKeyboard) {
+  // With stdin closed the input file would get descriptor 0; its own bytes
+  // must never be read as answers.
+  Bytes doc = test::Cat({test::Header(16, 8310), test::Text("nnnnyyyy")});
+  WriteFile(in_, doc);
+  auto r = RunProcess({"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" <&-", test::TovaBinary(), in_, out_});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("keyboard input ended"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
+TEST_F(LineModeTest, InputThatIsNoRegularFileIsRefused) {
+  std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& input : {fifo, std::string("/dev/null")}) {
+    auto r = Tova({input, out_});
+    EXPECT_EQ(r.exit_code, 1) << input;
+    EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\n") << input;
+  }
 }
 
 TEST_F(LineModeTest, UntestedWriteFailureExitsWithTheErrorNumber) {

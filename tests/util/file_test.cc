@@ -60,11 +60,14 @@ TEST(PosixFile, InputIsOpenedReadOnlyEvenWhenWriteProtected) {
   EXPECT_EQ(ReadFile(dir / "ro.doc"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST(PosixFile, OpenRefusesMissingFilesAndDirectories) {
+TEST(PosixFile, OpenRefusesWhatIsNoRegularFile) {
   TempDir dir;
   PosixFile f;
   EXPECT_FALSE(f.OpenForReading(dir / "missing"));
   EXPECT_FALSE(f.OpenForReading(dir.path()));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(f.OpenForReading(dir / "fifo"));  // refused at once, not waiting for a writer
+  EXPECT_FALSE(f.OpenForReading("/dev/null"));
   EXPECT_FALSE(f.CreateForWriting(dir / "no/such/dir/out"));
 }
 
