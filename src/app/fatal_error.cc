@@ -1,21 +1,20 @@
 #include "app/fatal_error.h"
 
-#include <cstdio>
-
 #include "app/message_window.h"
+#include "app/signal_cleanup.h"
 #include "ui/toolkit.h"
 
 namespace tova::app {
 
 void RemoveOutputIfEmpty(ProgramState& state) {
+  StopWatchingOutput();
   if (state.output_created) state.output.RemoveIfStillEmpty();
 }
 
 void ShowFatalError(ProgramState& state, const std::string& message) {
   if (ui::LineMode()) {
     RemoveOutputIfEmpty(state);
-    std::fputs(("FATAL ERROR: " + message + "\n").c_str(), stderr);
-    std::fflush(stderr);
+    ui::WritePopupLine("FATAL ERROR: " + message);
     return;
   }
   ui::Window* window = OpenMessageWindow();

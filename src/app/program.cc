@@ -13,6 +13,7 @@
 #include "app/exit_codes.h"
 #include "app/fatal_error.h"
 #include "app/program_state.h"
+#include "app/signal_cleanup.h"
 #include "repair/ordinary_way.h"
 #include "app/message_window.h"
 #include "surgery/drastic_surgery.h"
@@ -49,6 +50,12 @@ void GatherRunSettings(const std::vector<std::string>& arguments, ProgramState& 
 void CreateOutputFile(ProgramState& state) {
   if (!state.output.CreateForWriting(state.settings.output_name)) FatalError("Unable to create output file");
   state.output_created = true;
+  WatchOutputForSignals(state.output);
+}
+
+void CloseOutputFile(ProgramState& state) {
+  StopWatchingOutput();
+  state.output.Close();
 }
 
 // One dot per refill of the window. Damaged input can refill hundreds of
@@ -81,14 +88,14 @@ void RunOrdinaryWay(ProgramState& state) {
   buffers.on_refill = [&dots] { dots.Dot(); };
   repair::RepairText(buffers, state.scan, state.settings, text_start);
   buffers.on_refill = nullptr;
-  state.output.Close();
+  CloseOutputFile(state);
   ui::ConsoleWrite("\n");
 }
 
 void RunDrasticSurgery(ProgramState& state) {
   CreateOutputFile(state);
   surgery::RunDrasticSurgery(state.settings, *state.buffers, state.input, state.output);
-  state.output.Close();
+  CloseOutputFile(state);
 }
 
 void Run(const std::vector<std::string>& arguments, ProgramState& state) {
@@ -138,6 +145,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
     exit_code = kExitFatal;
   }
   SetFatalErrorHandler(nullptr);
+  StopWatchingOutput();
   try {
     ui::ShutdownToolkit();
   } catch (const std::exception&) {

@@ -48,7 +48,9 @@ void ConsoleWrite(std::string_view text) {
   }
   if (s.kind == SessionKind::kLines) {
     s.console_pending.append(text);
-    WriteConsoleLines(false);
+    // Whole lines go out as they end; looking only at the new text keeps a
+    // long line of progress dots linear.
+    if (text.find('\n') != std::string_view::npos) WriteConsoleLines(false);
     return;
   }
   const Area area = ActiveArea();

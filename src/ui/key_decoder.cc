@@ -1,4 +1,8 @@
+// Key bytes to keys: escape sequences, a lone Esc by its timeout, script
+// line ends.
+
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/keys.h"
@@ -85,7 +89,7 @@ void KeyDecoder::Feed(std::string_view bytes) { pending_.append(bytes); }
 void KeyDecoder::EndOfInput() { ended_ = true; }
 
 void KeyDecoder::SkipLineEndOfAnswer() {
-  if (line_feed_is_enter_) skip_line_feed_ = true;
+  if (line_feed_is_enter_) skip_ = Skip::kLineEnd;
 }
 
 int KeyDecoder::WaitMs(int idle_ms) const {
@@ -98,7 +102,7 @@ std::optional<Key> KeyDecoder::TakeByte() {
   pending_.erase(0, 1);
   if (line_feed_is_enter_ && byte == '\n') return Key::kEnter;
   if (line_feed_is_enter_ && byte == '\r') {
-    skip_line_feed_ = true;  // CR LF is one line end
+    skip_ = Skip::kLineFeed;  // CR LF is one line end
     return Key::kEnter;
   }
   return ByteKey(byte);
@@ -132,9 +136,13 @@ std::optional<Key> KeyDecoder::DecodeSequence() {
 
 std::optional<Key> KeyDecoder::Next(int idle_ms) {
   while (true) {
-    if (skip_line_feed_ && !pending_.empty()) {
-      skip_line_feed_ = false;
-      if (pending_[0] == '\n') pending_.erase(0, 1);
+    if (skip_ != Skip::kNothing && !pending_.empty()) {
+      const Skip skip = std::exchange(skip_, Skip::kNothing);
+      if (pending_[0] == '\n' || (pending_[0] == '\r' && skip == Skip::kLineEnd)) {
+        if (pending_[0] == '\r') skip_ = Skip::kLineFeed;
+        pending_.erase(0, 1);
+        continue;
+      }
     }
     if (pending_.empty()) return std::nullopt;
     if (pending_[0] != kEsc) return TakeByte();

@@ -53,8 +53,8 @@ class KeyDecoder {
   static constexpr int kEscapeTimeoutMs = 80;
 
   // line_feed_is_enter: keys come from a script, whose line ends are Enter
-  // (a CR LF pair is one Enter), and the line feed right after a one-key
-  // answer is that answer's line end (SkipLineEndOfAnswer).
+  // (a CR LF pair is one Enter), and the line end right after a one-key
+  // answer belongs to that answer (SkipLineEndOfAnswer).
   KeyDecoder() = default;
   explicit KeyDecoder(bool line_feed_is_enter) : line_feed_is_enter_(line_feed_is_enter) {}
 
@@ -67,16 +67,21 @@ class KeyDecoder {
   // Esc: -1 when nothing is pending (wait as long as it takes).
   int WaitMs(int idle_ms) const;
   bool HoldsBytes() const { return !pending_.empty(); }
-  // For scripts: drop the next byte if it is a line feed.
+  // For scripts: drop the next bytes if they are a line end, "\n" or "\r\n"
+  // (a lone "\r" too), even when they have not arrived yet.
   void SkipLineEndOfAnswer();
 
  private:
   std::optional<Key> DecodeSequence();
   std::optional<Key> TakeByte();
 
+  // What the next bytes may hold that is no key: the line end of a one-key
+  // answer, or the LF of a CR LF pair whose CR was taken.
+  enum class Skip { kNothing, kLineEnd, kLineFeed };
+
   bool line_feed_is_enter_ = false;
   bool ended_ = false;
-  bool skip_line_feed_ = false;
+  Skip skip_ = Skip::kNothing;
   std::string pending_;
 };
 

@@ -62,9 +62,9 @@ char32_t FieldCharacter(char c) {
 // person at a terminal sees the question; the answer completes the line.
 class LinePrompt {
  public:
-  explicit LinePrompt(std::string_view shown) { PopupWrite(shown); }
+  explicit LinePrompt(std::string_view shown) { PopupWrite(PlainLineText(shown)); }
   void Answer(std::string_view answer) {
-    PopupWrite(answer);
+    PopupWrite(PlainLineText(answer));
     PopupWrite("\n");
     answered_ = true;
   }

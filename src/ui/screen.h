@@ -10,17 +10,30 @@ namespace tova::ui {
 
 // ---- session ----
 // A real terminal, or line mode when standard output is not a terminal or
-// TERM is unset, empty or "dumb". Keys come from standard input (raw mode
-// when it is a terminal). Installs the restoring of the terminal on
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT, std::terminate and exit.
+// TERM is unset, empty or "dumb". A terminal smaller than 80 x 25 is used
+// in line mode too, with a note saying so on stderr. Keys come from
+// standard input; a terminal there is switched to raw mode only when a
+// prompt first waits for a key, and only from the foreground (a background
+// run stops as a read of the terminal would stop it). Installs the
+// restoring of the terminal on SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// std::terminate and exit.
 void InitToolkit();
 // Disposes windows still open, draws the screen a last time, leaves the
 // cursor below the console lines and gives the terminal back as it was.
 // Safe to call more than once and on every way out.
 void ShutdownToolkit();
 bool LineMode();
-int ScreenWidth();   // 80 x 25 when the size is unknown
+int ScreenWidth();   // 80 x 25 when the size is unknown, and in line mode
 int ScreenHeight();
+
+// Called by the handler of SIGTERM, SIGHUP, SIGINT and SIGQUIT after the
+// terminal is restored and before the signal is raised again (nullptr: no
+// call). It runs inside a signal handler, so it must be async-signal-safe:
+// only calls such as unlink, close, write; no allocation, no stdio, no
+// locks, no exceptions. Called only while the toolkit runs (InitToolkit to
+// ShutdownToolkit), and not for a signal that was ignored at start-up. May
+// be set before InitToolkit; ResetToolkit clears it.
+void SetSignalCleanup(void (*cleanup)());
 
 // ---- console: plain scrolling text at the cursor, in the active area ----
 void ConsoleWrite(std::string_view text);  // '\n' ends a line
@@ -61,11 +74,18 @@ const ColourSet& ColoursOf(const Window* w);
 
 // Text is UTF-8 (other bytes show as '?'), cut at the window's right edge;
 // nothing is drawn unless the window is shown. In line mode each call also
-// prints its whole text as one line on stderr.
+// prints its whole text as one line on stderr, as WritePopupLine does.
 void WriteInWindow(Window* w, int row, int column, std::string_view text, uint8_t attribute);
 void WriteCentred(Window* w, int row, std::string_view text, uint8_t attribute);
 // Keeps the attributes already on the screen.
 void WriteCharsInWindow(Window* w, int row, int column, std::string_view text);
+
+// Line mode: text as one line on stderr, control bytes (0x00-0x1F, 0x7F)
+// shown as '?', bytes from 0x80 as they are; after any console text not yet
+// written, and flushed at once. Never throws: console text that cannot be
+// written is dropped, since the line is often itself the report of a
+// failure. On a drawn screen it does nothing.
+void WritePopupLine(std::string_view text);
 
 // ---- time and sound ----
 void Pause(int milliseconds);  // draws first; returns at once in line mode and in tests
@@ -89,7 +109,7 @@ int BeepCount();     // bells rung since the last reset
 std::string TestConsoleText();
 std::string TestPopupText();
 // Back to the initial state: colours, windows, prompt editors, console,
-// keys; a real terminal is given back first. Until InitToolkit the toolkit
+// keys, the signal cleanup hook; a real terminal is given back first. Until InitToolkit the toolkit
 // works on an 80 x 25 in-memory screen with no keys.
 void ResetToolkit();
 

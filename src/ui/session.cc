@@ -14,6 +14,7 @@
 #include "ui/terminal_io.h"
 #include "ui/toolkit_state.h"
 #include "ui/utf8.h"
+#include "util/fatal.h"
 
 namespace tova::ui {
 
@@ -34,15 +35,27 @@ bool EnvironmentSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// Gives a real terminal back and puts every piece of state back.
+void ClearState() {
+  if (Toolkit().kind == SessionKind::kTerminal || Toolkit().kind == SessionKind::kLines) ShutdownToolkit();
+  Toolkit() = ToolkitState{};
+}
+
+// ForceMonochrome and SetSignalCleanup may come before InitToolkit.
 void StartSession(SessionKind kind, int width, int height, bool line_feed_is_enter) {
   const bool forced = Toolkit().forced_monochrome;
-  ResetToolkit();
+  ClearState();
   ToolkitState& s = Toolkit();
   s.forced_monochrome = forced;
   s.kind = kind;
   s.screen = ScreenModel(width, height);
   s.decoder = KeyDecoder(line_feed_is_enter);
-  }
+}
+
+std::string TooSmallNote() {
+  return "tova: the terminal is smaller than " + std::to_string(kSmallestWidth) + "x" +
+         std::to_string(kSmallestHeight) + "; running in line mode\n";
+}
 
 }  // namespace
 
@@ -51,36 +64,43 @@ ToolkitState& Toolkit() {
   return state;
 }
 
-void InitToolkit() {
-  const char* term = std::getenv("TERM");
+SessionChoice ChooseSession(const char* term, bool output_is_terminal, int width, int height) {
   const bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+  if (dumb || !output_is_terminal) return {SessionKind::kLines, kDefaultWidth, kDefaultHeight, false};
+  if (width <= 0 || height <= 0) return {SessionKind::kTerminal, kDefaultWidth, kDefaultHeight, false};
+  if (width < kSmallestWidth || height < kSmallestHeight)
+    return {SessionKind::kLines, kDefaultWidth, kDefaultHeight, true};
+  return {SessionKind::kTerminal, width, height, false};
+}
+
+void InitToolkit() {
+  const bool output_is_terminal = terminal::IsTerminal(kStdout);
+  int width = 0;  // stays 0 x 0 when the size is unknown
+  int height = 0;
+  if (output_is_terminal) terminal::TerminalSize(kStdout, width, height);
+  const SessionChoice choice = ChooseSession(std::getenv("TERM"), output_is_terminal, width, height);
   const bool keys_from_terminal = terminal::IsTerminal(kStdin);
-  const bool line_mode = dumb || !terminal::IsTerminal(kStdout);
-  int width = kDefaultWidth;
-  int height = kDefaultHeight;
-  if (!line_mode && !terminal::TerminalSize(kStdout, width, height)) {
-    width = kDefaultWidth;
-    height = kDefaultHeight;
-  }
-  StartSession(line_mode ? SessionKind::kLines : SessionKind::kTerminal, width, height, !keys_from_terminal);
+  StartSession(choice.kind, choice.width, choice.height, !keys_from_terminal);
   ToolkitState& s = Toolkit();
   s.no_color = EnvironmentSet("NO_COLOR");
   s.key_fd = kStdin;
-  if (keys_from_terminal) terminal::EnterRawMode(kStdin);
-  if (line_mode) {
+  // The terminal settings stay as they are until a key is wanted (ReadKey).
+  s.keys_from_terminal = keys_from_terminal;
+  if (choice.kind == SessionKind::kLines) {
     terminal::InstallRestoreHandlers(-1, "");
+    if (choice.too_small) terminal::WriteAll(kStderr, TooSmallNote());
     return;
   }
   // A signal leaves the screen as it is and puts the shell below it.
-  terminal::InstallRestoreHandlers(kStdout, "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, height) + "\r\n");
+  terminal::InstallRestoreHandlers(kStdout, "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, choice.height) + "\r\n");
   // Autowrap off, so that the last cell of a row never scrolls the screen.
   terminal::WriteAll(kStdout, "\x1b[0m\x1b[?7l\x1b[H\x1b[2J");
-  s.writer.Reset(width, height);
+  s.writer.Reset(choice.width, choice.height);
 }
 
 void ShutdownToolkit() {
   ToolkitState& s = Toolkit();
-  if (Toolkit().closed) return;
+  if (s.closed) return;
   while (!s.shown.empty()) HideWindow(s.shown.back());
   if (s.kind == SessionKind::kTerminal) {
     Refresh();
@@ -109,9 +129,11 @@ void ShutdownToolkit() {
 }
 
 void ResetToolkit() {
-  if (Toolkit().kind == SessionKind::kTerminal || Toolkit().kind == SessionKind::kLines) ShutdownToolkit();
-  Toolkit() = ToolkitState{};
-  }
+  ClearState();
+  terminal::SetSignalCleanup(nullptr);
+}
+
+void SetSignalCleanup(void (*cleanup)()) { terminal::SetSignalCleanup(cleanup); }
 
 bool LineMode() { return InLineMode(Toolkit()); }
 int ScreenWidth() { return Toolkit().screen.width(); }
@@ -119,7 +141,7 @@ int ScreenHeight() { return Toolkit().screen.height(); }
 
 void Refresh() {
   ToolkitState& s = Toolkit();
-  if (s.kind != SessionKind::kTerminal || Toolkit().closed) return;
+  if (s.kind != SessionKind::kTerminal || s.closed) return;
   const int column = std::clamp(s.cursor_column, 1, s.screen.width());
   const int row = std::clamp(s.cursor_row, 1, s.screen.height());
   const std::string bytes = s.writer.Render(s.screen, column, row, MonochromeChosen());
@@ -133,24 +155,30 @@ Key ReadKey() {
   int idle_ms = 0;
   while (true) {
     if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
-    if (s.input_ended || s.key_fd < 0 || Toolkit().closed) {
+    if (s.input_ended || s.key_fd < 0 || s.closed) {
       s.decoder.EndOfInput();
       if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
       s.input_ended = true;
       throw InputEnded();
     }
-    const int wait_ms = s.decoder.WaitMs(idle_ms);
-    pollfd waiting{s.key_fd, POLLIN, 0};
-    const auto start = std::chrono::steady_clock::now();
-    const int ready = poll(&waiting, 1, wait_ms);
-    if (ready < 0) {
-      if (errno != EINTR) s.input_ended = true;
-      continue;
-    }
-    if (ready == 0) {
-      const auto waited = std::chrono::steady_clock::now() - start;
-      idle_ms += std::max<int>(wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-      continue;
+    // A terminal that cannot be had in raw mode (the process stayed in the
+    // background) is read as it is: the terminal driver stops the process
+    // or refuses the read.
+    const bool waits = !s.keys_from_terminal || terminal::TakeRawKeys(s.key_fd);
+    if (waits) {
+      const int wait_ms = s.decoder.WaitMs(idle_ms);
+      pollfd waiting{s.key_fd, POLLIN, 0};
+      const auto start = std::chrono::steady_clock::now();
+      const int ready = poll(&waiting, 1, wait_ms);
+      if (ready < 0) {
+        if (errno != EINTR) s.input_ended = true;
+        continue;
+      }
+      if (ready == 0) {
+        const auto waited = std::chrono::steady_clock::now() - start;
+        idle_ms += std::max<int>(wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
+        continue;
+      }
     }
     char bytes[256];
     const ssize_t n = read(s.key_fd, bytes, sizeof bytes);
@@ -164,7 +192,8 @@ Key ReadKey() {
 }
 
 void Pause(int milliseconds) {
-  if (Toolkit().kind != SessionKind::kTerminal || Toolkit().closed || milliseconds <= 0) return;
+  const ToolkitState& s = Toolkit();
+  if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
   Refresh();
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -172,7 +201,7 @@ void Pause(int milliseconds) {
 void StartTone(int /*hertz*/) {
   ToolkitState& s = Toolkit();
   ++s.beeps;
-  if (s.kind == SessionKind::kTerminal && !Toolkit().closed) {
+  if (s.kind == SessionKind::kTerminal && !s.closed) {
     Refresh();
     terminal::WriteAll(kStdout, "\a");
   }
@@ -193,6 +222,22 @@ void PopupWrite(std::string_view text) {
     ConsoleFlush();
     terminal::WriteAll(kStderr, text);
   }
+}
+
+void WritePopupLine(std::string_view text) {
+  ToolkitState& s = Toolkit();
+  if (!InLineMode(s)) return;
+  const std::string line = PlainLineText(text) + "\n";
+  if (s.kind == SessionKind::kMemoryLines) {
+    s.test_popup += line;
+    return;
+  }
+  try {
+    ConsoleFlush();
+  } catch (const IoFailure&) {
+    // The line often reports a failure itself; it goes out all the same.
+  }
+  terminal::WriteAll(kStderr, line);
 }
 
 // ---- tests ----

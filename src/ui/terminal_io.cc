@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,28 +28,56 @@ struct RestoreData {
 };
 RestoreData g_restore;
 
+using Cleanup = void (*)();
+std::atomic<Cleanup> g_cleanup{nullptr};
+static_assert(std::atomic<Cleanup>::is_always_lock_free, "the signal handler reads the cleanup hook");
+
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 bool g_installed[sizeof kSignals / sizeof kSignals[0]] = {};
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_atexit_registered = false;
 
-// Async-signal-safe: write and tcsetattr only.
+// tcsetattr from a background process raises SIGTTOU, whose default action
+// stops the process; with the signal blocked the change simply happens.
+// Async-signal-safe.
+int SetAttributesQuietly(int fd, const termios& settings) {
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  const int result = tcsetattr(fd, TCSANOW, &settings);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return result;
+}
+
+// Async-signal-safe: write, tcsetattr and the signal mask only.
 void RestoreNow() {
   if (g_restore.handlers_active && g_restore.out_fd >= 0 && g_restore.length > 0) {
     ssize_t ignored = write(g_restore.out_fd, g_restore.bytes, g_restore.length);
     (void)ignored;
   }
   if (g_restore.raw_active) {
-    tcsetattr(g_restore.key_fd, TCSANOW, &g_restore.saved);
+    SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
     g_restore.raw_active = 0;
   }
   g_restore.handlers_active = 0;
 }
 
+// SIGTTIN would stop this process: its default action, not blocked.
+bool StopsOnTerminalInput() {
+  struct sigaction action {};
+  sigset_t blocked;
+  if (sigaction(SIGTTIN, nullptr, &action) != 0 || pthread_sigmask(SIG_BLOCK, nullptr, &blocked) != 0)
+    return false;
+  return action.sa_handler == SIG_DFL && sigismember(&blocked, SIGTTIN) == 0;
+}
+
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   RestoreNow();
+  if (const Cleanup cleanup = g_cleanup.load()) cleanup();
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     if (kSignals[i] == signal_number && g_installed[i]) sigaction(signal_number, &g_previous[i], nullptr);
   }
@@ -89,15 +118,30 @@ bool EnterRawMode(int fd) {
   settings.c_cflag |= CS8;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) return false;
+  if (SetAttributesQuietly(fd, settings) != 0) return false;
   g_restore.raw_active = 1;
   return true;
 }
 
 void LeaveRawMode() {
   if (!g_restore.raw_active) return;
-  tcsetattr(g_restore.key_fd, TCSANOW, &g_restore.saved);
+  SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
   g_restore.raw_active = 0;
+}
+
+bool RawModeActive() { return g_restore.raw_active != 0; }
+
+bool InForeground(int fd) {
+  const pid_t foreground = tcgetpgrp(fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+bool TakeRawKeys(int fd) {
+  if (g_restore.raw_active) return true;
+  // Stopped and continued by the shell's fg, the process is in the
+  // foreground now; continued by bg, it leaves the stop to the read.
+  if (!InForeground(fd) && StopsOnTerminalInput()) kill(0, SIGTTIN);
+  return InForeground(fd) && EnterRawMode(fd);
 }
 
 void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
@@ -130,6 +174,8 @@ void RemoveRestoreHandlers() {
     g_previous_terminate = nullptr;
   }
 }
+
+void SetSignalCleanup(void (*cleanup)()) { g_cleanup.store(cleanup); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The terminal device itself: its size, raw mode, job control and the
+// restoring of its settings on every way out.
+
 #include <string_view>
 
 namespace tova::ui::terminal {
@@ -10,8 +13,23 @@ bool TerminalSize(int fd, int& width, int& height);
 
 // Raw keys on fd: no echo, no signal keys, no flow control, CR and LF kept
 // apart, 8-bit bytes. The previous settings are kept for LeaveRawMode.
+// Neither stops the process when it is in the background (SIGTTOU is held
+// back around the change).
 bool EnterRawMode(int fd);
 void LeaveRawMode();
+bool RawModeActive();
+
+// True when the process may take the keys of terminal fd: it is in the
+// terminal's foreground process group, or fd is not its controlling
+// terminal (no job control applies).
+bool InForeground(int fd);
+// Called when a key is wanted from terminal fd, so that a run that asks
+// nothing never touches the terminal settings. A background process first
+// stops itself as a read would (SIGTTIN to its process group) and goes on
+// once continued. Then raw mode, if the process is in the foreground. True
+// when raw mode is on; false tells the caller to read as it is and let the
+// terminal driver stop the process or refuse the read.
+bool TakeRawKeys(int fd);
 
 // From now until RemoveRestoreHandlers, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
 // std::terminate and exit() give the terminal back: restore_bytes are
@@ -19,6 +37,11 @@ void LeaveRawMode();
 // again with its previous action. restore_bytes must be short (< 128).
 void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes);
 void RemoveRestoreHandlers();
+
+// A function the signal handler calls after the terminal is restored and
+// before the signal is raised again; nullptr for none. It runs inside the
+// handler, so it must use async-signal-safe calls only.
+void SetSignalCleanup(void (*cleanup)());
 
 // Writes everything, going on after EINTR and short writes. False (errno
 // set) on failure.

@@ -24,8 +24,10 @@ std::string AttributeSequence(uint8_t attribute, bool monochrome) {
   const bool bright = (attribute & 0x08) != 0;
   std::string s = "\x1b[0";
   if (!monochrome) {
-    s += ";" + std::to_string((bright ? 90 : 30) + kAnsiColour[foreground]);
-    s += ";" + std::to_string(((attribute & 0x80) ? 100 : 40) + kAnsiColour[background]);
+    s += ';';
+    s += std::to_string((bright ? 90 : 30) + kAnsiColour[foreground]);
+    s += ';';
+    s += std::to_string(((attribute & 0x80) ? 100 : 40) + kAnsiColour[background]);
     return s + "m";
   }
   if (bright) s += ";1";

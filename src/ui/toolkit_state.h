@@ -44,6 +44,23 @@ enum class SessionKind {
   kLines,         // line mode on standard output and standard error
 };
 
+// The smallest terminal the program's windows fit in.
+inline constexpr int kSmallestWidth = 80;
+inline constexpr int kSmallestHeight = 25;
+
+// How InitToolkit runs. A terminal smaller than the program's windows is
+// used in line mode, since a window cut by the screen's edge hides its
+// message and prompts would be drawn over the console.
+struct SessionChoice {
+  SessionKind kind;
+  int width;          // of the screen model
+  int height;
+  bool too_small;     // a terminal, used in line mode for its size
+};
+// term: the TERM value (nullptr when unset); width and height of the
+// terminal on standard output, 0 when unknown.
+SessionChoice ChooseSession(const char* term, bool output_is_terminal, int width, int height);
+
 struct ToolkitState {
   SessionKind kind = SessionKind::kMemory;
   bool closed = false;  // after ShutdownToolkit: nothing more is drawn or read
@@ -67,6 +84,7 @@ struct ToolkitState {
 
   KeyDecoder decoder;
   int key_fd = -1;  // -1: no more bytes beyond those fed
+  bool keys_from_terminal = false;  // key_fd is a terminal: raw mode once a key is wanted
   bool input_ended = false;
 
   TerminalWriter writer;

@@ -70,4 +70,13 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string PlainLineText(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return line;
+}
+
 }  // namespace tova::ui

@@ -38,10 +38,7 @@ void DrawFrame(const Area& o, uint8_t attribute) {
 
 // Draws text at a row and column counted inside w.
 void WriteInside(Window* w, int row, int column, std::string_view text, uint8_t attribute, bool keep) {
-  if (InLineMode(Toolkit())) {
-    PopupWrite(text);
-    PopupWrite("\n");
-  }
+  WritePopupLine(text);
   if (!w->shown || row < 1 || row > w->interior.Height()) return;
   PutText(w->interior, w->interior.left + column - 1, w->interior.top + row - 1, ScreenCharacters(text),
           attribute, keep);

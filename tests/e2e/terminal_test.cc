@@ -1,8 +1,15 @@
 // The real binary in a real terminal (tmux): the screen it draws, the
 // pop-up windows, keys typed at its questions.
-#include <gtest/gtest.h>
+#include <dirent.h>
+#include <signal.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/test_files.h"
 #include "support/tmux_session.h"
@@ -24,6 +31,28 @@ std::string Row(const std::string& screen, int row) {  // row from 1
     if (i == row) return line;
   }
   return "";
+}
+
+// The tova process whose arguments name path, found through /proc.
+pid_t TovaProcessReading(const std::string& path) {
+  DIR* proc = ::opendir("/proc");
+  pid_t found = -1;
+  while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t at = 0; at < cmdline.size();) {
+      size_t end = cmdline.find('\0', at);
+      if (end == std::string::npos) end = cmdline.size();
+      args.push_back(cmdline.substr(at, end - at));
+      at = end + 1;
+    }
+    if (args.size() >= 2 && args[0] == test::TovaBinary() && args[1] == path) found = pid;
+  }
+  if (proc) ::closedir(proc);
+  return found;
 }
 
 class TerminalTest : public ::testing::Test {
@@ -88,6 +117,19 @@ TEST_F(TerminalTest, LockQuestionTakesItsLetterInEitherCase) {
   ASSERT_TRUE(tmux.WaitForText("DONE")) << tmux.last_capture();
   EXPECT_EQ(tmux.WaitForExit(), 0);
   EXPECT_EQ(ReadFile(out_), test::Cat({test::Header(16, 0), test::Text("text")}));
+}
+
+TEST_F(TerminalTest, SignalWhileAQuestionWaitsRemovesTheEmptyOutput) {
+  WriteFile(in_, test::Cat({test::Header(16, 8310), test::Text("text")}));
+  TmuxSession tmux(Command(in_ + " " + out_));
+  ASSERT_TRUE(tmux.WaitForText("Is input file locked")) << tmux.last_capture();
+  ASSERT_TRUE(test::PathExists(out_));
+  pid_t pid = TovaProcessReading(in_);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(tmux.WaitForExit(), 128 + 15);
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(test::PathExists(out_));
 }
 
 TEST_F(TerminalTest, UsageTextOnTheConsole) {

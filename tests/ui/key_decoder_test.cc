@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,57 @@ TEST(KeyDecoderTest, LineEndOfAOneKeyAnswerIsDropped) {
   EXPECT_EQ(terminal.Next(0), ByteKey('y'));
   terminal.SkipLineEndOfAnswer();
   EXPECT_EQ(terminal.Next(0), Key::kCtrlJ);
+}
+
+// A script answers a one-key question, then a number: its line ends may be
+// LF, CR LF or CR, and the bytes may arrive one at a time.
+struct ScriptCase {
+  const char* name;
+  const char* bytes;
+  bool one_byte_a_read;
+};
+
+class OneKeyAnswerLineEndTest : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(OneKeyAnswerLineEndTest, IsSkippedWhateverItsForm) {
+  KeyDecoder decoder(true);
+  const std::string bytes = GetParam().bytes;
+  size_t fed = 0;
+  // The next key, feeding more bytes while none is complete.
+  auto next = [&]() -> std::optional<Key> {
+    while (true) {
+      if (std::optional<Key> key = decoder.Next(0)) return key;
+      if (fed == bytes.size()) return std::nullopt;
+      const size_t count = GetParam().one_byte_a_read ? 1 : bytes.size();
+      decoder.Feed(std::string_view(bytes).substr(fed, count));
+      fed += std::min(count, bytes.size() - fed);
+    }
+  };
+  EXPECT_EQ(next(), ByteKey('y'));
+  decoder.SkipLineEndOfAnswer();
+  EXPECT_EQ(next(), ByteKey('1'));
+  EXPECT_EQ(next(), Key::kEnter);
+  EXPECT_EQ(next(), ByteKey('n'));
+  decoder.SkipLineEndOfAnswer();
+  // A second line end is an Enter of its own.
+  EXPECT_EQ(next(), Key::kEnter);
+  EXPECT_EQ(next(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, OneKeyAnswerLineEndTest,
+    testing::Values(ScriptCase{"Lf", "y\n1\nn\n\n", false}, ScriptCase{"CrLf", "y\r\n1\r\nn\r\n\r\n", false},
+                    ScriptCase{"Cr", "y\r1\rn\r\r", false}, ScriptCase{"LfByBytes", "y\n1\nn\n\n", true},
+                    ScriptCase{"CrLfByBytes", "y\r\n1\r\nn\r\n\r\n", true},
+                    ScriptCase{"CrByBytes", "y\r1\rn\r\r", true}),
+    [](const testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoderTest, OneKeyAnswerWithoutLineEnd) {
+  KeyDecoder decoder(true);
+  decoder.Feed("yn");
+  EXPECT_EQ(decoder.Next(0), ByteKey('y'));
+  decoder.SkipLineEndOfAnswer();
+  EXPECT_EQ(decoder.Next(0), ByteKey('n'));
 }
 
 }  // namespace

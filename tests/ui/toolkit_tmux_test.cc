@@ -5,8 +5,11 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/run_process.h"
 #include "support/test_files.h"
@@ -30,6 +33,19 @@ std::vector<std::string> Lines(const std::string& screen) {
     start = end + 1;
   }
   return lines;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (PathExists(path) && !ReadFile(path).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+int ReadPid(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFile(path);
+  return std::atoi(std::string(bytes.begin(), bytes.end()).c_str());
 }
 
 class ToolkitTmuxTest : public testing::Test {
@@ -99,16 +115,27 @@ TEST_F(ToolkitTmuxTest, LoneEscLeavesThePrompt) {
   EXPECT_TRUE(tmux.WaitForText("Name: A.DOC (Esc)")) << tmux.last_capture();
 }
 
-TEST_F(ToolkitTmuxTest, SigtermRestoresTheTerminal) {
-  TempDir dir;
-  const std::string pid_file = dir / "pid";
-  TmuxSession tmux(kDemo + " " + pid_file, 80, 25);
-  ASSERT_TRUE(tmux.WaitForText("Continue the demo?")) << tmux.last_capture();
-  const int pid = std::atoi(reinterpret_cast<const char*>(ReadFile(pid_file).data()));
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  EXPECT_EQ(tmux.WaitForExit(), 128 + SIGTERM);
-  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+// A fatal signal while a question waits in raw mode, on a drawn screen and
+// in line mode: the terminal comes back and the cleanup hook runs.
+TEST_F(ToolkitTmuxTest, FatalSignalsRestoreTheTerminalAndRunTheCleanup) {
+  struct Case {
+    const char* redirect;
+    int signal_number;
+  };
+  for (const Case& c : {Case{"", SIGTERM}, Case{" >/dev/null", SIGHUP}, Case{" >/dev/null", SIGINT}}) {
+    SCOPED_TRACE(std::string("redirect '") + c.redirect + "' signal " + std::to_string(c.signal_number));
+    TempDir dir;
+    const std::string pid_file = dir / "pid";
+    const std::string cleanup_file = dir / "empty-output";
+    TmuxSession tmux(kDemo + " --pid " + pid_file + " --cleanup " + cleanup_file + c.redirect, 80, 25);
+    ASSERT_TRUE(tmux.WaitForText("Continue the demo? [Y]")) << tmux.last_capture();
+    ASSERT_TRUE(WaitForFile(pid_file));
+    ASSERT_TRUE(PathExists(cleanup_file));
+    ASSERT_EQ(kill(ReadPid(pid_file), c.signal_number), 0);
+    EXPECT_EQ(tmux.WaitForExit(), 128 + c.signal_number) << tmux.Capture();
+    EXPECT_TRUE(tmux.TerminalSettingsRestored());
+    EXPECT_FALSE(PathExists(cleanup_file));
+  }
 }
 
 TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminal) {
@@ -147,6 +174,71 @@ TEST_F(ToolkitTmuxTest, ColoursAndNoColor) {
   EXPECT_EQ(tmux.WaitForExit(), 3);
 }
 
+// A terminal too small for the program's windows is used in line mode; the
+// answer still takes one key, in raw mode.
+TEST_F(ToolkitTmuxTest, SmallTerminalRunsInLineMode) {
+  for (const auto& [width, height] : {std::pair{79, 30}, std::pair{100, 24}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    TmuxSession tmux(kDemo, width, height);
+    ASSERT_TRUE(tmux.WaitForText("Continue the demo? [Y]")) << tmux.last_capture();
+    tmux.SendKeys({"n"});
+    EXPECT_EQ(tmux.WaitForExit(), 3) << tmux.Capture();
+    const std::vector<std::string> rows = Lines(tmux.Capture());
+    ASSERT_GE(rows.size(), 5u) << tmux.last_capture();
+    EXPECT_EQ(rows[0], "tova: the terminal is smaller than 80x25; running in line mode");
+    EXPECT_EQ(rows[1], "Toolkit demo");
+    EXPECT_EQ(rows[2], "Demo window");
+    EXPECT_EQ(rows[3], "Continue the demo? [Y] N");
+    EXPECT_EQ(rows[4], "Answer: N");
+    EXPECT_EQ(tmux.last_capture().find("╒"), std::string::npos);
+    EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  }
+}
+
+// Background runs from a shell with job control. The job gets the default
+// actions of SIGTTOU and SIGTTIN, as an interactive shell gives them.
+class BackgroundRunTest : public ToolkitTmuxTest {
+ protected:
+  void SetUp() override {
+    ToolkitTmuxTest::SetUp();
+    if (IsSkipped()) return;
+    if (RunProcess({"/bin/sh", "-c", "command -v bash && env --default-signal=SIGTTOU true"}).exit_code != 0)
+      GTEST_SKIP() << "needs bash and env --default-signal";
+  }
+  std::string InBackground(const std::string& command, const std::string& after_stop = "") {
+    return "bash -c 'set -m; stty -g > " + dir_.path() + "/before; env --default-signal=SIGTTOU,SIGTTIN " +
+           command + " & wait $!; code=$?; stty -g > " + dir_.path() + "/during; " + after_stop +
+           " exit $code'";
+  }
+  bool SettingsUnchanged() const { return ReadFile(dir_ / "before") == ReadFile(dir_ / "during"); }
+
+  TempDir dir_;
+};
+
+TEST_F(BackgroundRunTest, RunThatAsksNothingLeavesTheTerminalAlone) {
+  TmuxSession tmux(InBackground(kDemo + " --quiet >" + dir_.path() + "/log 2>&1"), 80, 25);
+  // Not 128 + SIGTTOU (stopped by a change of the terminal settings), nor 4
+  // (the settings changed while it ran).
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(SettingsUnchanged());
+  const std::vector<uint8_t> log = ReadFile(dir_ / "log");
+  EXPECT_EQ(std::string(log.begin(), log.end()), "Toolkit demo\n");
+}
+
+TEST_F(BackgroundRunTest, QuestionStopsTheRunUntilItIsInTheForeground) {
+  for (const std::string& redirect : {" >" + dir_.path() + "/log 2>&1", std::string()}) {
+    SCOPED_TRACE("redirect '" + redirect + "'");
+    TmuxSession tmux(InBackground(kDemo + redirect, "echo stopped-by-$code; fg >/dev/null; code=$?;"), 80, 25);
+    // A read of the terminal from the background would stop it the same way.
+    ASSERT_TRUE(tmux.WaitForText("stopped-by-" + std::to_string(128 + SIGTTIN))) << tmux.last_capture();
+    EXPECT_TRUE(SettingsUnchanged());
+    // In the foreground now: raw mode, the key answers without Enter.
+    tmux.SendKeys({"n"});
+    EXPECT_EQ(tmux.WaitForExit(), 3) << tmux.Capture();
+    EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  }
+}
+
 // Line mode: pipes for every standard stream, no terminal at all.
 TEST(ToolkitLineModeTest, ConsoleToStdoutQuestionsToStderr) {
   const ProcessResult run = RunProcess({kDemo}, "y\nB.DOC\n", {"TERM=xterm"});
@@ -160,6 +252,25 @@ TEST(ToolkitLineModeTest, InputThatEndsEndsTheQuestion) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "Toolkit demo\n");
   EXPECT_EQ(run.err, "Demo window\nContinue the demo? [Y] \nkeyboard input ended while a question waited\n");
+}
+
+// Keys from a pipe that stays open, so that the question waits for the
+// signal; the cleanup hook runs in line mode too.
+TEST(ToolkitLineModeTest, FatalSignalRunsTheCleanup) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE("signal " + std::to_string(signal_number));
+    TempDir dir;
+    const std::string pid_file = dir / "pid";
+    const std::string cleanup_file = dir / "empty-output";
+    const std::string sender = "while [ ! -s " + pid_file + " ]; do sleep 0.01; done; kill -" +
+                               std::to_string(signal_number) + " $(cat " + pid_file + ")";
+    const ProcessResult run = RunProcess(
+        {"/bin/sh", "-c", "{ " + sender + "; } | " + kDemo + " --pid " + pid_file + " --cleanup " + cleanup_file},
+        "", {"TERM=xterm"});
+    EXPECT_EQ(run.exit_code, 128 + signal_number) << run.err;
+    EXPECT_EQ(run.out, "Toolkit demo\n");
+    EXPECT_FALSE(PathExists(cleanup_file));
+  }
 }
 
 }  // namespace

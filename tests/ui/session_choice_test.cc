@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "ui/toolkit_state.h"
+
+namespace tova::ui {
+namespace {
+
+struct ChoiceCase {
+  const char* name;
+  const char* term;
+  bool output_is_terminal;
+  int width;  // 0: size unknown
+  int height;
+  SessionKind kind;
+  int model_width;
+  int model_height;
+  bool too_small;
+};
+
+class ChooseSessionTest : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChooseSessionTest, KindAndScreenSize) {
+  const ChoiceCase& c = GetParam();
+  const SessionChoice choice = ChooseSession(c.term, c.output_is_terminal, c.width, c.height);
+  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.width, c.model_width);
+  EXPECT_EQ(choice.height, c.model_height);
+  EXPECT_EQ(choice.too_small, c.too_small);
+}
+
+constexpr SessionKind kLines = SessionKind::kLines;
+constexpr SessionKind kTerminal = SessionKind::kTerminal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChooseSessionTest,
+    testing::Values(ChoiceCase{"Pipe", "xterm", false, 0, 0, kLines, 80, 25, false},
+                    ChoiceCase{"NoTerm", nullptr, true, 100, 40, kLines, 80, 25, false},
+                    ChoiceCase{"EmptyTerm", "", true, 100, 40, kLines, 80, 25, false},
+                    ChoiceCase{"Dumb", "dumb", true, 100, 40, kLines, 80, 25, false},
+                    ChoiceCase{"Exact", "xterm", true, 80, 25, kTerminal, 80, 25, false},
+                    ChoiceCase{"Large", "xterm", true, 132, 50, kTerminal, 132, 50, false},
+                    ChoiceCase{"SizeUnknown", "xterm", true, 0, 0, kTerminal, 80, 25, false},
+                    ChoiceCase{"Narrow", "xterm", true, 79, 50, kLines, 80, 25, true},
+                    ChoiceCase{"Low", "xterm", true, 132, 24, kLines, 80, 25, true},
+                    ChoiceCase{"Tiny", "xterm", true, 40, 10, kLines, 80, 25, true}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tova::ui
