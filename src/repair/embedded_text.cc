@@ -18,11 +18,6 @@ namespace {
 constexpr int kCountedLengthOffset = 119;
 constexpr int kDaTextStart = 122;
 
-// Searches after a damaged 0xDB inside the text.
-constexpr int kDbSearchAfterBadSubgroup = 10;
-constexpr int kDbSearchAfterBadFrame = 40;
-constexpr int kDbSearchAfterBadSubgroup3 = 9;
-
 // One rebuild of a top-level code and of the codes nested in it. All levels
 // write into one growing buffer: a nested code is rebuilt in place at the
 // end of its container's bytes, so nothing is copied twice. Each level
@@ -217,7 +212,7 @@ void TextCodeRebuild::Rebuild(int at) {
     } else if (x == wp5::kDbCode) {
       const int sub = b_.At(p + 1);
       if (sub > wp5::kDbSubgroupLimit) {
-        i = SearchDb(at, i, src_len, kDbSearchAfterBadSubgroup);
+        i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadSubgroup);
       } else if (sub < wp5::kDbSubgroupLimit) {
         state_.db_replacement_due = true;
         if (FrameIsIntact(b_, p, total)) {
@@ -225,7 +220,7 @@ void TextCodeRebuild::Rebuild(int at) {
           i += total;
         } else {
           AddMarker(start);
-          i = SearchDb(at, i, src_len, kDbSearchAfterBadFrame);
+          i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadFrame);
         }
       } else {
         bool intact = false;
@@ -243,7 +238,7 @@ void TextCodeRebuild::Rebuild(int at) {
             Append(wp5::kReplacementDbCode.data(), wp5::kReplacementDbCode.size());
             state_.db_replacement_due = false;
           }
-          i = SearchDb(at, i, src_len, kDbSearchAfterBadSubgroup3);
+          i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadSubgroup3);
         }
       }
     } else {

@@ -16,11 +16,6 @@ namespace {
 // fixed-length code or a code header never crosses the window's end.
 constexpr int kRefillThreshold = 10000;
 
-// Searches after a damaged 0xDB at the top level.
-constexpr int kDbSearchAfterBadSubgroup = 10;
-constexpr int kDbSearchAfterBadFrame = 40;
-constexpr int kDbSearchAfterBadSubgroup3 = 9;
-
 class Scanner {
  public:
   Scanner(StreamBuffers& b, ScanState& state) : b_(b), state_(state) {}
@@ -155,14 +150,14 @@ class Scanner {
     const int sub = b_.At(b_.scan_pos + 1);
     int total = 0;
     if (sub > wp5::kDbSubgroupLimit) {
-      Search(wp5::kDbCode, kDbSearchAfterBadSubgroup);
+      Search(wp5::kDbCode, wp5::kDbSearchAfterBadSubgroup);
     } else if (sub < wp5::kDbSubgroupLimit) {
       state_.db_replacement_due = true;
       if (CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
         PassWhole(total);
       } else {
         b_.AddFixMarker();
-        Search(wp5::kDbCode, kDbSearchAfterBadFrame);
+        Search(wp5::kDbCode, wp5::kDbSearchAfterBadFrame);
       }
     } else {
       bool intact = false;
@@ -179,7 +174,7 @@ class Scanner {
           b_.AppendOutput(wp5::kReplacementDbCode.data(), wp5::kReplacementDbCode.size());
           state_.db_replacement_due = false;
         }
-        Search(wp5::kDbCode, kDbSearchAfterBadSubgroup3);
+        Search(wp5::kDbCode, wp5::kDbSearchAfterBadSubgroup3);
       }
     }
   }

@@ -46,6 +46,12 @@ bool HoldsText(uint8_t code, uint8_t subgroup);
 inline constexpr uint8_t kDbCode = 0xDB;
 inline constexpr int kDbSubgroupLimit = 3;
 inline constexpr int kDbSubgroup3Length = 5;
+// How far the scan looks for the next 0xDB after dropping a damaged one:
+// after a subgroup above 3, after a subgroup 0-2 code with a broken frame,
+// and after a subgroup 3 code with a broken frame.
+inline constexpr int kDbSearchAfterBadSubgroup = 10;
+inline constexpr int kDbSearchAfterBadFrame = 40;
+inline constexpr int kDbSearchAfterBadSubgroup3 = 9;
 
 // A sound 0xDB subgroup 3 code, written where a damaged one stood while a
 // replacement is due.

@@ -11,20 +11,6 @@
 namespace tova::test {
 namespace {
 
-struct Case {
-  const char* name;
-  Bytes text;
-  Bytes expected;
-};
-
-void ExpectRepairs(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RepairRun run = RepairTextOf(c.text);
-    EXPECT_EQ(Printable(run.text), Printable(c.expected));
-  }
-}
-
 // Text-holding codes with their fixed headers (zero-filled) before the text.
 Bytes D5(const Bytes& text) { return VarCode(0xD5, 0, Cat({Bytes(18, 0x00), text})); }
 Bytes D7s3(const Bytes& text) { return VarCode(0xD7, 3, text); }

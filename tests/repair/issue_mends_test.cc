@@ -8,22 +8,6 @@
 namespace tova::test {
 namespace {
 
-struct Case {
-  const char* name;
-  Bytes text;
-  Bytes expected;
-  int dots;
-};
-
-void ExpectRepairs(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RepairRun run = RepairTextOf(c.text);
-    EXPECT_EQ(Printable(run.text), Printable(c.expected));
-    EXPECT_EQ(run.dots, c.dots);
-  }
-}
-
 // Sound top-level 0xDD and 0xDF-0xFD codes pass whole instead of losing
 // their lead byte, and are brought into the window whole like 0xD0 is.
 TEST(SoundCodesPass, OtherVariableLengthCodesAtTheTopLevel) {

@@ -1,5 +1,7 @@
 #include "repair_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "repair/ordinary_way.h"
@@ -46,6 +48,17 @@ std::string Printable(const Bytes& bytes) {
     }
   }
   return s;
+}
+
+void ExpectRepairs(const std::vector<RepairCase>& cases) {
+  for (const RepairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RepairRun run = RepairTextOf(c.text);
+    EXPECT_EQ(Printable(run.text), Printable(c.expected));
+    if (c.dots != -1) {
+      EXPECT_EQ(run.dots, c.dots);
+    }
+  }
 }
 
 }  // namespace tova::test

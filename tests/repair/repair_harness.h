@@ -43,6 +43,16 @@ RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state = nullp
 // Document text behind a 16-byte header.
 RepairRun RepairTextOf(const Bytes& text, repair::ScanState* state = nullptr);
 
+// One row of a table of repairs: the document text, the repaired text it
+// must give and, when dots is not -1, how many refills that takes.
+struct RepairCase {
+  const char* name;
+  Bytes text;
+  Bytes expected;
+  int dots = -1;
+};
+void ExpectRepairs(const std::vector<RepairCase>& cases);
+
 // "**FIX**" as bytes.
 Bytes Fix();
 

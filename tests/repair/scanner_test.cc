@@ -9,20 +9,6 @@
 namespace tova::test {
 namespace {
 
-struct Case {
-  const char* name;
-  Bytes text;
-  Bytes expected;
-};
-
-void ExpectRepairs(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RepairRun run = RepairTextOf(c.text);
-    EXPECT_EQ(Printable(run.text), Printable(c.expected));
-  }
-}
-
 Bytes AllTextBytes() {
   Bytes b;
   for (int v = 1; v <= 0xBF; ++v) b.push_back(static_cast<uint8_t>(v));
