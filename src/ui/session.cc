@@ -5,7 +5,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,20 @@ std::string MoveTo(int column, int row) {
 bool EnvironmentSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
+}
+
+// A resized terminal may have moved or dropped what it showed: the next
+// refresh draws the whole screen again.
+std::atomic<bool> g_resized{false};
+extern "C" void NoteResize(int) { g_resized.store(true); }
+
+void WatchResizes(bool on) {
+  struct sigaction action {};
+  action.sa_handler = on ? NoteResize : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+  g_resized.store(false);
 }
 
 // Gives a real terminal back and puts every piece of state back.
@@ -96,6 +113,7 @@ void InitToolkit() {
   // Autowrap off, so that the last cell of a row never scrolls the screen.
   terminal::WriteAll(kStdout, "\x1b[0m\x1b[?7l\x1b[H\x1b[2J");
   s.writer.Reset(choice.width, choice.height);
+  WatchResizes(true);
 }
 
 void ShutdownToolkit() {
@@ -122,6 +140,7 @@ void ShutdownToolkit() {
   } catch (...) {
     // Nothing more can be reported about standard output at this point.
   }
+  if (s.kind == SessionKind::kTerminal) WatchResizes(false);
   terminal::LeaveRawMode();
   terminal::RemoveRestoreHandlers();
   s.key_fd = -1;
@@ -144,6 +163,10 @@ void Refresh() {
   if (s.kind != SessionKind::kTerminal || s.closed) return;
   const int column = std::clamp(s.cursor_column, 1, s.screen.width());
   const int row = std::clamp(s.cursor_row, 1, s.screen.height());
+  if (g_resized.exchange(false)) {
+    terminal::WriteAll(kStdout, "\x1b[0m\x1b[H\x1b[2J");
+    s.writer.Reset(s.screen.width(), s.screen.height());
+  }
   const std::string bytes = s.writer.Render(s.screen, column, row, MonochromeChosen());
   // A terminal that refuses output has gone; the key reader notices it.
   if (!bytes.empty()) terminal::WriteAll(kStdout, bytes);
@@ -172,6 +195,7 @@ Key ReadKey() {
       const int ready = poll(&waiting, 1, wait_ms);
       if (ready < 0) {
         if (errno != EINTR) s.input_ended = true;
+        Refresh();  // a resize interrupts the wait
         continue;
       }
       if (ready == 0) {

@@ -132,6 +132,20 @@ TEST_F(TerminalTest, SignalWhileAQuestionWaitsRemovesTheEmptyOutput) {
   EXPECT_FALSE(test::PathExists(out_));
 }
 
+TEST_F(TerminalTest, ResizedTerminalIsDrawnAgain) {
+  WriteFile(in_, test::Cat({test::Header(16, 8310), test::Text("text")}));
+  TmuxSession tmux(Command(in_ + " " + out_));
+  const std::string question = "        │    Is input file locked (password protected)? [Y]      │";
+  ASSERT_TRUE(tmux.WaitForText("Is input file locked")) << tmux.last_capture();
+  tmux.WipeScreen();
+  tmux.Resize(90, 30);
+  ASSERT_TRUE(tmux.WaitForText(question)) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0");
+  tmux.SendKeys({"n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+}
+
 TEST_F(TerminalTest, UsageTextOnTheConsole) {
   TmuxSession tmux(Command("stray"));
   EXPECT_EQ(tmux.WaitForExit(), 0);

@@ -114,6 +114,12 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", "main", "-l", text}); }
 
+void TmuxSession::WipeScreen() { Tmux({"send-keys", "-t", "main", "-R"}); }
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux({"resize-window", "-t", "main", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
 std::string TmuxSession::Capture() {
   std::string screen;
   Tmux({"capture-pane", "-p", "-t", "main"}, &screen);

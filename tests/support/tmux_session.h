@@ -33,6 +33,11 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Text typed as it is, never read as key names.
   void SendText(const std::string& text);
+  // Resizes the terminal, as a user dragging its window does.
+  void Resize(int width, int height);
+  // Blanks the terminal behind the program's back, as a terminal that
+  // reflows or drops its lines on a resize does.
+  void WipeScreen();
 
   // The pane's screen, one line per row, trailing blanks removed.
   std::string Capture();
