@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Ordinary Way fuzzer and runs it for a bounded time.
+# Builds the fuzzers and runs them for a bounded time: three quarters of it
+# on the Ordinary Way, the rest on the toolkit's prompts.
 #
 # usage: fuzz/run_fuzz.sh [SECONDS]   (default 60)
 #   TOVA_FUZZ_BUILD  build folder (default build/fuzz, made with
@@ -22,7 +23,9 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
       -DTOVA_BUILD_FUZZ=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
   fi
 fi
-cmake --build "$build" --target tova_repair_fuzzer >/dev/null
+cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer >/dev/null
+prompt_seconds=$((seconds / 4))
+seconds=$((seconds - prompt_seconds))
 
 work=$(mktemp -d /tmp/tova-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -38,3 +41,8 @@ artifacts=$build/artifacts
 mkdir -p "$artifacts"
 "$build/fuzz/repair/tova_repair_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/corpus"
+
+mkdir -p "$work/prompts"
+printf '\0\0y1\rletter.doc\r\x1b[D\x7f\r' >"$work/prompts/seed"
+"$build/fuzz/ui/tova_prompts_fuzzer" -max_total_time="$prompt_seconds" -timeout=20 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/prompts"
