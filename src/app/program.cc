@@ -12,10 +12,10 @@
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/fatal_error.h"
+#include "app/message_window.h"
 #include "app/program_state.h"
 #include "app/signal_cleanup.h"
 #include "repair/ordinary_way.h"
-#include "app/message_window.h"
 #include "surgery/drastic_surgery.h"
 #include "ui/toolkit.h"
 #include "util/fatal.h"
@@ -123,7 +123,6 @@ int RunProgram(const std::vector<std::string>& arguments) {
   try {
     ui::InitToolkit();
     if (ui::LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {
-      state.output_is_stdout = true;
       ui::SetConsoleToStderr(true);
     }
     SetFatalErrorHandler([&state](const std::string& message) { ShowFatalError(state, message); });

@@ -18,8 +18,6 @@ struct ProgramState {
   // Set once the output file exists; a fatal error may then remove it
   // while it is still empty.
   bool output_created = false;
-  // Console lines go to stderr when the repaired output goes to stdout.
-  bool output_is_stdout = false;
   std::unique_ptr<repair::StreamBuffers> buffers = std::make_unique<repair::StreamBuffers>();
   repair::ScanState scan;
 };
