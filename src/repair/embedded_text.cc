@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "repair/length_repair.h"
 #include "repair/window_bytes.h"
@@ -56,14 +57,10 @@ class TextCodeRebuild {
     }
   }
 
+  // The buffer needs no cap: a level that outgrows a 16-bit length word is
+  // replaced by its code as found when its walk ends, and a walk makes at
+  // most about eight bytes of each byte of the code (a marker and the byte).
   void Append(const uint8_t* bytes, size_t count) {
-    if (too_large_) return;
-    if (out_.size() + count > kLargestRebuiltCode) {
-      // Every level's bytes end up inside the top-level code, so once the
-      // buffer passes this size the whole rebuild is given up.
-      too_large_ = true;
-      return;
-    }
     try {
       out_.insert(out_.end(), bytes, bytes + count);
     } catch (const std::bad_alloc&) {
@@ -89,7 +86,6 @@ class TextCodeRebuild {
   // The counted text's rebuilt length: the bytes this level holds past the
   // header.
   void WriteCountedLength(size_t start) {
-    if (too_large_) return;
     PutWord(start + kCountedLengthOffset, out_.size() - start - (kDaTextStart - 1));
   }
 
@@ -99,6 +95,25 @@ class TextCodeRebuild {
     i += 1;
     const int count = std::clamp(src_len - i, 0, limit);
     return i + FindByteAhead(b_, count, wp5::kDbCode, at + i - 1);
+  }
+
+  // Length words the walk overwrites stay changed in the window; the old
+  // bytes are noted so that a level given up can still be written as it
+  // was read.
+  void SetWindowWord(int position, int value) {
+    journal_.push_back({position, b_.At(position)});
+    journal_.push_back({position + 1, b_.At(position + 1)});
+    SetWordAt(b_, position, value);
+  }
+  // The code of total bytes at window position at as it was before the
+  // writes noted since journal entry from.
+  void AppendAsFound(int at, int total, size_t from) {
+    as_found_.assign(Ptr(at), Ptr(at) + total);
+    for (size_t k = journal_.size(); k > from; --k) {
+      const auto& [position, old] = journal_[k - 1];
+      if (position >= at && position < at + total) as_found_[static_cast<size_t>(position - at)] = old;
+    }
+    Append(as_found_.data(), as_found_.size());
   }
 
   void Rebuild(int at);
@@ -111,6 +126,8 @@ class TextCodeRebuild {
   size_t held_ = 0;
   int depth_ = 0;
   bool too_large_ = false;
+  std::vector<std::pair<int, uint8_t>> journal_;
+  std::vector<uint8_t> as_found_;
 };
 
 int TextCodeRebuild::RebuildNested(int p, int total) {
@@ -135,7 +152,7 @@ int TextCodeRebuild::RepairNestedLength(int at, int i, int src_len, size_t start
     const int expected = wp5::LookupExpectedLength(code, static_cast<uint8_t>(sub));
     if (expected >= 0) {
       if (p + 3 <= b_.window_length) {
-        SetWordAt(b_, p + 2, expected);
+        SetWindowWord(p + 2, expected);
         int total = 0;
         if (FrameIsIntact(b_, p, total)) {
           AppendWindow(p, total);
@@ -155,6 +172,7 @@ int TextCodeRebuild::RepairNestedLength(int at, int i, int src_len, size_t start
 
 void TextCodeRebuild::Rebuild(int at) {
   const size_t start = out_.size();
+  const size_t journal_start = journal_.size();
   const uint8_t code = b_.At(at);
   const uint8_t subgroup = b_.At(at + 1);
   const int src_len = WordAt(b_, at + 2);
@@ -177,7 +195,7 @@ void TextCodeRebuild::Rebuild(int at) {
 
   const int wl = b_.window_length;
   int i = text_start;
-  while (i <= src_len && !too_large_) {
+  while (i <= src_len) {
     if (counted_pending && i > counted_end) {
       counted_pending = false;
       WriteCountedLength(start);
@@ -225,7 +243,7 @@ void TextCodeRebuild::Rebuild(int at) {
       } else {
         bool intact = false;
         if (p + 3 <= wl) {
-          SetWordAt(b_, p + 2, wp5::kDbSubgroup3Length);
+          SetWindowWord(p + 2, wp5::kDbSubgroup3Length);
           intact = FrameIsIntact(b_, p, total);
         }
         if (intact) {
@@ -291,9 +309,19 @@ void TextCodeRebuild::Rebuild(int at) {
   // A counted text that reaches the end of the text (or claims more than
   // the text holds) counts what was rebuilt of it.
   if (counted_pending) WriteCountedLength(start);
-  if (too_large_) return;
 
   const size_t length = out_.size() - start;
+  if (length + 4 > kLargestRebuiltCode) {
+    // Too large for its length word: this code is given up, after its whole
+    // walk, and stands as it was read; its container is rebuilt around it.
+    out_.resize(start);
+    if (depth_ == 0) {
+      too_large_ = true;  // the caller holds the code as found
+    } else {
+      AppendAsFound(at, src_len + 4, journal_start);
+    }
+    return;
+  }
   PutWord(start + 2, length);
   const uint8_t trailer[4] = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8), subgroup,
                               code};

@@ -25,8 +25,10 @@ int TextStartOf(const StreamBuffers& b, int at);
 // Rebuilds the text-holding code at window position at (frame intact) into
 // out, replacing its contents. Returns false, with out's contents
 // unspecified, when the rebuilt code would be larger than
-// kLargestRebuiltCode. Ends the run through FatalError when the memory for
-// it cannot be had.
+// kLargestRebuiltCode; a nested code that would be is kept as it was read
+// inside its rebuilt container. Either is judged after the whole walk, so
+// the walk's effects on the window and on db_replacement_due stay. Ends the
+// run through FatalError when the memory for it cannot be had.
 bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out);
 
 // The top level's use: rebuilds the code of total bytes at scan_pos and

@@ -23,7 +23,8 @@ struct ScanState {
 
   // Working storage of the rebuild, kept between steps so that a document
   // full of footnotes does not allocate for each one. Its size is bounded
-  // by the largest code that fits a 16-bit length word, not by the input.
+  // by what a walk makes of one window's code (at most about eight bytes
+  // for each of its bytes), not by the input.
   std::vector<uint8_t> rebuild_buffer;
   std::vector<uint8_t> code_as_found;
 };

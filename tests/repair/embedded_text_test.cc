@@ -159,6 +159,24 @@ TEST(EmbeddedText, CodeTooLargeToRebuildPassesAsFound) {
   EXPECT_EQ(run.text, Cat({code, Text("z")}));
 }
 
+TEST(EmbeddedText, NestedCodeTooLargeToRebuildStandsAsFoundInItsRebuiltContainer) {
+  // The inner code would grow past a 16-bit length word; the outer one,
+  // with the inner one as it was read, fits and is still repaired.
+  const Bytes inner = D7s3(Cat({{0xDB, 0x03, 0x07, 0x00}, DamagedFixedCodes(8200)}));
+  const RepairRun run = RepairTextOf(D5(Cat({{'a', 0xC9}, inner, Text("b")})));
+  EXPECT_EQ(run.text, D5(Cat({Marked("a", ""), inner, Text("b")})));
+}
+
+TEST(EmbeddedText, CodeTooLargeToRebuildIsStillWalkedToItsEnd) {
+  // The 0xDB subgroup 0 near the end of the text sets the replacement due
+  // although the code as a whole is given up; the damaged subgroup 3 that
+  // follows at the top level is then replaced.
+  const Bytes code = D7s3(Cat({DamagedFixedCodes(9000), VarCode(0xDB, 0, Text("k"))}));
+  ASSERT_LE(code.size(), 15000u);
+  const RepairRun run = RepairTextOf(Cat({code, kDb3Damaged}));
+  EXPECT_EQ(run.text, Cat({code, Fix(), kReplacement, Text("vwxyz")}));
+}
+
 // Runs the Ordinary Way with a ceiling on the rebuild's memory; returns the
 // FatalError message ("" if none) and what the output file holds.
 std::string RunWithMemoryLimit(const Bytes& text, size_t limit, Bytes* output_held) {
