@@ -1,11 +1,8 @@
 // Every seed of the fuzzer, and every input it once crashed on, through the
 // fuzzer's own entry point.
 
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "repair/ordinary_way_entry.h"
@@ -15,15 +12,8 @@ namespace tova::test {
 namespace {
 
 TEST(FuzzSeeds, EverySeedRunsThroughTheOrdinaryWay) {
-  std::vector<std::string> seeds;
-  if (DIR* d = ::opendir(TOVA_FUZZ_SEED_DIR)) {
-    while (dirent* e = ::readdir(d)) {
-      if (e->d_name[0] != '.') seeds.push_back(std::string(TOVA_FUZZ_SEED_DIR) + "/" + e->d_name);
-    }
-    ::closedir(d);
-  }
+  const std::vector<std::string> seeds = FilesIn(TOVA_FUZZ_SEED_DIR);
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << TOVA_FUZZ_SEED_DIR;
-  std::sort(seeds.begin(), seeds.end());
   for (const std::string& seed : seeds) {
     SCOPED_TRACE(seed);
     const std::vector<uint8_t> data = ReadFile(seed);

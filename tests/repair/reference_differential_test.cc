@@ -2,8 +2,6 @@
 // document below, the output file, the progress dots and the block writes
 // of the repaired text must be the same.
 
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,15 +242,8 @@ TEST(ReferenceDifferential, RandomBytes) {
 }
 
 TEST(ReferenceDifferential, FuzzSeeds) {
-  std::vector<std::string> seeds;
-  if (DIR* d = ::opendir(TOVA_FUZZ_SEED_DIR)) {
-    while (dirent* e = ::readdir(d)) {
-      if (e->d_name[0] != '.') seeds.push_back(std::string(TOVA_FUZZ_SEED_DIR) + "/" + e->d_name);
-    }
-    ::closedir(d);
-  }
+  const std::vector<std::string> seeds = FilesIn(TOVA_FUZZ_SEED_DIR);
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << TOVA_FUZZ_SEED_DIR;
-  std::sort(seeds.begin(), seeds.end());
   Differ differ;
   for (const std::string& path : seeds) {
     const Bytes text = ReadFile(path);

@@ -61,6 +61,18 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> files;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
+    }
+    ::closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::string CorpusDir() {
   std::string dir = TOVA_CORPUS_DIR;
   struct stat st;
@@ -71,14 +83,9 @@ std::vector<std::string> CorpusFiles() {
   std::vector<std::string> files;
   std::string dir = CorpusDir();
   if (dir.empty()) return files;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name.size() > 3 && name.substr(name.size() - 3) == ".wp") files.push_back(dir + "/" + name);
-    }
-    ::closedir(d);
+  for (const std::string& path : FilesIn(dir)) {
+    if (path.size() > 3 && path.substr(path.size() - 3) == ".wp") files.push_back(path);
   }
-  std::sort(files.begin(), files.end());
   return files;
 }
 

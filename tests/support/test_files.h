@@ -26,6 +26,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 
+// The files of a folder (not those whose names begin with "."), sorted;
+// empty when the folder cannot be read.
+std::vector<std::string> FilesIn(const std::string& dir);
+
 // The corpus folder (../shared/corpus beside the source tree), or "" when
 // it is absent.
 std::string CorpusDir();
