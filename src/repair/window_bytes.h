@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "repair/stream_buffers.h"
 
 namespace tova::repair {
@@ -22,6 +26,17 @@ inline void SetWordAt(StreamBuffers& b, int at, int value) {
 // bytes at a time: a byte is >= 0xC0 exactly when its two top bits are set.
 inline int TextRunLength(const uint8_t* p, int max) {
   int n = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte is >= 0xC0 exactly when both top bits
+  // are set.
+  const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  while (n + 16 <= max) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const int code_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top_bits), top_bits));
+    if (code_bytes != 0) return n + std::countr_zero(static_cast<unsigned>(code_bytes));
+    n += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr uint64_t kTopBits = 0x8080808080808080ULL;
     while (n + 8 <= max) {
