@@ -16,8 +16,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install_deps.sh" bench
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
-binary=${1:-$root/build/bench/src/app/tova}
+binary=${1:-$build/src/app/tova}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   if [[ $build == "$root/build/bench" ]]; then
@@ -26,7 +27,10 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
   fi
 fi
-cmake --build "$build" --target tova_repair_bench tova_repair_file tova_make_document >/dev/null
+targets=(tova_repair_bench tova_repair_file tova_make_document)
+# The program itself, when it is the one in this build that is measured.
+[[ $binary == "$build/src/app/tova" ]] && targets+=(tova)
+cmake --build "$build" --target "${targets[@]}" >/dev/null
 tools=$build/bench/repair
 
 if [[ -x $binary ]]; then

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install_deps.sh" bench
 build=${1:-$root/build/surgery/release}
 rounds=${2:-9}
 

@@ -3,7 +3,7 @@
 #   tools/install_deps.sh build   compiler and build tools
 #   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text
 #   tools/install_deps.sh fuzz    clang with libFuzzer
-#   tools/install_deps.sh bench   Google Benchmark and hyperfine
+#   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build)
@@ -12,7 +12,7 @@ for kind in "$@"; do
     build) ;;
     test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools) ;;
     fuzz) packages+=(clang) ;;
-    bench) packages+=(libbenchmark-dev hyperfine) ;;
+    bench) packages+=(libbenchmark-dev time) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done

@@ -22,13 +22,13 @@ inline void SetWordAt(StreamBuffers& b, int at, int value) {
   b.At(at + 1) = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// The number of consecutive bytes below 0xC0 at p, at most max. Tests eight
-// bytes at a time: a byte is >= 0xC0 exactly when its two top bits are set.
+// The number of consecutive bytes below 0xC0 at p, at most max. A byte is
+// >= 0xC0 exactly when its two top bits are set; that is tested sixteen
+// bytes at a time where SSE2 is there, else eight at a time, and byte by
+// byte for the tail.
 inline int TextRunLength(const uint8_t* p, int max) {
   int n = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: a byte is >= 0xC0 exactly when both top bits
-  // are set.
   const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
   while (n + 16 <= max) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
