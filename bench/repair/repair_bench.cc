@@ -9,13 +9,6 @@
 
 namespace {
 
-class Answers : public tova::wp5::PrefixQuestions {
- public:
-  bool ConfirmWp5File() override { return true; }
-  int AskVersion() override { return 1; }
-  bool ConfirmLocked() override { return false; }
-};
-
 void RunOn(benchmark::State& state, const std::vector<uint8_t>& doc) {
   tova::MemoryFile output;
   output.bytes().reserve(doc.size() * 2);
@@ -24,7 +17,7 @@ void RunOn(benchmark::State& state, const std::vector<uint8_t>& doc) {
     output.bytes().clear();
     output.Seek(0);
     tova::RunSettings settings;
-    Answers answers;
+    tova::wp5::FixedPrefixAnswers answers(true, 1, false);
     tova::repair::RepairDocument(input, output, settings, answers);
     benchmark::DoNotOptimize(output.bytes().data());
   }

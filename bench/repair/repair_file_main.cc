@@ -8,15 +8,6 @@
 #include "util/fatal.h"
 #include "util/file.h"
 
-namespace {
-class Answers : public tova::wp5::PrefixQuestions {
- public:
-  bool ConfirmWp5File() override { return true; }
-  int AskVersion() override { return 1; }
-  bool ConfirmLocked() override { return false; }
-};
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
@@ -30,7 +21,7 @@ int main(int argc, char** argv) {
   }
   try {
     tova::RunSettings settings;
-    Answers answers;
+    tova::wp5::FixedPrefixAnswers answers(true, 1, false);
     tova::repair::RepairDocument(input, output, settings, answers);
     output.Close();
   } catch (const tova::FatalErrorExit& e) {

@@ -13,13 +13,6 @@ namespace tova::fuzz {
 
 namespace {
 
-class AnswerYes : public wp5::PrefixQuestions {
- public:
-  bool ConfirmWp5File() override { return true; }
-  int AskVersion() override { return 1; }
-  bool ConfirmLocked() override { return false; }
-};
-
 void Check(bool holds) {
   if (!holds) std::abort();
 }
@@ -40,7 +33,7 @@ void RunOrdinaryWayOnText(const uint8_t* data, size_t size) {
   MemoryFile input(std::move(doc));
   MemoryFile output;
   RunSettings settings;
-  AnswerYes questions;
+  wp5::FixedPrefixAnswers questions(true, 1, false);
   repair::StreamBuffers buffers;
   long dots = 0;
   buffers.on_refill = [&dots] { ++dots; };

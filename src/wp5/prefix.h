@@ -43,6 +43,22 @@ class PrefixQuestions {
   virtual bool ConfirmLocked() = 0;
 };
 
+// Answers fixed beforehand, for runs with nobody to ask: benchmarks, the
+// fuzzer and tests.
+class FixedPrefixAnswers : public PrefixQuestions {
+ public:
+  FixedPrefixAnswers(bool wp5_file, int version, bool locked)
+      : wp5_file_(wp5_file), version_(version), locked_(locked) {}
+  bool ConfirmWp5File() override { return wp5_file_; }
+  int AskVersion() override { return version_; }
+  bool ConfirmLocked() override { return locked_; }
+
+ private:
+  bool wp5_file_;
+  int version_;
+  bool locked_;
+};
+
 // The Ordinary Way's check of the input's header. Reads 16 bytes from the
 // input (at offset 0) into header, may amend them there (a header made up
 // for a file the user vouches for, a cleared encryption key), sets

@@ -15,18 +15,9 @@
 namespace tova::test {
 
 // Answers the prefix questions from fixed replies.
-class ScriptedQuestions : public wp5::PrefixQuestions {
- public:
+struct ScriptedQuestions : wp5::FixedPrefixAnswers {
   explicit ScriptedQuestions(bool wp5_file = true, int version = 0, bool locked = false)
-      : wp5_file_(wp5_file), version_(version), locked_(locked) {}
-  bool ConfirmWp5File() override { return wp5_file_; }
-  int AskVersion() override { return version_; }
-  bool ConfirmLocked() override { return locked_; }
-
- private:
-  bool wp5_file_;
-  int version_;
-  bool locked_;
+      : FixedPrefixAnswers(wp5_file, version, locked) {}
 };
 
 struct RepairRun {
