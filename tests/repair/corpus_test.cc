@@ -22,6 +22,15 @@ constexpr const char* kLockedDocument = "w2l-crypt5.wp";
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+// The corpus documents that are not locked.
+std::vector<std::string> HealthyCorpusFiles() {
+  std::vector<std::string> files;
+  for (const std::string& path : CorpusFiles()) {
+    if (BaseName(path) != kLockedDocument) files.push_back(path);
+  }
+  return files;
+}
+
 int32_t TextStart(const Bytes& doc) {
   return static_cast<int32_t>(doc[4] | doc[5] << 8 | doc[6] << 16 | static_cast<uint32_t>(doc[7]) << 24);
 }
@@ -47,10 +56,9 @@ std::vector<size_t> VariableCodeOffsets(const Bytes& doc) {
 }
 
 TEST(Corpus, HealthyDocumentsComeOutByteIdentical) {
-  const auto files = CorpusFiles();
+  const auto files = HealthyCorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus folder";
   for (const std::string& path : files) {
-    if (BaseName(path) == kLockedDocument) continue;
     SCOPED_TRACE(BaseName(path));
     const Bytes doc = ReadFile(path);
     const RepairRun run = RunOrdinaryWay(doc);
@@ -113,12 +121,11 @@ bool HasWpd2Text() {
 }
 
 TEST(Corpus, ARealWp5ReaderReadsWhatComesOut) {
-  const auto files = CorpusFiles();
+  const auto files = HealthyCorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus folder";
   if (!HasWpd2Text()) GTEST_SKIP() << "wpd2text is not installed";
   TempDir dir;
   for (const std::string& path : files) {
-    if (BaseName(path) == kLockedDocument) continue;
     const Bytes doc = ReadFile(path);
     const auto [healthy_status, healthy_printed] = ReadWithWpd2Text(path);
     ASSERT_EQ(healthy_status, 0) << path;
@@ -146,12 +153,11 @@ TEST(Corpus, ARealWp5ReaderReadsWhatComesOut) {
 // a few of these even after the repair: a table whose definition was in the
 // lost sector. It must then give up on the damaged input as well.
 TEST(Corpus, ARealWp5ReaderReadsTheRepairOfEveryZeroedSector) {
-  const auto files = CorpusFiles();
+  const auto files = HealthyCorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus folder";
   if (!HasWpd2Text()) GTEST_SKIP() << "wpd2text is not installed";
   TempDir dir;
   for (const std::string& path : files) {
-    if (BaseName(path) == kLockedDocument) continue;
     const Bytes doc = ReadFile(path);
     const auto start = static_cast<size_t>(TextStart(doc));
     for (size_t sector = (start + 511) / 512 * 512; sector < doc.size(); sector += 512) {
