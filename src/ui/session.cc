@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ui/fake_terminal.h"
 #include "ui/terminal_io.h"
 #include "ui/toolkit_state.h"
 #include "ui/utf8.h"
@@ -160,9 +161,13 @@ int ScreenHeight() { return Toolkit().screen.height(); }
 
 void Refresh() {
   ToolkitState& s = Toolkit();
-  if (s.kind != SessionKind::kTerminal || s.closed) return;
   const int column = std::clamp(s.cursor_column, 1, s.screen.width());
   const int row = std::clamp(s.cursor_row, 1, s.screen.height());
+  if (s.fake_terminal != nullptr) {
+    s.fake_terminal->Receive(s.writer.Render(s.screen, column, row, MonochromeChosen()));
+    return;
+  }
+  if (s.kind != SessionKind::kTerminal || s.closed) return;
   if (g_resized.exchange(false)) {
     terminal::WriteAll(kStdout, "\x1b[0m\x1b[H\x1b[2J");
     s.writer.Reset(s.screen.width(), s.screen.height());
@@ -225,6 +230,7 @@ void Pause(int milliseconds) {
 void StartTone(int /*hertz*/) {
   ToolkitState& s = Toolkit();
   ++s.beeps;
+  if (s.fake_terminal != nullptr) s.fake_terminal->Receive("\a");
   if (s.kind == SessionKind::kTerminal && !s.closed) {
     Refresh();
     terminal::WriteAll(kStdout, "\a");
