@@ -1,6 +1,7 @@
 #include "ui/fake_terminal.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "ui/prompt.h"
 #include "ui/toolkit_state.h"
@@ -65,12 +66,37 @@ bool FakeTerminal::Run(Widget& w) {
 
 void FakeTerminal::Update() { Refresh(); }
 
-std::string FakeTerminal::Row(int row) {
-  Update();
+std::string FakeTerminal::ShownRow(int row) const {
   std::string text;
   if (row < 1 || row > height_) return text;
-  for (int column = 1; column <= width_; ++column) AppendUtf8(text, At(column, row).ch);
+  for (int column = 1; column <= width_; ++column) {
+    AppendUtf8(text, cells_[static_cast<size_t>((row - 1) * width_ + column - 1)].ch);
+  }
   return text;
+}
+
+std::string FakeTerminal::Row(int row) {
+  Update();
+  return ShownRow(row);
+}
+
+void FakeTerminal::WhenShown(std::string text, std::function<void()> action) {
+  watches_.push_back(Watch{std::move(text), std::move(action)});
+}
+
+void FakeTerminal::RunWatches() {
+  for (size_t i = 0; i < watches_.size();) {
+    bool shown = false;
+    for (int row = 1; row <= height_ && !shown; ++row) shown = ShownRow(row).find(watches_[i].text) != std::string::npos;
+    if (!shown) {
+      ++i;
+      continue;
+    }
+    // Taken off first: the action may look at the screen, which draws again.
+    std::function<void()> action = std::move(watches_[i].action);
+    watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(i));
+    action();
+  }
 }
 
 std::string FakeTerminal::Screen() {
@@ -137,6 +163,7 @@ void FakeTerminal::Receive(std::string_view bytes) {
     }
   }
   partial_.erase(0, i);
+  if (!watches_.empty() && !bytes.empty()) RunWatches();
 }
 
 void FakeTerminal::Put(char32_t c) {

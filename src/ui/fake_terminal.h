@@ -11,6 +11,7 @@
 // Delays return at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ class FakeTerminal {
   int Bells() const { return bells_; }
   // Bytes the terminal received since the start.
   size_t BytesReceived() const { return received_; }
+  // Runs action once, right after the first frame that shows text: a test
+  // changes the world while a widget waits for its next key.
+  void WhenShown(std::string text, std::function<void()> action);
 
   // Called by the session with each frame's bytes.
   void Receive(std::string_view bytes);
@@ -59,6 +63,13 @@ class FakeTerminal {
   Shown& At(int column, int row) { return cells_[static_cast<size_t>((row - 1) * width_ + column - 1)]; }
   void Control(std::string_view parameters, char final);
   void Put(char32_t c);
+  std::string ShownRow(int row) const;
+  void RunWatches();
+
+  struct Watch {
+    std::string text;
+    std::function<void()> action;
+  };
 
   int width_;
   int height_;
@@ -69,6 +80,7 @@ class FakeTerminal {
   int bells_ = 0;
   size_t received_ = 0;
   std::string partial_;  // an unfinished escape sequence or UTF-8 character
+  std::vector<Watch> watches_;
 };
 
 }  // namespace tova::ui

@@ -222,6 +222,8 @@ Key ReadKey() {
 
 void Pause(int milliseconds) {
   const ToolkitState& s = Toolkit();
+  // A fake terminal shows what stands during the delay, at once.
+  if (s.fake_terminal != nullptr) Refresh();
   if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
   Refresh();
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
