@@ -82,7 +82,9 @@ TEST_F(TerminalTest, FatalErrorShowsItsWindowThenRestoresTheScreen) {
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0");
   EXPECT_EQ(tmux.WaitForExit(6000), 1);
   screen = tmux.Capture();
-  EXPECT_EQ(screen.find("FATAL ERROR"), std::string::npos) << screen;
+  // The window has gone; its message stays below the console lines.
+  EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
+  EXPECT_EQ(Row(screen, 7), "tova: FATAL ERROR: Bad file prefix") << screen;
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   EXPECT_FALSE(test::PathExists(out_));
@@ -123,13 +125,14 @@ TEST_F(TerminalTest, SignalWhileAQuestionWaitsRemovesTheEmptyOutput) {
   WriteFile(in_, test::Cat({test::Header(16, 8310), test::Text("text")}));
   TmuxSession tmux(Command(in_ + " " + out_));
   ASSERT_TRUE(tmux.WaitForText("Is input file locked")) << tmux.last_capture();
-  ASSERT_TRUE(test::PathExists(out_));
+  // The output is being written under a temporary name beside it.
+  ASSERT_EQ(test::AllEntriesIn(dir_.path()).size(), 2u);
   pid_t pid = TovaProcessReading(in_);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(tmux.WaitForExit(), 128 + 15);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
-  EXPECT_FALSE(test::PathExists(out_));
+  EXPECT_EQ(test::AllEntriesIn(dir_.path()), std::vector<std::string>{"BAD.DOC"});
 }
 
 TEST_F(TerminalTest, ResizedTerminalIsDrawnAgain) {
