@@ -164,9 +164,12 @@ void ShutdownToolkit() {
 void ResetToolkit() {
   ClearState();
   terminal::SetSignalCleanup(nullptr);
+  terminal::SetSignalKeys(true);
 }
 
 void SetSignalCleanup(void (*cleanup)()) { terminal::SetSignalCleanup(cleanup); }
+
+void SetSignalKeys(bool on) { terminal::SetSignalKeys(on); }
 
 bool LineMode() { return InLineMode(Toolkit()); }
 int ScreenWidth() { return Toolkit().screen.width(); }
