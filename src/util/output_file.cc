@@ -128,7 +128,7 @@ bool OutputFile::Create(const std::string& name) {
     if (fd < 0) return Fail(std::strerror(errno));
     if (::isatty(fd)) {
       ::close(fd);
-      return Fail("it is a terminal, which cannot hold a document");
+      return Fail("it is a terminal");
     }
     pending_.fd = fd;
     return true;

@@ -200,7 +200,7 @@ TEST(OutputFile, TerminalIsRefused) {
   const std::string terminal = ::ptsname(master);
   OutputFile file;
   EXPECT_FALSE(file.Create(terminal));
-  EXPECT_EQ(file.FailureReason(), "it is a terminal, which cannot hold a document");
+  EXPECT_EQ(file.FailureReason(), "it is a terminal");
   ::close(master);
 }
 
