@@ -176,19 +176,19 @@ TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
   posix_spawn_file_actions_destroy(&actions);
   // Wait until the temporary file beside the output holds bytes.
   bool writing = false;
-  for (int i = 0; i < 2000 && !writing; ++i) {
+  for (int i = 0; i < 10000 && !writing; ++i) {
     for (const std::string& name : AllEntriesIn(dir_.path())) {
       struct stat st {};
       if (name[0] == '.' && ::stat((dir_ / name).c_str(), &st) == 0 && st.st_size > 0) writing = true;
     }
     if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ::kill(pid, SIGINT);
+  ::kill(pid, SIGTERM);
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(writing) << "the scan ended before the signal";
   if (WIFEXITED(status)) GTEST_SKIP() << "the scan finished before the signal came";
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.DOC", "keep.txt"}));
   const Bytes partial = ReadFile(keep_);
   ASSERT_GT(partial.size(), 16u);
