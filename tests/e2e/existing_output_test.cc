@@ -191,7 +191,7 @@ TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.DOC", "keep.txt"}));
   const Bytes partial = ReadFile(keep_);
-  ASSERT_GT(partial.size(), 16u);
+  ASSERT_GE(partial.size(), 16u);  // the header at least
   EXPECT_NE(partial, kPrecious);
   // What was kept is the beginning of the whole repair.
   ASSERT_EQ(Tova({in_, dir_ / "WHOLE.WP"}).exit_code, 0);

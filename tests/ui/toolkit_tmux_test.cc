@@ -138,10 +138,15 @@ TEST_F(ToolkitTmuxTest, FatalSignalsRestoreTheTerminalAndRunTheCleanup) {
   }
 }
 
-TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminal) {
-  TmuxSession tmux("(" + kDemo + " --terminate 2>/dev/null; code=$?; echo after-exit; exit $code)", 80, 25);
+TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminalAndRunsTheCleanup) {
+  TempDir dir;
+  const std::string cleanup_file = dir / "temporary-output";
+  TmuxSession tmux("(" + kDemo + " --cleanup " + cleanup_file +
+                       " --terminate 2>/dev/null; code=$?; echo after-exit; exit $code)",
+                   80, 25);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGABRT) << tmux.Capture();
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(PathExists(cleanup_file));
   // The screen stays as it was; the shell goes on below it.
   ASSERT_TRUE(tmux.WaitForText("after-exit")) << tmux.last_capture();
   EXPECT_NE(tmux.last_capture().find("Demo window"), std::string::npos);
