@@ -82,15 +82,22 @@ TEST_F(TerminalHabitsTest, CommonDefaultSizeShowsTheFramedWindow) {
   EXPECT_TRUE(tmux.WaitForText("DONE")) << tmux.last_capture();
 }
 
+// Ctrl-C, Ctrl-\ and a SIGTERM from outside while a question waits; the
+// output that existed before stays as it was.
 TEST_F(TerminalHabitsTest, InterruptAndQuitKeysEndTheRunAtAQuestion) {
   WriteFile(out_, {'o', 'l', 'd'});
-  for (const auto& [key, signal_number] : {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}}) {
+  for (const auto& [key, signal_number] :
+       {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}, std::pair{"", SIGTERM}}) {
     SCOPED_TRACE(key);
     // The shell that waits for the run must outlive the key, as an
     // interactive shell does.
     TmuxSession tmux("trap : INT QUIT; " + Tova(locked_ + " " + out_));
     ASSERT_TRUE(tmux.WaitForText(kQuestionRow)) << tmux.last_capture();
-    tmux.SendKeys({key});
+    if (*key != '\0') {
+      tmux.SendKeys({key});
+    } else {
+      ASSERT_EQ(::kill(test::ProcessRunning(test::TovaBinary(), locked_), SIGTERM), 0);
+    }
     EXPECT_EQ(tmux.WaitForExit(), 128 + signal_number) << tmux.Capture();
     EXPECT_TRUE(tmux.TerminalSettingsRestored());
     EXPECT_EQ(ReadFile(out_), (Bytes{'o', 'l', 'd'}));
