@@ -35,13 +35,6 @@ std::vector<std::string> Lines(const std::string& screen) {
   return lines;
 }
 
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (PathExists(path) && !ReadFile(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 int ReadPid(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFile(path);
