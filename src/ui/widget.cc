@@ -7,15 +7,6 @@
 
 namespace tova::ui {
 
-void RunWidget(Widget& w) {
-  while (true) {
-    w.Draw();
-    // Every control key arrives as a key today, whatever w.Keys() asks.
-    if (w.HandleKey(ReadKey()) == KeyResult::kDone) break;
-  }
-  w.Draw();
-}
-
 Canvas Canvas::Inside(const Window* w) { return Canvas(w ? w->interior : Toolkit().screen.Whole()); }
 
 void Canvas::Text(int column, int row, std::string_view text, uint8_t attribute) {
