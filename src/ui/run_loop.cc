@@ -20,8 +20,14 @@ namespace {
 // Draws the screen, then waits for the next key. Throws InputEnded when
 // keyboard input ends.
 Key WaitForKey() {
-  Refresh();
   ToolkitState& s = Toolkit();
+  // Raw mode before the screen shows that a key is awaited, so that a key
+  // typed at once is neither echoed nor, in a view that binds Ctrl-C,
+  // taken by the terminal as a signal.
+  if (s.keys_from_terminal && s.key_fd >= 0 && !s.closed && !s.input_ended && terminal::TakeRawKeys(s.key_fd)) {
+    s.took_raw_keys = true;
+  }
+  Refresh();
   int idle_ms = 0;
   while (true) {
     if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
