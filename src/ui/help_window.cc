@@ -16,7 +16,9 @@ int Cells(std::string_view text) { return static_cast<int>(ScreenCharacters(text
 void Label(const Window* w, int row, std::string_view text) {
   if (text.empty()) return;
   const Area& outer = w->outer;
-  const std::string shown = " " + std::string(text) + " ";
+  std::string shown(1, ' ');
+  shown.append(text);
+  shown += ' ';
   const int column = std::max(2, (outer.Width() - Cells(shown)) / 2 + 1);
   Canvas(outer).Text(column, row, shown, PairAttribute(w->colours, 3));
 }
