@@ -100,9 +100,10 @@ void FakeTerminal::RunWatches() {
 }
 
 std::string FakeTerminal::Screen() {
+  Update();
   std::string screen;
   for (int row = 1; row <= height_; ++row) {
-    std::string line = Row(row);
+    std::string line = ShownRow(row);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     screen += line + "\n";
   }
