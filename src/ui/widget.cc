@@ -18,24 +18,34 @@ void Canvas::Cells(int column, int row, std::u32string_view cells, uint8_t attri
   PutText(area_, area_.left + column - 1, area_.top + row - 1, cells, attribute);
 }
 
+namespace {
+
+// The screen cells of count cells from a column of a row of area, cut at
+// the area and the screen: the row (0 when none) and the first and last
+// column.
+struct Run {
+  int row = 0;
+  int first = 1;
+  int last = 0;
+};
+
+Run CellsOf(const Area& area, int column, int row, int count) {
+  const Area a = Toolkit().screen.Clip(area);
+  const int y = area.top + row - 1;
+  if (y < a.top || y > a.bottom) return {};
+  return {y, std::max(a.left, area.left + column - 1), std::min(a.right, area.left + column - 1 + count - 1)};
+}
+
+}  // namespace
+
 void Canvas::Repeat(int column, int row, int count, char32_t c, uint8_t attribute) {
-  ScreenModel& screen = Toolkit().screen;
-  const Area a = screen.Clip(area_);
-  const int y = area_.top + row - 1;
-  if (y < a.top || y > a.bottom) return;
-  const int from = std::max(a.left, area_.left + column - 1);
-  const int to = std::min(a.right, area_.left + column - 1 + count - 1);
-  for (int x = from; x <= to; ++x) screen.at(x, y) = Cell{c, attribute};
+  const Run run = CellsOf(area_, column, row, count);
+  for (int x = run.first; x <= run.last; ++x) Toolkit().screen.at(x, run.row) = Cell{c, attribute};
 }
 
 void Canvas::Paint(int column, int row, int count, uint8_t attribute) {
-  ScreenModel& screen = Toolkit().screen;
-  const Area a = screen.Clip(area_);
-  const int y = area_.top + row - 1;
-  if (y < a.top || y > a.bottom) return;
-  const int from = std::max(a.left, area_.left + column - 1);
-  const int to = std::min(a.right, area_.left + column - 1 + count - 1);
-  for (int x = from; x <= to; ++x) screen.at(x, y).attribute = attribute;
+  const Run run = CellsOf(area_, column, row, count);
+  for (int x = run.first; x <= run.last; ++x) Toolkit().screen.at(x, run.row).attribute = attribute;
 }
 
 void Canvas::Clear(uint8_t attribute) { Toolkit().screen.Fill(area_, Cell{U' ', attribute}); }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_bytes.h"
 #include "support/pattern_source.h"
 #include "ui/fake_terminal.h"
 #include "ui/toolkit.h"
@@ -17,28 +18,11 @@
 namespace tova::surgery {
 namespace {
 
+using namespace test::keys;
+
 using ui::BrowserCommand;
 using ui::FakeTerminal;
 
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kRight = "\x1b[C";
-const std::string kLeft = "\x1b[D";
-const std::string kHome = "\x1b[H";
-const std::string kEnd = "\x1b[F";
-const std::string kPgUp = "\x1b[5~";
-const std::string kPgDn = "\x1b[6~";
-const std::string kCtrlPgUp = "\x1b[5;5~";
-const std::string kCtrlPgDn = "\x1b[6;5~";
-const std::string kEsc = "\x1b";
-
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
-
-std::string Ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1F)); }
 
 // On an 80 x 25 terminal the view spans columns 2 to 79 and rows 2 to 22:
 // 21 rows, a page of 20 lines (320 bytes).

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/key_bytes.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "ui/fake_terminal.h"
@@ -24,20 +25,10 @@
 namespace tova::surgery {
 namespace {
 
+using namespace test::keys;
+
 using test::Bytes;
 
-const std::string kDown = "\x1b[B";
-const std::string kRight = "\x1b[C";
-const std::string kPgDn = "\x1b[6~";
-const std::string kCtrlPgDn = "\x1b[6;5~";
-const std::string kEsc = "\x1b";
-const std::string kBackspace = "\x7f";
-
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
 
 // The text of a screen row from a column (from 1) on.
 std::string FromColumn(const std::string& row, int column) {

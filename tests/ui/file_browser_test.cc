@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/key_bytes.h"
 #include "support/pattern_source.h"
 #include "support/test_files.h"
 #include "ui/fake_terminal.h"
@@ -20,25 +21,14 @@
 namespace tova::ui {
 namespace {
 
+using namespace test::keys;
+
 using Bytes = std::vector<uint8_t>;
 
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kPgUp = "\x1b[5~";
-const std::string kPgDn = "\x1b[6~";
-const std::string kCtrlPgUp = "\x1b[5;5~";
-const std::string kCtrlPgDn = "\x1b[6;5~";
-const std::string kEsc = "\x1b";
-const std::string kCtrlQ = "\x11";
-const std::string kCtrlK = "\x0b";
-const std::string kCtrlL = "\x0c";
-const std::string kCtrlJ = "\n";
-
-std::string Times(int n, const std::string& key) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) keys += key;
-  return keys;
-}
+const std::string kCtrlQ = Ctrl('Q');
+const std::string kCtrlK = Ctrl('K');
+const std::string kCtrlL = Ctrl('L');
+const std::string kCtrlJ = Ctrl('J');
 
 // One question the browser asked through its hook.
 struct Asked {

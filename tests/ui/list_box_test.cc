@@ -8,18 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/key_bytes.h"
 #include "ui/fake_terminal.h"
 #include "ui/toolkit.h"
 
 namespace tova::ui {
 namespace {
 
-const std::string kUp = "\x1b[A";
-const std::string kDown = "\x1b[B";
-const std::string kPgUp = "\x1b[5~";
-const std::string kPgDn = "\x1b[6~";
-const std::string kHome = "\x1b[H";
-const std::string kEnd = "\x1b[F";
+using namespace test::keys;
+
 
 std::vector<std::string> Names(int count) {
   std::vector<std::string> names;
