@@ -409,7 +409,7 @@ void FileBrowser::DrawFrameLabels() {
   screen.Restore({o.left, o.top, o.right, o.top}, frame_top_);
   screen.Restore({o.left, o.bottom, o.right, o.bottom}, frame_bottom_);
   const uint8_t attribute = Pair(kFramePair);
-  Canvas edge(o);
+  Canvas edge = Canvas::Around(window_);
   if (const char prefix = keys_.PendingPrefix()) edge.Text(3, 1, std::string(" ^") + prefix + " ", attribute);
   const std::string status = StatusText();
   if (!status.empty()) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "ui/list_box.h"
-#include "ui/toolkit_state.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
 #include "ui/utf8.h"
 
 namespace tova::ui {
@@ -15,12 +16,12 @@ int Cells(std::string_view text) { return static_cast<int>(ScreenCharacters(text
 // Text centred on one edge of a frame, between blanks.
 void Label(const Window* w, int row, std::string_view text) {
   if (text.empty()) return;
-  const Area& outer = w->outer;
+  Canvas frame = Canvas::Around(w);
   std::string shown(1, ' ');
   shown.append(text);
   shown += ' ';
-  const int column = std::max(2, (outer.Width() - Cells(shown)) / 2 + 1);
-  Canvas(outer).Text(column, row, shown, PairAttribute(w->colours, 3));
+  const int column = std::max(2, (frame.Width() - Cells(shown)) / 2 + 1);
+  frame.Text(column, row, shown, PairAttribute(ColoursOf(w), 3));
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void ShowHelp(std::string_view title, const std::vector<std::string>& lines) {
   ShowWindow(w);
   Label(w, 1, title);
   const bool scrolls = static_cast<int>(items.size()) > height;
-  Label(w, w->outer.Height(), scrolls ? "PgDn, PgUp: more   Esc: back" : "Esc: back");
+  Label(w, Canvas::Around(w).Height(), scrolls ? "PgDn, PgUp: more   Esc: back" : "Esc: back");
   ListBox list(w, std::move(items), ListBox::Mode::kView);
   try {
     RunWidget(list);

@@ -9,6 +9,8 @@ namespace tova::ui {
 
 Canvas Canvas::Inside(const Window* w) { return Canvas(w ? w->interior : Toolkit().screen.Whole()); }
 
+Canvas Canvas::Around(const Window* w) { return Canvas(w ? w->outer : Toolkit().screen.Whole()); }
+
 void Canvas::Text(int column, int row, std::string_view text, uint8_t attribute) {
   Cells(column, row, ScreenCharacters(text), attribute);
 }

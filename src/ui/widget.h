@@ -58,6 +58,9 @@ class Canvas {
   explicit Canvas(Area area) : area_(area) {}
   // The interior of a window; the whole screen for nullptr.
   static Canvas Inside(const Window* w);
+  // A window with its frame: rows 1 and Height() are the frame's edges,
+  // where a title or a status may stand.
+  static Canvas Around(const Window* w);
 
   const Area& area() const { return area_; }
   int Width() const { return area_.Width(); }

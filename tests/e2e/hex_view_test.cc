@@ -151,6 +151,24 @@ TEST_F(HexViewTerminalTest, FindAndHelp) {
   EXPECT_EQ(ReadFile(out_), WithDigits("FA0"));
 }
 
+// Ctrl-C is a key in the view and the terminal's signal again at the
+// questions after it.
+TEST_F(HexViewTerminalTest, CtrlCAtTheOfferedDigitsEndsTheRun) {
+  WriteFile(in_, Damaged(3000));
+  // The shell that waits for the run must outlive the key, as an
+  // interactive shell does.
+  TmuxSession tmux("trap : INT; " + Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("│000140   ")) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000140")) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});
+  EXPECT_EQ(tmux.WaitForExit(), 128 + 2) << tmux.Capture();
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
 TEST_F(HexViewTerminalTest, AnInputGoneDuringTheViewCannotBeReadAgain) {
   WriteFile(in_, Damaged(100));
   TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
