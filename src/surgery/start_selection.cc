@@ -89,7 +89,9 @@ void PickStartInHexView(RunSettings& settings, PosixFile& input) {
                    ui::PairAttribute(ui::kProgramColours, kHintPair));
   view->SetHighBitCleared(true);
   view->SetPromptHook(BrowserPromptHook);
-  if (view->Open(settings.input_name) != 0) FatalError("Error opening Input file");
+  if (view->Open(settings.input_name) != 0) {
+    FatalError("Error opening Input file", RefusedName("cannot open", settings.input_name, view->OpenFailureReason()));
+  }
   view->Show();
 
   bool accepted = false;
@@ -127,7 +129,9 @@ void PickStartInHexView(RunSettings& settings, PosixFile& input) {
   hint.window = nullptr;
   if (!accepted || text.empty()) FatalError("No hex value selected");
   settings.start_hex_text = text;
-  if (!input.OpenForReading(settings.input_name)) FatalError("Problem reading input file");
+  if (!input.OpenForReading(settings.input_name)) {
+    FatalError("Problem reading input file", RefusedName("cannot open", settings.input_name, input.FailureReason()));
+  }
 }
 
 }  // namespace tova::surgery

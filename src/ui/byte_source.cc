@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/fatal.h"
 #include "util/file.h"
 
 namespace tova::ui {
@@ -53,13 +54,17 @@ class BytesSource : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& name) {
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string& reason) {
   auto file = std::make_unique<PosixFile>();
-  if (!file->OpenForReading(name)) return nullptr;
+  if (!file->OpenForReading(name)) {
+    reason = file->FailureReason();
+    return nullptr;
+  }
   try {
     return std::make_unique<FileSource>(std::move(file));
-  } catch (const std::exception&) {
-    return nullptr;  // its size cannot be had
+  } catch (const IoFailure& failure) {
+    reason = std::strerror(failure.error_number());  // its size cannot be had
+    return nullptr;
   }
 }
 

@@ -24,9 +24,9 @@ class ByteSource {
 };
 
 // A regular file, opened read-only (names found in either letter case);
-// nullptr when it cannot be opened or is no regular file. The size is taken
-// once, at opening.
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& name);
+// nullptr when it cannot be opened or is no regular file, with the reason
+// in reason. The size is taken once, at opening.
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string& reason);
 // Bytes held in memory, for tests and fuzzing.
 std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
 

@@ -67,8 +67,10 @@ FileBrowser::FileBrowser(Window* window, size_t buffer_size) : window_(window) {
 FileBrowser::~FileBrowser() { DisposeWindow(window_); }
 
 int FileBrowser::Open(const std::string& name) {
-  std::unique_ptr<ByteSource> source = OpenFileSource(name);
+  std::string reason;
+  std::unique_ptr<ByteSource> source = OpenFileSource(name, reason);
   if (source == nullptr) {
+    open_failure_ = reason;
     source_.reset();
     size_ = 0;
     error_ = kBrowserCannotOpen;
@@ -86,13 +88,16 @@ int FileBrowser::Open(std::unique_ptr<ByteSource> source) {
   match_.reset();
   keys_.Clear();
   error_ = 0;
+  open_failure_.clear();
   if (size_ <= 0) {
     source_.reset();
     size_ = 0;
     error_ = kBrowserEmptyFile;
+    open_failure_ = "the file is empty";
     return error_;
   }
   LoadVisible();
+  if (error_ != 0) open_failure_ = "it cannot be read";
   return error_;
 }
 

@@ -87,6 +87,9 @@ class FileBrowser : public Widget {
   // shown: offsets count in 32 bits.
   int Open(const std::string& name);
   int Open(std::unique_ptr<ByteSource> source);
+  // Why the last Open failed, for a message: the system's reason, or "the
+  // file is empty".
+  const std::string& OpenFailureReason() const { return open_failure_; }
 
   // Shows the window (the cells beneath are kept) and draws it; Erase gives
   // the cells back.
@@ -190,6 +193,7 @@ class FileBrowser : public Widget {
 
   Window* window_;
   std::unique_ptr<ByteSource> source_;
+  std::string open_failure_;
   std::vector<uint8_t> buffer_;
   int64_t buffer_start_ = 0;
   int64_t buffer_length_ = 0;

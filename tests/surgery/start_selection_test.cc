@@ -86,9 +86,11 @@ class StartSelectionTest : public testing::Test {
       EXPECT_TRUE(input_.OpenForReading(path_));
       settings_.input_size = FileSize32(input_);
     }
+    detail_.clear();
     try {
       call();
     } catch (const FatalErrorExit& e) {
+      detail_ = e.detail();
       return e.message();
     }
     return "";
@@ -100,6 +102,7 @@ class StartSelectionTest : public testing::Test {
   repair::StreamBuffers buffers_;
   PosixFile input_;
   std::optional<ui::FakeTerminal> terminal_;
+  std::string detail_;  // of the last fatal error
 };
 
 TEST_F(StartSelectionTest, AnInputOf15Bytes) {
@@ -291,13 +294,16 @@ TEST_F(StartSelectionTest, AnInputGoneAfterTheViewCannotBeOpenedAgain) {
   Screen(kEsc + "10\r" + "n");
   terminal_->WhenShown("Hex Value (Enter to accept)", [&] { ASSERT_EQ(::unlink(path_.c_str()), 0); });
   EXPECT_EQ(Choose(Input(-1, 100)), "Problem reading input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
 }
 
 TEST_F(StartSelectionTest, TheViewCannotOpenAMissingOrEmptyFile) {
   Screen("");
-  EXPECT_EQ(Pick(), "Error opening Input file");  // no such file
+  EXPECT_EQ(Pick(), "Error opening Input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
   test::WriteFile(path_, {});
   EXPECT_EQ(Pick(), "Error opening Input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': the file is empty");
 }
 
 TEST_F(StartSelectionTest, KeyboardInputEndingInTheViewLeavesTheScreenBeneath) {
