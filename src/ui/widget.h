@@ -46,9 +46,11 @@ class Widget {
   virtual KeyMode Keys() const { return KeyMode::kPrompt; }
 };
 
-// Runs w until HandleKey gives kDone, then draws it once more. Throws
-// InputEnded when keyboard input ends first; w keeps its state, so a test
-// may type more keys and run it again.
+// Runs w until HandleKey gives kDone, then draws it once more. Before each
+// key it sets the signal keys as w.Keys() asks, and turns them on again
+// when it returns or throws. Throws InputEnded when keyboard input ends
+// first; when that happens while w itself waits, w keeps its state, so a
+// test may type more keys and run it again.
 void RunWidget(Widget& w);
 
 // Drawing into the screen model, cut at an area of absolute cells. Rows and
