@@ -1,0 +1,102 @@
+// What the output file holds when a run ends in the middle of the scan: the
+// prefix and every OutputBuffer load that the 25000-byte rule has written
+// out so far, and none of the bytes still buffered, however the engine
+// groups its writes to the file.
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+#include "reference_ordinary_way.h"
+#include "repair/ordinary_way.h"
+#include "repair_harness.h"
+#include "util/fatal.h"
+
+namespace tova::test {
+namespace {
+
+// Text without codes that hold text: characters, runs of invalid code
+// bytes (one marker each), sound and damaged fixed codes, pairs of 0xFF. The
+// markers and codes make the loads end at varied sizes.
+Bytes TextWithoutTextCodes(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  Bytes text;
+  text.reserve(size + 64);
+  while (text.size() < size) {
+    switch (rng() % 8) {
+      case 0: text.push_back(static_cast<uint8_t>(0xC8 + rng() % 8)); break;
+      case 1: text.insert(text.end(), {0xFF, 0xFF}); break;
+      case 2: {
+        const Bytes code = FixedCode(static_cast<uint8_t>(0xC0 + rng() % 8), 'k');
+        text.insert(text.end(), code.begin(), code.end());
+        break;
+      }
+      case 3: text.push_back(0xC3); break;  // a fixed code cut short
+      default: text.insert(text.end(), 1 + rng() % 3000, static_cast<uint8_t>('a' + rng() % 26)); break;
+    }
+  }
+  return text;
+}
+
+// A code holding text that grows eightfold when rebuilt: each damaged fixed
+// code in it becomes a marker and its lead byte.
+Bytes GrowingTextCode(size_t damaged) {
+  Bytes inside;
+  for (size_t k = 0; k < damaged; ++k) inside.push_back(static_cast<uint8_t>(0xC3 + k % 3));
+  return VarCode(0xD7, 3, inside);
+}
+
+// The prefix and the loads that the plain reference writes out before the
+// end of text: all its writes of the repaired text but the final flush.
+Bytes LoadsWrittenBefore(const Bytes& text) {
+  const ReferenceRun ref = ReferenceRepair(Document(text));
+  EXPECT_FALSE(ref.text_writes.empty());
+  const size_t loads = std::accumulate(ref.text_writes.begin(), ref.text_writes.end() - 1, size_t{0});
+  return Bytes(ref.output.begin(), ref.output.begin() + static_cast<std::ptrdiff_t>(16 + loads));
+}
+
+// "Insufficient Memory" at a text-holding code that follows `before`: the
+// file holds what the 25000-byte rule wrote out before that code.
+TEST(OutputOnFailure, InsufficientMemoryLeavesTheLoadsWrittenOutSoFar) {
+  // The rebuild of the failing code claims 4 x 5012 bytes; a code of 4010
+  // bytes (4 x 4010 claimed) still passes, rebuilt to more than 25000.
+  const Bytes failing = VarCode(0xD5, 0, Cat({Bytes(18, 0), Bytes(4986, 't')}));
+  ASSERT_EQ(failing.size(), 5012u);
+  const size_t limit = 4 * 4500;
+  struct Case {
+    size_t size;
+    bool large_rebuild;  // a rebuilt code larger than the OutputBuffer before the failing one
+  };
+  const Case cases[] = {{100, false},     {24990, false},  {60000, true},     {1040000, false},
+                        {1100000, true},  {2600000, false}, {4300000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Bytes before = TextWithoutTextCodes(c.size, static_cast<uint32_t>(c.size));
+    if (c.large_rebuild) {
+      const Bytes grows = GrowingTextCode(4002);
+      before.insert(before.begin() + static_cast<std::ptrdiff_t>(before.size() / 2), grows.begin(), grows.end());
+    }
+    const Bytes expected = LoadsWrittenBefore(before);
+    MemoryFile input(Document(Cat({before, failing, TextWithoutTextCodes(40000, 7)})));
+    MemoryFile output;
+    RunSettings settings;
+    ScriptedQuestions questions;
+    repair::StreamBuffers buffers;
+    repair::ScanState state;
+    state.rebuild_memory_limit = limit;
+    std::string message;
+    try {
+      const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+      repair::RepairText(buffers, state, settings, start);
+    } catch (const FatalErrorExit& e) {
+      message = e.message();
+    }
+    EXPECT_EQ(message, "Insufficient Memory");
+    EXPECT_EQ(output.bytes().size(), expected.size());
+    EXPECT_TRUE(output.bytes() == expected);
+  }
+}
+
+}  // namespace
+}  // namespace tova::test
