@@ -18,7 +18,14 @@ int32_t CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers, Run
 }
 
 void RepairText(StreamBuffers& buffers, ScanState& state, const RunSettings& settings, int32_t text_start) {
-  ScanDocument(buffers, state, settings.input_size, text_start);
+  try {
+    ScanDocument(buffers, state, settings.input_size, text_start);
+  } catch (...) {
+    // A fatal error, no memory, a refused read: the file keeps the loads
+    // written out so far, as it would with one write for each.
+    buffers.WriteHeldLoads();
+    throw;
+  }
   buffers.FlushOutput();
 }
 

@@ -56,6 +56,7 @@ void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   scan_pos = 1;
   output_free = kOutputBufferSize;
   output_next = 1;
+  output_batch_.Clear();
 }
 
 void StreamBuffers::RefillWindow() {
@@ -73,19 +74,28 @@ void StreamBuffers::RefillWindow() {
   scan_pos = 1;
 }
 
-void StreamBuffers::AppendOutput(const uint8_t* bytes, size_t count) {
-  if (static_cast<size_t>(output_free) < count) {
-    if (output_next > 1) output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1));
-    output_next = 1;
-    output_free = kOutputBufferSize;
+void StreamBuffers::WriteOutLoad() {
+  const auto size = static_cast<size_t>(output_next - 1);
+  if (size > 0) {
+    output_batch_.LoadWrittenOut(*output_, size);
+    if (on_write_out) on_write_out(size);
   }
+  output_next = 1;
+  output_free = kOutputBufferSize;
+}
+
+void StreamBuffers::AppendOutput(const uint8_t* bytes, size_t count) {
+  if (static_cast<size_t>(output_free) < count) WriteOutLoad();
   if (count > kOutputBufferSize) {
+    // Its head is written out on its own, its last 25000 bytes buffered,
+    // so the marker rule still sees the bytes appended last.
     const size_t head = count - kOutputBufferSize;
-    output_->Write(bytes, head);
+    output_batch_.HoldPiece(*output_, bytes, head);
+    if (on_write_out) on_write_out(head);
     bytes += head;
     count = kOutputBufferSize;
   }
-  std::memcpy(output_buffer_.data() + (output_next - 1), bytes, count);
+  std::memcpy(output_batch_.Load() + (output_next - 1), bytes, count);
   output_next += static_cast<int>(count);
   output_free -= static_cast<int>(count);
 }
@@ -94,13 +104,19 @@ void StreamBuffers::AddFixMarker() {
   const auto* marker = reinterpret_cast<const uint8_t*>(kFixMarker.data());
   const int n = static_cast<int>(kFixMarker.size());
   if (output_next > n &&
-      BytesEqual(output_buffer_.data() + (output_next - 1 - n), marker, static_cast<size_t>(n))) {
+      BytesEqual(output_batch_.Load() + (output_next - 1 - n), marker, static_cast<size_t>(n))) {
     return;
   }
   AppendOutput(marker, static_cast<size_t>(n));
 }
 
-void StreamBuffers::FlushOutput() { output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1)); }
+void StreamBuffers::FlushOutput() {
+  const auto size = static_cast<size_t>(output_next - 1);
+  output_batch_.WriteAll(*output_, size);
+  if (size > 0 && on_write_out) on_write_out(size);
+}
+
+void StreamBuffers::WriteHeldLoads() { output_batch_.WriteHeldLoads(*output_, static_cast<size_t>(output_next - 1)); }
 
 int64_t CopyFileBlock(StreamBuffers& buffers, File& from, File& to, int64_t count) {
   int64_t copied = 0;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
+#include <utility>
 
 #include "reference_ordinary_way.h"
 #include "repair/ordinary_way.h"
@@ -96,6 +98,71 @@ TEST(OutputOnFailure, InsufficientMemoryLeavesTheLoadsWrittenOutSoFar) {
     EXPECT_EQ(output.bytes().size(), expected.size());
     EXPECT_TRUE(output.bytes() == expected);
   }
+}
+
+// An input whose reads fail from offset at on.
+struct InputFailingAt : MemoryFile {
+  InputFailingAt(Bytes bytes, int64_t at) : MemoryFile(std::move(bytes)), at(at) {}
+  size_t Read(void* into, size_t count) override {
+    if (position() + static_cast<int64_t>(count) > at) throw IoFailure("read", Name(), 5);
+    return MemoryFile::Read(into, count);
+  }
+  int64_t at;
+};
+
+// An output that refuses its writes from the second on (the first is the
+// header).
+struct OutputFailingAfterHeader : MemoryFile {
+  void Write(const void* from, size_t count) override {
+    if (++attempts > 1) throw IoFailure("write", Name(), 28);
+    MemoryFile::Write(from, count);
+  }
+  int attempts = 0;
+};
+
+// A refused read in the middle of the scan: the file holds the loads the
+// OutputBuffer wrote out before it, the reference's first loads.
+TEST(OutputOnFailure, ARefusedReadLeavesTheLoadsWrittenOutSoFar) {
+  const Bytes text = TextWithoutTextCodes(4000000, 11);
+  const ReferenceRun ref = ReferenceRepair(Document(text));
+  for (int64_t at : {int64_t{20000}, int64_t{300000}, int64_t{1500000}, int64_t{3100000}}) {
+    SCOPED_TRACE(at);
+    InputFailingAt input(Document(text), at);
+    MemoryFile output;
+    RunSettings settings;
+    ScriptedQuestions questions;
+    repair::StreamBuffers buffers;
+    repair::ScanState state;
+    std::vector<size_t> loads;
+    buffers.on_write_out = [&loads](size_t size) { loads.push_back(size); };
+    const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+    EXPECT_THROW(repair::RepairText(buffers, state, settings, start), IoFailure);
+    ASSERT_LE(loads.size(), ref.text_writes.size());
+    EXPECT_TRUE(std::equal(loads.begin(), loads.end(), ref.text_writes.begin()));
+    const size_t written = 16 + std::accumulate(loads.begin(), loads.end(), size_t{0});
+    EXPECT_EQ(output.bytes().size(), written);
+    EXPECT_TRUE(std::equal(output.bytes().begin(), output.bytes().end(), ref.output.begin()));
+  }
+}
+
+// A refused write ends the run with that failure; the clean-up does not
+// try the write again.
+TEST(OutputOnFailure, ARefusedWriteIsReportedOnce) {
+  MemoryFile input(Document(TextWithoutTextCodes(3000000, 12)));
+  OutputFailingAfterHeader output;
+  RunSettings settings;
+  ScriptedQuestions questions;
+  repair::StreamBuffers buffers;
+  repair::ScanState state;
+  const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+  try {
+    repair::RepairText(buffers, state, settings, start);
+    ADD_FAILURE() << "the refused write was not reported";
+  } catch (const IoFailure& failure) {
+    EXPECT_EQ(failure.operation(), "write");
+  }
+  EXPECT_EQ(output.attempts, 2);
+  EXPECT_EQ(output.bytes(), Header(16));
 }
 
 }  // namespace
