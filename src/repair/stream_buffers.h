@@ -82,7 +82,17 @@ class StreamBuffers {
   // (only a rebuilt code can be one) has its head written out on its own
   // and its last 25000 bytes buffered, so the marker rule still sees the
   // bytes appended last.
-  void AppendOutput(const uint8_t* bytes, size_t count);
+  void AppendOutput(const uint8_t* bytes, size_t count) {
+    // The common case: the next stretch of window bytes, which joins the
+    // one already passed; it is copied with it later.
+    if (bytes == passed_end_ && count <= static_cast<size_t>(output_free)) {
+      passed_end_ += count;
+      output_next += static_cast<int>(count);
+      output_free -= static_cast<int>(count);
+      return;
+    }
+    AppendOtherPiece(bytes, count);
+  }
   // Appends "**FIX**" unless the buffered bytes already end with it.
   void AddFixMarker();
   // Writes the buffered bytes to the output file.
@@ -114,6 +124,16 @@ class StreamBuffers {
 
   // The buffered bytes, output_next - 1 of them, are written out.
   void WriteOutLoad();
+  // AppendOutput's general case: a piece that is not the next window
+  // stretch, or does not fit.
+  void AppendOtherPiece(const uint8_t* bytes, size_t count);
+  // Copies the passed window stretch into the OutputBuffer. Done before
+  // anything looks at the buffered bytes, appends a piece from elsewhere,
+  // or moves bytes in the store.
+  void CopyPassedStretch() {
+    if (passed_end_ != passed_begin_) CopyPassedStretchNow();
+  }
+  void CopyPassedStretchNow();
   // Forgets any read-ahead: the window is used for something else.
   void DropReadAhead();
   // Makes the store hold input up to the view's end (view_ + 15000) unless
@@ -123,6 +143,13 @@ class StreamBuffers {
   File* input_ = nullptr;
   File* output_ = nullptr;
   std::unique_ptr<uint8_t[]> store_;
+  // Window bytes appended to the OutputBuffer but not yet copied there:
+  // consecutive pieces passed unchanged (text runs, sound codes) make one
+  // stretch, copied at once. They are the last buffered bytes. The scan
+  // never changes a byte it has passed, so the store holds them until the
+  // copy.
+  const uint8_t* passed_begin_ = nullptr;
+  const uint8_t* passed_end_ = nullptr;
   size_t view_ = 0;         // store index of window position 1
   size_t stored_end_ = 0;   // store[view_ .. stored_end_) is input in file order
   bool input_ended_ = false;  // a read delivered less than asked
