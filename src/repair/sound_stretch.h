@@ -33,14 +33,20 @@ class CodeByteFinder {
   // The index of the first code byte at or after i, or end if there is
   // none before the end of the valid data.
   int Next(int i) {
+    if (i >= base_ && i < base_ + 64) {
+      if (const uint64_t ahead = mask_ >> (i - base_)) return i + std::countr_zero(ahead);
+      i = base_ + 64;
+    } else if (i + 16 <= end_) {
+      // A first look at sixteen bytes: the short runs of damaged text end
+      // there.
+      if (const uint64_t ahead = CodeBytesOf16(data_ + i)) return i + std::countr_zero(ahead);
+    }
     for (;;) {
-      if (i >= base_ && i < base_ + 64) {
-        if (const uint64_t ahead = mask_ >> (i - base_)) return i + std::countr_zero(ahead);
-        i = base_ + 64;
-      }
       if (i + 64 > end_) return i + TextRunLength(data_ + i, end_ - i);
       base_ = i;
       mask_ = CodeBytesOf64(data_ + i);
+      if (mask_ != 0) return i + std::countr_zero(mask_);
+      i += 64;
     }
   }
 

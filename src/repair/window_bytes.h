@@ -30,24 +30,22 @@ inline bool FixedCodeIsSound(const uint8_t* code, int available) {
   return last < available && code[last] == code[0];
 }
 
-#if defined(__SSE2__)
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.
 inline uint64_t CodeBytesOf16(const uint8_t* p) {
+#if defined(__SSE2__)
   const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top_bits), top_bits)));
-}
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 16; ++k) mask |= static_cast<uint64_t>(p[k] >= 0xC0) << k;
+  return mask;
 #endif
+}
 
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 64.
 inline uint64_t CodeBytesOf64(const uint8_t* p) {
-#if defined(__SSE2__)
   return CodeBytesOf16(p) | CodeBytesOf16(p + 16) << 16 | CodeBytesOf16(p + 32) << 32 | CodeBytesOf16(p + 48) << 48;
-#else
-  uint64_t mask = 0;
-  for (int k = 0; k < 64; ++k) mask |= static_cast<uint64_t>(p[k] >= 0xC0) << k;
-  return mask;
-#endif
 }
 
 // The number of consecutive bytes below 0xC0 at p, at most max. A byte is
