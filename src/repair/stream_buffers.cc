@@ -17,7 +17,9 @@ constexpr size_t kShortestStretch = 32;
 static_assert(kReadAheadSize >= 2 * static_cast<int>(kMinRead));
 }  // namespace
 
-StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]()) {}
+// Left uninitialised: only bytes read from a file are ever looked at, and a
+// short run touches only the pages it reads into.
+StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]) {}
 
 void StreamBuffers::DropReadAhead() {
   passed_begin_ = passed_end_ = nullptr;
