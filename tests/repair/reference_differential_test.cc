@@ -242,6 +242,20 @@ TEST(ReferenceDifferential, RandomBytes) {
   differ.Same(Document(GeneratedText(200000, seed)), "200000 bytes of sound generated text");
 }
 
+// Documents several times the read-ahead: the store is compacted and read
+// into again and again while passed text waits to be copied out, and the
+// output goes out in many batches.
+TEST(ReferenceDifferential, DocumentsOfSeveralMegabytes) {
+  const uint32_t seed = Seed();
+  DamagedTextGenerator gen(seed ^ 0xB16);
+  Differ differ;
+  for (int k = 0; k < 4; ++k) {
+    Bytes text = GeneratedText(1500000 + static_cast<size_t>(k) * 700000, seed + static_cast<uint32_t>(k));
+    for (int d = 0; d < k * 3; ++d) gen.Damage(text);
+    differ.Same(Document(text), "document " + std::to_string(k) + " of " + std::to_string(text.size()) + " bytes");
+  }
+}
+
 TEST(ReferenceDifferential, FuzzSeeds) {
   const std::vector<std::string> seeds = FilesIn(TOVA_FUZZ_SEED_DIR);
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << TOVA_FUZZ_SEED_DIR;
