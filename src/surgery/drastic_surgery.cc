@@ -14,7 +14,9 @@ namespace {
 // points into the header) and its bytes from 16 up to its own pointer.
 void WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers& buffers, File& output) {
   PosixFile donor;
-  if (!donor.OpenForReading(donor_name)) FatalError("Cannot find or open " + donor_name);
+  if (!donor.OpenForReading(donor_name)) {
+    FatalError("Cannot find or open " + donor_name, RefusedName("cannot open", donor_name, donor.FailureReason()));
+  }
 
   uint8_t* header = buffers.Window();
   const size_t got = buffers.ReadIntoWindow(donor, wp5::kHeaderSize);

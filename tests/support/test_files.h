@@ -25,10 +25,16 @@ class TempDir {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
+// Waits up to five seconds for path to exist and hold bytes.
+bool WaitForFile(const std::string& path);
 
 // The files of a folder (not those whose names begin with "."), sorted;
 // empty when the folder cannot be read.
 std::vector<std::string> FilesIn(const std::string& dir);
+
+// The names of every entry of a folder, hidden ones included (not "." and
+// ".."), sorted; empty when the folder cannot be read.
+std::vector<std::string> AllEntriesIn(const std::string& dir);
 
 // The corpus folder (../shared/corpus beside the source tree), or "" when
 // it is absent.

@@ -14,6 +14,7 @@
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "util/fatal.h"
+#include "util/output_file.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -127,10 +128,10 @@ TEST_P(DrasticSurgeryTable, WritesPrefixThenInputFromDocStart) {
   settings.prefix_file_name = donor_name;
   MemoryFile input(kInput, "BAD.DOC");
   input.Seek(12345);  // the read position on entry does not matter
-  PosixFile output;
-  ASSERT_TRUE(output.CreateForWriting(output_name));
-  // As the run control does: an output that is still empty goes.
-  SetFatalErrorHandler([&](const std::string&) { output.RemoveIfStillEmpty(); });
+  OutputFile output;
+  ASSERT_TRUE(output.Create(output_name));
+  // As the run control does: the output of a failed run is ended.
+  SetFatalErrorHandler([&](const std::string&) { output.Abandon(); });
   repair::StreamBuffers buffers;
 
   if (!c.fatal_message.empty()) {
@@ -146,7 +147,7 @@ TEST_P(DrasticSurgeryTable, WritesPrefixThenInputFromDocStart) {
   }
   SetFatalErrorHandler(nullptr);
   RunDrasticSurgery(settings, buffers, input, output);
-  output.Close();
+  output.Finish();
 
   const Bytes expected = Cat({c.expected_prefix, From(kInput, c.doc_start)});
   const Bytes written = test::ReadFile(output_name);
@@ -176,6 +177,7 @@ TEST(DrasticSurgery, DonorThatIsADirectoryCannotBeOpened) {
     FAIL() << "expected a fatal error";
   } catch (const FatalErrorExit& e) {
     EXPECT_EQ(e.message(), "Cannot find or open " + settings.prefix_file_name);
+    EXPECT_EQ(e.detail(), "cannot open '" + settings.prefix_file_name + "': Is a directory");
   }
   EXPECT_TRUE(output.bytes().empty());
 }

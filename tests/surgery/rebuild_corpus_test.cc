@@ -17,6 +17,7 @@
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "surgery/drastic_surgery.h"
+#include "util/output_file.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -96,12 +97,12 @@ TEST_P(RebuildCorpusDocument, WordsComeThroughAfterThePrefixIsDestroyed) {
   settings.use_prefix_file = !donor.empty();
   settings.prefix_file_name = donor;
   PosixFile input;
-  PosixFile output;
+  OutputFile output;
   ASSERT_TRUE(input.OpenForReading(bad));
-  ASSERT_TRUE(output.CreateForWriting(rebuilt));
+  ASSERT_TRUE(output.Create(rebuilt));
   repair::StreamBuffers buffers;
   RunDrasticSurgery(settings, buffers, input, output);
-  output.Close();
+  output.Finish();
 
   const std::optional<std::string> rebuilt_text = ReadText(rebuilt);
   ASSERT_TRUE(rebuilt_text.has_value()) << "the reader refused the rebuilt file";
