@@ -87,6 +87,10 @@ TEST(OutputOnFailure, InsufficientMemoryLeavesTheLoadsWrittenOutSoFar) {
     repair::StreamBuffers buffers;
     repair::ScanState state;
     state.rebuild_memory_limit = limit;
+    // The program's handler ends the output (and closes it) before the
+    // unwinding: the loads must be in the file by then.
+    Bytes held_when_handled;
+    SetFatalErrorHandler([&](const std::string&) { held_when_handled = output.bytes(); });
     std::string message;
     try {
       const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
@@ -94,8 +98,10 @@ TEST(OutputOnFailure, InsufficientMemoryLeavesTheLoadsWrittenOutSoFar) {
     } catch (const FatalErrorExit& e) {
       message = e.message();
     }
+    SetFatalErrorHandler(nullptr);
     EXPECT_EQ(message, "Insufficient Memory");
-    EXPECT_EQ(output.bytes().size(), expected.size());
+    EXPECT_EQ(held_when_handled.size(), expected.size());
+    EXPECT_TRUE(held_when_handled == expected);
     EXPECT_TRUE(output.bytes() == expected);
   }
 }
