@@ -12,7 +12,8 @@
 # range over the rounds, and each ratio is the median of the rounds' own
 # ratios. Before each timed run the destination is removed and dirty data is
 # written to disk (sync), so that no run pays for the writes of the one
-# before.
+# before; TOVA_BENCH_SYNC=0 leaves that out (each run then shares in the
+# write-back of the runs before it, as on a machine busy writing).
 #
 # usage: bench/repair_bench.sh [TOVA_BINARY]
 #   TOVA_BINARY  the program, run as `tova IN OUT` (default
@@ -21,6 +22,7 @@
 #   TOVA_BENCH_BUILD  the optimised build folder (default build/bench, made
 #                with `cmake --preset bench` when missing).
 #   TOVA_BENCH_ROUNDS  rounds per comparison (default 7).
+#   TOVA_BENCH_SYNC  1 (default) or 0, see above.
 # Big files go to a temporary folder under /tmp and are deleted at the end.
 set -euo pipefail
 
@@ -29,6 +31,7 @@ bash "$root/tools/install_deps.sh" bench
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 binary=${1:-$build/src/app/tova}
 rounds=${TOVA_BENCH_ROUNDS:-7}
+sync_first=${TOVA_BENCH_SYNC:-1}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   if [[ $build == "$root/build/bench" ]]; then
@@ -67,7 +70,7 @@ elapsed() {
 # Each destination goes before a timed run; then dirty data is written.
 fresh_destination() {
   rm -f "$work"/*.out
-  sync
+  if [[ $sync_first != 0 ]]; then sync; fi
 }
 # measure NAME...: rounds of timed runs of the functions NAME, in turn;
 # the times of NAME go to the array times_NAME.
@@ -126,7 +129,8 @@ mb=$((1024 * 1024))
 "$tools/tova_make_document" "$work/small.wp" 5000 text 4
 
 echo "Program measured: $program_note"
-echo "$rounds rounds per comparison; medians, with the range over the rounds in brackets"
+echo "$rounds rounds per comparison; medians, with the range over the rounds in brackets;" \
+  "$([[ $sync_first != 0 ]] && echo "dirty data written before each run" || echo "no sync between runs")"
 
 # ---- 256 MB of document text ----------------------------------------------
 size256=$(stat -c %s "$work/text256.wp")
