@@ -11,16 +11,6 @@
 
 namespace tova::repair {
 
-// The scanner's fast path through sound text: from scan_pos, the text runs
-// and sound fixed-length codes that follow each other are passed together.
-// It takes exactly the steps the scanner would take one by one, with the
-// same pieces and the same write-outs of the OutputBuffer, and stops where
-// a step would do anything else: at any other byte, at the end of the valid
-// data, or after the step that leaves scan_pos past refill_after while more
-// input is left (the scanner refills there). Returns the bytes passed; 0
-// when the byte at scan_pos begins neither a run nor a sound fixed code.
-int PassSoundStretch(StreamBuffers& b, int refill_after);
-
 namespace sound_stretch_detail {
 
 // Finds the code bytes (0xC0 and up) of the valid data from 64-byte masks,
@@ -59,6 +49,14 @@ class CodeByteFinder {
 
 }  // namespace sound_stretch_detail
 
+// The scanner's fast path through sound text: from scan_pos, the text runs
+// and sound fixed-length codes that follow each other are passed together.
+// It takes exactly the steps the scanner would take one by one, with the
+// same pieces and the same write-outs of the OutputBuffer, and stops where
+// a step would do anything else: at any other byte, at the end of the valid
+// data, or after the step that leaves scan_pos past refill_after while more
+// input is left (the scanner refills there). Returns the bytes passed; 0
+// when the byte at scan_pos begins neither a run nor a sound fixed code.
 inline int PassSoundStretch(StreamBuffers& b, int refill_after) {
   // Locals, not the buffers' fields: nothing else runs until the stretch
   // has been appended. Indexes count from 0: index i is position i + 1.
