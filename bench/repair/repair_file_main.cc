@@ -7,6 +7,7 @@
 #include "repair/ordinary_way.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "util/output_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,8 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   tova::PosixFile input;
-  tova::PosixFile output;
-  if (!input.OpenForReading(argv[1]) || !output.CreateForWriting(argv[2])) {
+  tova::OutputFile output;
+  if (!input.OpenForReading(argv[1]) || !output.Create(argv[2])) {
     std::fprintf(stderr, "cannot open the files\n");
     return 2;
   }
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
     tova::RunSettings settings;
     tova::wp5::FixedPrefixAnswers answers(true, 1, false);
     tova::repair::RepairDocument(input, output, settings, answers);
-    output.Close();
+    output.Finish();
   } catch (const tova::FatalErrorExit& e) {
     std::fprintf(stderr, "%s\n", e.what());
   } catch (const tova::IoFailure& e) {

@@ -19,6 +19,7 @@
 #include "repair/stream_buffers.h"
 #include "surgery/drastic_surgery.h"
 #include "util/file.h"
+#include "util/output_file.h"
 #include "util/run_settings.h"
 
 namespace {
@@ -50,13 +51,13 @@ void BM_DrasticSurgery(benchmark::State& state, std::string input_name) {
     tova::RunSettings settings;
     settings.doc_start = 16;
     tova::PosixFile input;
-    tova::PosixFile output;
-    if (!input.OpenForReading(input_name) || !output.CreateForWriting(output_name)) {
+    tova::OutputFile output;
+    if (!input.OpenForReading(input_name) || !output.Create(output_name)) {
       state.SkipWithError("cannot open the files");
       break;
     }
     tova::surgery::RunDrasticSurgery(settings, buffers, input, output);
-    output.Close();
+    output.Finish();
     bytes += settings.input_size - settings.doc_start;
   }
   ::unlink(output_name.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "util/fatal.h"
+
 namespace tova::repair {
 
 int32_t CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers, RunSettings& settings,
@@ -18,7 +20,17 @@ int32_t CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers, Run
 }
 
 void RepairText(StreamBuffers& buffers, ScanState& state, const RunSettings& settings, int32_t text_start) {
-  ScanDocument(buffers, state, settings.input_size, text_start);
+  // A run that ends in the middle of the scan leaves the loads written out
+  // so far in the file, as it would with one write for each: before a fatal
+  // error's handler ends the output, and before any other failure (no
+  // memory, a refused read) leaves the scan.
+  FatalErrorPrelude loads_first([&buffers] { buffers.WriteHeldLoads(); });
+  try {
+    ScanDocument(buffers, state, settings.input_size, text_start);
+  } catch (...) {
+    buffers.WriteHeldLoads();
+    throw;
+  }
   buffers.FlushOutput();
 }
 

@@ -21,7 +21,9 @@ namespace tova::repair {
 int32_t CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers, RunSettings& settings,
                           wp5::PrefixQuestions& questions);
 
-// Scans the text that follows and flushes the OutputBuffer.
+// Scans the text that follows and flushes the OutputBuffer. When the scan
+// ends by an exception (a fatal error, no memory, a refused read), the file
+// is left with the loads written out so far, and the exception goes on.
 void RepairText(StreamBuffers& buffers, ScanState& state, const RunSettings& settings, int32_t text_start);
 
 // Both of the above, for tests and fuzzing.
