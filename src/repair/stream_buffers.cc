@@ -9,19 +9,18 @@
 namespace tova::repair {
 
 namespace {
-// Compact rather than read less than this: keeps every read call large.
-constexpr size_t kMinRead = 64 * 1024;
 // A window piece shorter than this is copied at once rather than begin a
 // stretch: in damaged text the next piece rarely follows it.
 constexpr size_t kShortestStretch = 32;
-static_assert(kReadAheadSize >= 2 * static_cast<int>(kMinRead));
 }  // namespace
 
 // Left uninitialised: only bytes read from a file are ever looked at, and a
 // short run touches only the pages it reads into.
-StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]) {}
+StreamBuffers::StreamBuffers() : stores_{std::unique_ptr<uint8_t[]>(new uint8_t[kStoreSize]), nullptr}, store_(stores_[0].get()) {}
 
 void StreamBuffers::DropReadAhead() {
+  reader_.Reset();
+  block_ahead_ = false;
   passed_begin_ = passed_end_ = nullptr;
   view_ = 0;
   stored_end_ = 0;
@@ -29,20 +28,50 @@ void StreamBuffers::DropReadAhead() {
 }
 
 void StreamBuffers::ReadAheadForView() {
-  const bool need = !input_ended_ && stored_end_ < view_ + kInputWindowSize;
-  if (view_ + kInputWindowSize > kStoreSize || (need && kStoreSize - stored_end_ < kMinRead)) {
-    // Less than a window is kept here, so compaction moves < 15000 bytes
-    // for every ~256 KB that the window slides over.
+  if (!input_ended_ && stored_end_ < view_ + kInputWindowSize) {
+    TakeNextBlock();
+  } else if (view_ + kInputWindowSize > kStoreSize) {
+    // The input has ended; the view still needs a whole window of store.
     const size_t kept = stored_end_ - view_;
-    std::memmove(store_.get(), store_.get() + view_, kept);
-    view_ = 0;
-    stored_end_ = kept;
+    std::memmove(store_ + (kBlockAt - kept), store_ + view_, kept);
+    view_ = kBlockAt - kept;
+    stored_end_ = kBlockAt;
   }
-  if (!need) return;
-  const size_t want = kStoreSize - stored_end_;
-  const size_t got = input_->Read(store_.get() + stored_end_, want);
-  stored_end_ += got;
-  if (got < want) input_ended_ = true;
+}
+
+void StreamBuffers::TakeNextBlock() {
+  // Less than a window is kept here, so this moves < 15000 bytes for every
+  // block that the window slides over.
+  const size_t kept = stored_end_ - view_;
+  size_t got = 0;
+  if (block_ahead_) {
+    block_ahead_ = false;
+    reader_.Wait();  // a refused read of this block is thrown here
+    got = got_ahead_;
+    uint8_t* next = store_ == stores_[0].get() ? stores_[1].get() : stores_[0].get();
+    std::memcpy(next + (kBlockAt - kept), store_ + view_, kept);
+    store_ = next;
+  } else {
+    std::memmove(store_ + (kBlockAt - kept), store_ + view_, kept);
+    got = input_->Read(store_ + kBlockAt, kReadAheadSize);
+  }
+  view_ = kBlockAt - kept;
+  stored_end_ = kBlockAt + got;
+  if (got < kReadAheadSize) {
+    input_ended_ = true;
+  } else if (overlap_) {
+    ReadNextBlockAhead();
+  }
+}
+
+void StreamBuffers::ReadNextBlockAhead() {
+  std::unique_ptr<uint8_t[]>& other = store_ == stores_[0].get() ? stores_[1] : stores_[0];
+  if (!other) other.reset(new uint8_t[kStoreSize]);
+  ahead_from_ = input_;
+  ahead_into_ = other.get() + kBlockAt;
+  // Only the reader touches the input until the scan takes this block.
+  reader_.Post([this] { got_ahead_ = ahead_from_->Read(ahead_into_, kReadAheadSize); });
+  block_ahead_ = true;
 }
 
 size_t StreamBuffers::ReadIntoWindow(File& file, size_t count) {
@@ -54,6 +83,7 @@ size_t StreamBuffers::ReadIntoWindow(File& file, size_t count) {
 void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   DropReadAhead();
   input_left = input_size - text_start;
+  overlap_ = input_left > kOverlapAbove;
   const int32_t want = std::clamp<int32_t>(input_left, 0, kInputWindowSize);
   if (want > 0) ReadAheadForView();
   const auto got = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(want), stored_end_ - view_));
@@ -63,7 +93,7 @@ void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   scan_pos = 1;
   output_free = kOutputBufferSize;
   output_next = 1;
-  output_batch_.Clear();
+  output_batch_.Clear(overlap_);
 }
 
 void StreamBuffers::RefillWindow() {
@@ -111,7 +141,7 @@ void StreamBuffers::AppendOtherPiece(const uint8_t* bytes, size_t count) {
     count = kOutputBufferSize;
   }
   const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
-  const uintptr_t store = reinterpret_cast<uintptr_t>(store_.get());
+  const uintptr_t store = reinterpret_cast<uintptr_t>(store_);
   if (count >= kShortestStretch && at >= store && at < store + kStoreSize) {
     passed_begin_ = bytes;  // window bytes: a new stretch
     passed_end_ = bytes + count;
@@ -135,6 +165,7 @@ void StreamBuffers::AddFixMarker() {
 
 void StreamBuffers::FlushOutput() {
   CopyPassedStretch();
+  reader_.Stop();
   const auto size = static_cast<size_t>(output_next - 1);
   output_batch_.WriteAll(*output_, size);
   if (size > 0 && on_write_out) on_write_out(size);
@@ -142,6 +173,7 @@ void StreamBuffers::FlushOutput() {
 
 void StreamBuffers::WriteHeldLoads() {
   CopyPassedStretch();
+  reader_.Stop();
   output_batch_.WriteHeldLoads(*output_, static_cast<size_t>(output_next - 1));
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "repair/helper_thread.h"
 #include "repair/output_batch.h"
 #include "util/file.h"
 
@@ -14,9 +15,14 @@ namespace tova::repair {
 inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
 inline constexpr std::string_view kFixMarker = "**FIX**";
-// The scan's input is read from the file in blocks of about this size; the
+// The scan's input is read from the file in blocks of this size; the
 // InputWindow slides over them.
-inline constexpr int kReadAheadSize = 256 * 1024;
+inline constexpr int kReadAheadSize = 512 * 1024;
+// A scan of more document text than this overlaps its reads and writes
+// with the walk: the next block is read ahead and full batches are written
+// behind, each on a helper thread. A smaller one is over before a thread
+// would pay for itself.
+inline constexpr int32_t kOverlapAbove = static_cast<int32_t>(kOutputBatchSize);
 // The longest piece appended: a rebuilt code whose length word still fits
 // 16 bits. Beyond the OutputBuffer's size its head is written out alone.
 inline constexpr size_t kLongestPiece = 0xFFFF + 4;
@@ -28,20 +34,27 @@ inline constexpr size_t kLongestPiece = 0xFFFF + 4;
 // also the program's general read buffer outside the scan (the 16-byte
 // header, CopyFileBlock, Drastic Surgery).
 //
-// The window is a 15000-byte view into a larger read-ahead store. A refill
+// The window is a 15000-byte view into a larger store that holds a block of
+// input (kReadAheadSize bytes) behind room for an unscanned tail. A refill
 // keeps the unscanned tail and brings in the input that follows it, exactly
 // as if the tail were moved to position 1 and the file read behind it, but
-// it only moves the view; the store is compacted when the view reaches its
-// end. So a refill costs what it consumes, however often damaged codes ask
-// for one. window_length, input_left and more_input count as if the window
-// were read straight from the file.
+// it only moves the view; when the view reaches the block's end, the tail
+// (less than a window) goes in front of the next block. So a refill costs
+// what it consumes, however often damaged codes ask for one. window_length,
+// input_left and more_input count as if the window were read straight from
+// the file. In a large scan the next block is read ahead into a second
+// store while the window is in the first; the blocks are read one after the
+// other from the input's position, by one thread at a time, so they hold
+// the same bytes either way, and a read refused ahead is thrown when the
+// scan reaches that block.
 //
 // The OutputBuffer holds repaired bytes not yet written; output_next - 1 of
 // them are buffered, and output_next - 1 + output_free == kOutputBufferSize.
 // Its rule alone decides what is appended and when a load is written out,
 // and the marker rule looks only at the buffered bytes. The loads it writes
-// out reach the file in batches of at least 1 MiB (OutputBatch); a run that
-// ends early writes the held ones out with WriteHeldLoads.
+// out reach the file in batches (OutputBatch), written behind in a large
+// scan; a run that ends early writes the held ones out with WriteHeldLoads.
+// FlushOutput and WriteHeldLoads end the scan's helper threads.
 class StreamBuffers {
  public:
   StreamBuffers();
@@ -61,8 +74,8 @@ class StreamBuffers {
   uint8_t At(int position) const { return store_[view_ + static_cast<size_t>(position - 1)]; }
   // The byte at position 1; positions follow contiguously. Not valid across
   // a refill.
-  uint8_t* Window() { return store_.get() + view_; }
-  const uint8_t* Window() const { return store_.get() + view_; }
+  uint8_t* Window() { return store_ + view_; }
+  const uint8_t* Window() const { return store_ + view_; }
 
   // Reads up to count bytes (at most kInputWindowSize) from file into
   // positions 1 onward; returns the number read. Used for the header, the
@@ -95,7 +108,8 @@ class StreamBuffers {
   }
   // Appends "**FIX**" unless the buffered bytes already end with it.
   void AddFixMarker();
-  // Writes the buffered bytes to the output file.
+  // Writes the buffered bytes to the output file, after every batch
+  // written behind.
   void FlushOutput();
   // For a run that ends in the middle of the scan: makes the output file
   // hold every load written out so far, and none of the buffered bytes.
@@ -120,7 +134,9 @@ class StreamBuffers {
   std::function<void(size_t)> on_write_out;
 
  private:
-  static constexpr size_t kStoreSize = kInputWindowSize + kReadAheadSize;
+  // A store: room for the kept tail, then a block of input.
+  static constexpr size_t kBlockAt = kInputWindowSize;
+  static constexpr size_t kStoreSize = kBlockAt + kReadAheadSize;
 
   // The buffered bytes, output_next - 1 of them, are written out.
   void WriteOutLoad();
@@ -139,10 +155,17 @@ class StreamBuffers {
   // Makes the store hold input up to the view's end (view_ + 15000) unless
   // the input ends first.
   void ReadAheadForView();
+  // The tail from the view on goes in front of the next block of input:
+  // the one read ahead, or one read now.
+  void TakeNextBlock();
+  // Posts the read of the block after the one just taken into the other
+  // store.
+  void ReadNextBlockAhead();
 
   File* input_ = nullptr;
   File* output_ = nullptr;
-  std::unique_ptr<uint8_t[]> store_;
+  std::unique_ptr<uint8_t[]> stores_[2];  // the second only for reads ahead
+  uint8_t* store_;  // the store the window is in
   // Window bytes appended to the OutputBuffer but not yet copied there:
   // consecutive pieces passed unchanged (text runs, sound codes) make one
   // stretch, copied at once. They are the last buffered bytes. The scan
@@ -153,7 +176,15 @@ class StreamBuffers {
   size_t view_ = 0;         // store index of window position 1
   size_t stored_end_ = 0;   // store[view_ .. stored_end_) is input in file order
   bool input_ended_ = false;  // a read delivered less than asked
+  bool overlap_ = false;      // this scan reads ahead and writes behind
+  bool block_ahead_ = false;  // the next block is being read into the other store
+  // The read ahead: from where, into where, and how much came once done.
+  // Set before the read is posted, read back after it is waited for.
+  File* ahead_from_ = nullptr;
+  uint8_t* ahead_into_ = nullptr;
+  size_t got_ahead_ = 0;
   OutputBatch output_batch_{std::max<size_t>(kOutputBufferSize, kLongestPiece - kOutputBufferSize)};
+  HelperThread reader_{"tova-read"};  // last: ends before the stores go
 };
 
 // Copies count bytes from the current position of from to the current
