@@ -16,9 +16,9 @@ void RunOn(benchmark::State& state, const std::vector<uint8_t>& doc) {
     tova::MemoryFile input(doc);
     output.bytes().clear();
     output.Seek(0);
-    tova::RunSettings settings;
     tova::wp5::FixedPrefixAnswers answers(true, 1, false);
-    tova::repair::RepairDocument(input, output, settings, answers);
+    const tova::Status repaired = tova::repair::RepairDocument(input, output, answers);
+    benchmark::DoNotOptimize(repaired.ok());
     benchmark::DoNotOptimize(output.bytes().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));

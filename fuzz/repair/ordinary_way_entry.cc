@@ -32,14 +32,14 @@ void RunOrdinaryWayOnText(const uint8_t* data, size_t size) {
 
   MemoryFile input(std::move(doc));
   MemoryFile output;
-  RunSettings settings;
   wp5::FixedPrefixAnswers questions(true, 1, false);
   repair::StreamBuffers buffers;
   long dots = 0;
   buffers.on_refill = [&dots] { ++dots; };
   repair::ScanState state;
-  const int32_t text_start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
-  repair::RepairText(buffers, state, settings, text_start);
+  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
+  Check(text.ok());
+  Check(repair::RepairText(buffers, state, *text).ok());
 
   const std::vector<uint8_t>& out = output.bytes();
   Check(out.size() >= header.size() && std::equal(header.begin(), header.end(), out.begin()));

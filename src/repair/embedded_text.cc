@@ -7,7 +7,6 @@
 
 #include "repair/length_repair.h"
 #include "repair/window_bytes.h"
-#include "util/fatal.h"
 #include "wp5/code_tables.h"
 
 namespace tova::repair {
@@ -42,7 +41,7 @@ class TextCodeRebuild {
   const uint8_t* Ptr(int position) const { return b_.Window() + (position - 1); }
 
   [[noreturn]] void OutOfMemory() const {
-    FatalError(depth_ == 0 ? "Insufficient Memory" : "Insufficient memory");
+    throw RebuildOutOfMemory{depth_ == 0 ? "Insufficient Memory" : "Insufficient memory"};
   }
 
   // Four times the code's size for the level about to start.
@@ -376,7 +375,7 @@ void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total) {
   try {
     state.code_as_found.assign(code, code + total);
   } catch (const std::bad_alloc&) {
-    FatalError("Insufficient Memory");
+    throw RebuildOutOfMemory{"Insufficient Memory"};
   }
   if (RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer)) {
     b.AppendOutput(state.rebuild_buffer.data(), state.rebuild_buffer.size());

@@ -6,6 +6,7 @@
 // first, and the length word and trailer are rewritten for the new size.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "repair/scan_state.h"
@@ -15,6 +16,13 @@ namespace tova::repair {
 
 // A code whose rebuilt form would not fit a 16-bit length word.
 inline constexpr size_t kLargestRebuiltCode = 0xFFFF + 4;
+
+// Thrown when the memory for a rebuild cannot be had; the scan catches it
+// and ends with the message. "Insufficient Memory" for a code of the
+// document text, "Insufficient memory" for one nested inside another.
+struct RebuildOutOfMemory {
+  std::string message;
+};
 
 // Where the text begins inside a text-holding code at window position at
 // (positions count from 1 at the code byte), or 0 when the code's length
@@ -27,8 +35,8 @@ int TextStartOf(const StreamBuffers& b, int at);
 // unspecified, when the rebuilt code would be larger than
 // kLargestRebuiltCode; a nested code that would be is kept as it was read
 // inside its rebuilt container. Either is judged after the whole walk, so
-// the walk's effects on the window and on db_replacement_due stay. Ends the
-// run through FatalError when the memory for it cannot be had.
+// the walk's effects on the window and on db_replacement_due stay. Throws
+// RebuildOutOfMemory when the memory for it cannot be had.
 bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out);
 
 // The top level's use: rebuilds the code of total bytes at scan_pos and

@@ -185,13 +185,19 @@ class Scanner {
 
 }  // namespace
 
-void ScanDocument(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start) {
+Status ScanDocument(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start,
+                    RepairReport* /*report*/) {
   buffers.FillWindow(input_size, text_start);
   Scanner scanner(buffers, state);
-  while (buffers.scan_pos <= buffers.window_length) {
-    scanner.Step();
-    if (buffers.scan_pos > kRefillThreshold && buffers.more_input) buffers.RefillWindow();
+  try {
+    while (buffers.scan_pos <= buffers.window_length) {
+      scanner.Step();
+      if (buffers.scan_pos > kRefillThreshold && buffers.more_input) buffers.RefillWindow();
+    }
+  } catch (const RebuildOutOfMemory& e) {
+    return Failure{FailureKind::kOutOfMemory, e.message};
   }
+  return {};
 }
 
 }  // namespace tova::repair

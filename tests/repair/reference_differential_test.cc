@@ -45,14 +45,16 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
   if (!shared) return RunOrdinaryWay(doc);
   MemoryFile input(doc, "IN.DOC");
   MemoryFile output({}, "OUT.DOC");
-  RunSettings settings;
   ScriptedQuestions questions(true, 0, false);
   RepairRun run;
   shared->on_refill = [&run] { ++run.dots; };
   repair::ScanState state;
-  const int32_t text_start = repair::CopyCheckedPrefix(input, output, *shared, settings, questions);
+  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, *shared, questions);
+  if (!text.ok()) ADD_FAILURE() << text.failure().message;
   const size_t prefix_writes = output.write_sizes().size();
-  repair::RepairText(*shared, state, settings, text_start);
+  if (text.ok()) {
+    EXPECT_TRUE(repair::RepairText(*shared, state, *text).ok());
+  }
   shared->on_refill = nullptr;
   run.output = output.bytes();
   run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),

@@ -25,6 +25,7 @@ struct RepairRun {
   Bytes text;                      // what follows the output's prefix
   int dots = 0;                    // refills of the window
   std::vector<size_t> text_writes;  // block writes of the repaired text
+  std::string failure;             // the message of a run that gave up, or ""
 };
 
 // The whole document through the Ordinary Way (locked documents answered
