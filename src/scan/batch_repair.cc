@@ -1,0 +1,165 @@
+#include "scan/batch_repair.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "repair/ordinary_way.h"
+#include "scan/archive_answers.h"
+#include "scan/tova_command.h"
+#include "surgery/drastic_surgery.h"
+#include "util/fatal.h"
+#include "util/file.h"
+#include "util/file_names.h"
+
+namespace tova::scan {
+
+namespace {
+
+std::string Parent(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// mkdir -p: true when dir is a folder afterwards.
+bool MakeFolders(const std::string& dir, std::string& why) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    why = "'" + dir + "' is not a folder";
+    return false;
+  }
+  if (dir != Parent(dir) && !MakeFolders(Parent(dir), why)) return false;
+  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    why = "cannot make the folder '" + dir + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string TemporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return Parent(target) + "/.tova-scan-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+}
+
+void Skip(FileReport& report, std::string reason) {
+  report.outcome = RepairOutcome::kSkipped;
+  report.outcome_reason = std::move(reason);
+}
+
+void Fail(FileReport& report, std::string reason) {
+  report.outcome = RepairOutcome::kFailed;
+  report.outcome_reason = std::move(reason);
+}
+
+// The repair itself, into the open output. Returns the failure's message,
+// or "".
+std::string WriteRepair(const FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers,
+                        File& input, File& output) {
+  if (report.recommendation == Recommendation::kDrastic) {
+    surgery::SurgeryRequest request;
+    request.doc_start = report.pointer.value_or(0);
+    const auto done = surgery::RunDrasticSurgery(request, buffers, input, output);
+    return done.ok() ? "" : done.failure().message;
+  }
+  ArchiveAnswers answers(options.assume_wp5, options.version);
+  const Status repaired = repair::RepairDocument(input, output, answers);
+  return repaired.ok() ? "" : repaired.failure().message;
+}
+
+// Moves the finished copy to its name; 0 or the error number. Without
+// force, link() refuses a target that appeared in the meantime; where the
+// file system has no links (FAT on a memory stick) the name is tested and
+// the copy renamed.
+int PutInPlace(const std::string& temporary, const std::string& target, bool force) {
+  int error = 0;
+  if (force) {
+    if (::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  } else if (::link(temporary.c_str(), target.c_str()) != 0) {
+    error = errno;
+    struct stat st;
+    if (error != EEXIST && ::lstat(target.c_str(), &st) != 0) {
+      error = ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
+    }
+  }
+  ::unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace
+
+std::string RepairTarget(const FileReport& report, const BatchRepairOptions& options) {
+  return options.into + "/" + report.relative;
+}
+
+void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers) {
+  if (report.recommendation == Recommendation::kNone || report.unreadable()) return;
+  if (report.recommendation == Recommendation::kCannot) {
+    Skip(report, report.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
+                 : report.message.empty()                ? "TOVA cannot help"
+                                                         : report.message);
+    return;
+  }
+  if (report.header == HeaderVerdict::kNotWp5 && !options.assume_wp5) {
+    Skip(report, "not a WP5 header (--assume-wp5 repairs it as one)");
+    return;
+  }
+  const std::string target = RepairTarget(report, options);
+  if (SameFile(target, report.path)) {
+    Skip(report, "the repair would replace the input");
+    return;
+  }
+  struct stat st;
+  if (!options.force && ::lstat(target.c_str(), &st) == 0) {
+    Skip(report, "'" + target + "' exists (--force replaces it)");
+    return;
+  }
+  std::string why;
+  if (!MakeFolders(Parent(target), why)) {
+    Fail(report, why);
+    return;
+  }
+
+  const std::string temporary = TemporaryNameBeside(target);
+  PosixFile input;
+  PosixFile output;
+  if (!input.OpenForReading(report.path)) {
+    Fail(report, "cannot open '" + report.path + "' again");
+    return;
+  }
+  if (!output.CreateForWriting(temporary)) {
+    Fail(report, "cannot create '" + temporary + "': " + std::strerror(errno));
+    return;
+  }
+  std::string failure;
+  try {
+    failure = WriteRepair(report, options, buffers, input, output);
+    output.Close();
+  } catch (const IoFailure& e) {
+    failure = e.Report();
+  }
+  if (!failure.empty()) {
+    ::unlink(temporary.c_str());
+    Fail(report, failure);
+    return;
+  }
+  const int error = PutInPlace(temporary, target, options.force);
+  const bool placed = error == 0;
+  if (!placed) {
+    if (!options.force && error == EEXIST) {
+      Skip(report, "'" + target + "' exists (--force replaces it)");
+    } else {
+      Fail(report, "cannot write '" + target + "': " + std::strerror(error));
+    }
+    return;
+  }
+  report.outcome = RepairOutcome::kRepaired;
+  report.repaired_to = target;
+  report.command = TovaCommand(report, target);
+}
+
+}  // namespace tova::scan
