@@ -6,7 +6,7 @@
 #   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build)
+packages=(g++ cmake ninja-build libncurses-dev)
 for kind in "$@"; do
   case "$kind" in
     build) ;;

@@ -12,6 +12,12 @@ namespace {
 
 bool IsOptionPrefix(char c) { return c == '-' || c == '/'; }
 
+// "/mnt/usb/donor.wp" is a path, not the option /m: a further "/" shows it.
+// The DOS forms /d1F40, /m and /gDONOR.WP hold none.
+bool IsAbsolutePath(const std::string& argument) {
+  return argument[0] == '/' && argument.find('/', 1) != std::string::npos;
+}
+
 char OptionLetter(const std::string& argument) {
   return argument.size() < 2 ? '\0' : UpperCase(argument.substr(1, 1))[0];
 }
@@ -57,7 +63,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments, ProgramState& s
 
   for (size_t i = 2; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument.empty() || !IsOptionPrefix(argument[0])) {
+    if (argument.empty() || !IsOptionPrefix(argument[0]) || IsAbsolutePath(argument)) {
       FatalError("Error in command line parameter: " + argument);
     }
     std::string value = argument.size() > 2 ? argument.substr(2) : "";
@@ -79,7 +85,9 @@ void ParseCommandLine(const std::vector<std::string>& arguments, ProgramState& s
     }
   }
 
-  if (!state.input.OpenForReading(s.input_name)) FatalError("Problem opening input file");
+  if (!state.input.OpenForReading(s.input_name)) {
+    FatalError("Problem opening input file", RefusedName("cannot open", s.input_name, state.input.FailureReason()));
+  }
   if (s.use_prefix_file && !s.drastic_mode) {
     FatalError("-g option valid only for Drastic Surgery, but -d not used");
   }

@@ -6,14 +6,14 @@
 
 namespace tova::app {
 
-void RemoveOutputIfEmpty(ProgramState& state) {
+void EndOutputOfFailedRun(ProgramState& state) {
   StopWatchingOutput();
-  if (state.output_created) state.output.RemoveIfStillEmpty();
+  state.output.Abandon();
 }
 
 void ShowFatalError(ProgramState& state, const std::string& message) {
   if (ui::LineMode()) {
-    RemoveOutputIfEmpty(state);
+    EndOutputOfFailedRun(state);
     ui::WritePopupLine("FATAL ERROR: " + message);
     return;
   }
@@ -21,7 +21,7 @@ void ShowFatalError(ProgramState& state, const std::string& message) {
   uint8_t attribute = ui::ChooseAttribute(0x1E, 0x07);
   ui::WriteInWindow(window, 3, 5, "FATAL ERROR", attribute);
   ui::WriteInWindow(window, 5, 5, message, attribute);
-  RemoveOutputIfEmpty(state);
+  EndOutputOfFailedRun(state);
   ui::Pause(1500);
   ui::DisposeWindow(window);
 }

@@ -8,12 +8,12 @@ namespace tova::app {
 
 // What a fatal error shows and cleans up before the run ends: "FATAL
 // ERROR" and the message in the message window for 1.5 seconds (one line
-// "FATAL ERROR: message" on stderr in line mode), and the removal of an
-// output file that this run created and that is still empty.
+// "FATAL ERROR: message" on stderr in line mode), and the end of the
+// output of a failed run.
 void ShowFatalError(ProgramState& state, const std::string& message);
 
-// Removes the output file if this run created it and it is still an empty
-// regular file; anything else named as the output is left alone.
-void RemoveOutputIfEmpty(ProgramState& state);
+// A failed run's output: what was written takes the output's name; with
+// nothing written, an existing file stays as it was and no new one remains.
+void EndOutputOfFailedRun(ProgramState& state);
 
 }  // namespace tova::app

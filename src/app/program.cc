@@ -18,6 +18,7 @@
 #include "repair/ordinary_way.h"
 #include "surgery/drastic_surgery.h"
 #include "ui/toolkit.h"
+#include "ui/utf8.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/outcome.h"
@@ -49,14 +50,17 @@ void GatherRunSettings(const std::vector<std::string>& arguments, ProgramState& 
 }
 
 void CreateOutputFile(ProgramState& state) {
-  if (!state.output.CreateForWriting(state.settings.output_name)) FatalError("Unable to create output file");
-  state.output_created = true;
+  const std::string& name = state.settings.output_name;
+  if (!state.output.Create(name)) {
+    FatalError("Unable to create output file", RefusedName("cannot create", name, state.output.FailureReason()));
+  }
   WatchOutputForSignals(state.output);
 }
 
-void CloseOutputFile(ProgramState& state) {
+// A finished run: the repaired bytes take the output's name.
+void FinishOutputFile(ProgramState& state) {
+  state.output.Finish();
   StopWatchingOutput();
-  state.output.Close();
 }
 
 // One dot per refill of the window. Damaged input can refill hundreds of
@@ -80,7 +84,7 @@ class ProgressDots {
 // The engine gives up by returning a failure; the run then ends the way
 // every fatal error does, with its message.
 void EndOnFailure(const Status& status) {
-  if (!status.ok()) FatalError(status.failure().message);
+  if (!status.ok()) FatalError(status.failure().message, status.failure().detail);
 }
 
 void RunOrdinaryWay(ProgramState& state) {
@@ -96,7 +100,7 @@ void RunOrdinaryWay(ProgramState& state) {
   const Status repaired = repair::RepairText(buffers, state.scan, *text);
   buffers.on_refill = nullptr;
   EndOnFailure(repaired);
-  CloseOutputFile(state);
+  FinishOutputFile(state);
   ui::ConsoleWrite("\n");
 }
 
@@ -109,7 +113,7 @@ void RunDrasticSurgery(ProgramState& state) {
   request.use_donor = s.use_prefix_file;
   request.donor_name = s.prefix_file_name;
   EndOnFailure(surgery::RunDrasticSurgery(request, *state.buffers, state.input, state.output).status());
-  CloseOutputFile(state);
+  FinishOutputFile(state);
 }
 
 void Run(const std::vector<std::string>& arguments, ProgramState& state) {
@@ -130,6 +134,8 @@ void Run(const std::vector<std::string>& arguments, ProgramState& state) {
 int RunProgram(const std::vector<std::string>& arguments) {
   ProgramState state;
   std::string failure_report;
+  std::string fatal_message;
+  std::string fatal_detail;
   int exit_code = kExitSuccess;
   // A reader that goes away (tova IN /dev/stdout | head) makes the write
   // fail with EPIPE, reported like any other refused write.
@@ -141,33 +147,38 @@ int RunProgram(const std::vector<std::string>& arguments) {
     }
     SetFatalErrorHandler([&state](const std::string& message) { ShowFatalError(state, message); });
     Run(arguments, state);
-  } catch (const FatalErrorExit&) {
+  } catch (const FatalErrorExit& fatal) {
+    fatal_message = fatal.message();
+    fatal_detail = fatal.detail();
     exit_code = kExitFatal;
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   } catch (const ui::InputEnded&) {
-    RemoveOutputIfEmpty(state);
     failure_report = "tova: keyboard input ended while a question was waiting for an answer";
     exit_code = kExitFatal;
   } catch (const IoFailure& failure) {
     failure_report = "tova: " + failure.Report();
     exit_code = failure.error_number() != 0 ? failure.error_number() : kShortWriteError;
   } catch (const std::bad_alloc&) {
-    RemoveOutputIfEmpty(state);
     failure_report = "tova: out of memory";
     exit_code = kExitFatal;
   }
   SetFatalErrorHandler(nullptr);
-  StopWatchingOutput();
+  // A finished run has finished its output already; any other end keeps
+  // what was written and leaves an existing file as it was otherwise.
+  EndOutputOfFailedRun(state);
   try {
     ui::ShutdownToolkit();
   } catch (const std::exception&) {
     // The terminal is gone; nothing is left to restore.
   }
-  if (!failure_report.empty()) {
-    std::fputs((failure_report + "\n").c_str(), stderr);
-    std::fflush(stderr);
-  }
+  // The pop-up has gone with the screen: the message stays on stderr, whole.
+  std::vector<std::string> report;
+  if (!fatal_message.empty() && !ui::LineMode()) report.push_back("tova: FATAL ERROR: " + fatal_message);
+  if (!fatal_detail.empty()) report.push_back("tova: " + fatal_detail);
+  if (!failure_report.empty()) report.push_back(failure_report);
+  for (const std::string& line : report) std::fputs((ui::PlainLineText(line) + "\n").c_str(), stderr);
+  std::fflush(stderr);
   return exit_code;
 }
 

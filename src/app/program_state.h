@@ -5,6 +5,7 @@
 #include "repair/scanner.h"
 #include "repair/stream_buffers.h"
 #include "util/file.h"
+#include "util/output_file.h"
 #include "util/run_settings.h"
 
 namespace tova::app {
@@ -14,10 +15,9 @@ namespace tova::app {
 struct ProgramState {
   RunSettings settings;
   PosixFile input;
-  PosixFile output;
-  // Set once the output file exists; a fatal error may then remove it
-  // while it is still empty.
-  bool output_created = false;
+  // Written under a temporary name until the run ends; a failed run keeps
+  // what it wrote and never costs an existing file before its first byte.
+  OutputFile output;
   std::unique_ptr<repair::StreamBuffers> buffers = std::make_unique<repair::StreamBuffers>();
   repair::ScanState scan;
 };

@@ -1,11 +1,6 @@
 #include "app/signal_cleanup.h"
 
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstring>
 
 #include "ui/toolkit.h"
 
@@ -13,33 +8,23 @@ namespace tova::app {
 
 namespace {
 
-// Written before the handler is armed; the handler only reads them and uses
-// async-signal-safe calls (fstat, lstat, unlink) alone.
-char output_path[PATH_MAX];
-std::atomic<int> output_fd{-1};
+// The output of the run, or nullptr; the handler only reads what it points
+// to, which is set up before it is armed.
+std::atomic<const PendingOutput*> watched{nullptr};
+static_assert(std::atomic<const PendingOutput*>::is_always_lock_free, "the signal handler reads it");
 
-void RemoveEmptyOutputOnSignal() {
-  const int fd = output_fd.load();
-  if (fd < 0) return;
-  struct stat open_st;
-  struct stat name_st;
-  if (::fstat(fd, &open_st) == 0 && ::lstat(output_path, &name_st) == 0 && S_ISREG(name_st.st_mode) &&
-      name_st.st_size == 0 && name_st.st_dev == open_st.st_dev && name_st.st_ino == open_st.st_ino) {
-    ::unlink(output_path);
-  }
+void EndOutputOnSignal() {
+  if (const PendingOutput* output = watched.load()) EndFailedOutput(*output);
 }
 
 }  // namespace
 
-void WatchOutputForSignals(const PosixFile& output) {
-  const std::string& path = output.ResolvedPath();
-  if (!output.IsOpen() || path.size() >= sizeof output_path) return;
-  output_fd.store(-1);
-  std::memcpy(output_path, path.c_str(), path.size() + 1);
-  output_fd.store(output.fd());
-  ui::SetSignalCleanup(&RemoveEmptyOutputOnSignal);
+void WatchOutputForSignals(const OutputFile& output) {
+  if (!output.IsOpen()) return;
+  watched.store(&output.pending());
+  ui::SetSignalCleanup(&EndOutputOnSignal);
 }
 
-void StopWatchingOutput() { output_fd.store(-1); }
+void StopWatchingOutput() { watched.store(nullptr); }
 
 }  // namespace tova::app

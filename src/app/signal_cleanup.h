@@ -1,15 +1,15 @@
 #pragma once
 
-#include "util/file.h"
+#include "util/output_file.h"
 
 namespace tova::app {
 
-// A fatal signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) removes the output
-// file by the same rule as a fatal error: only while it is still an empty
-// regular file and the very file this run created.
-void WatchOutputForSignals(const PosixFile& output);
-// Called before the output is closed, so the handler never looks at a file
-// descriptor that another file may have taken over.
+// A fatal signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ends the output as a
+// failed run ends it: bytes written take the output's name, an untouched
+// temporary file is removed.
+void WatchOutputForSignals(const OutputFile& output);
+// Called before the output is finished or abandoned, so that the handler
+// never looks at a descriptor another file may have taken over.
 void StopWatchingOutput();
 
 }  // namespace tova::app

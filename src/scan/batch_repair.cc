@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "util/fatal.h"
 #include "util/file.h"
 #include "util/file_names.h"
+#include "util/output_file.h"
 
 namespace tova::scan {
 
@@ -41,11 +41,6 @@ bool MakeFolders(const std::string& dir, std::string& why) {
   return true;
 }
 
-std::string TemporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return Parent(target) + "/.tova-scan-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-}
-
 void Skip(FileReport& report, std::string reason) {
   report.outcome = RepairOutcome::kSkipped;
   report.outcome_reason = std::move(reason);
@@ -69,25 +64,6 @@ std::string WriteRepair(const FileReport& report, const BatchRepairOptions& opti
   ArchiveAnswers answers(options.assume_wp5, options.version);
   const Status repaired = repair::RepairDocument(input, output, answers);
   return repaired.ok() ? "" : repaired.failure().message;
-}
-
-// Moves the finished copy to its name; 0 or the error number. Without
-// force, link() refuses a target that appeared in the meantime; where the
-// file system has no links (FAT on a memory stick) the name is tested and
-// the copy renamed.
-int PutInPlace(const std::string& temporary, const std::string& target, bool force) {
-  int error = 0;
-  if (force) {
-    if (::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  } else if (::link(temporary.c_str(), target.c_str()) != 0) {
-    error = errno;
-    struct stat st;
-    if (error != EEXIST && ::lstat(target.c_str(), &st) != 0) {
-      error = ::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
-    }
-  }
-  ::unlink(temporary.c_str());
-  return error;
 }
 
 }  // namespace
@@ -124,37 +100,30 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
     return;
   }
 
-  const std::string temporary = TemporaryNameBeside(target);
+  const bool existed = ::lstat(target.c_str(), &st) == 0;
   PosixFile input;
-  PosixFile output;
+  OutputFile output;
   if (!input.OpenForReading(report.path)) {
-    Fail(report, "cannot open '" + report.path + "' again");
+    Fail(report, RefusedName("cannot open", report.path, input.FailureReason()));
     return;
   }
-  if (!output.CreateForWriting(temporary)) {
-    Fail(report, "cannot create '" + temporary + "': " + std::strerror(errno));
+  if (!output.Create(target)) {
+    Fail(report, RefusedName("cannot create", target, output.FailureReason()));
     return;
   }
   std::string failure;
   try {
     failure = WriteRepair(report, options, buffers, input, output);
-    output.Close();
+    if (failure.empty()) output.Finish();
   } catch (const IoFailure& e) {
     failure = e.Report();
   }
   if (!failure.empty()) {
-    ::unlink(temporary.c_str());
+    // What was written so far takes the name, as with tova; a copy that
+    // was not there before is not left looking like a repair.
+    output.Abandon();
+    if (!existed) ::unlink(target.c_str());
     Fail(report, failure);
-    return;
-  }
-  const int error = PutInPlace(temporary, target, options.force);
-  const bool placed = error == 0;
-  if (!placed) {
-    if (!options.force && error == EEXIST) {
-      Skip(report, "'" + target + "' exists (--force replaces it)");
-    } else {
-      Fail(report, "cannot write '" + target + "': " + std::strerror(error));
-    }
     return;
   }
   report.outcome = RepairOutcome::kRepaired;

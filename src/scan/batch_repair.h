@@ -20,10 +20,10 @@ std::string RepairTarget(const FileReport& report, const BatchRepairOptions& opt
 
 // Repairs the scanned file by its recommended way into its target, as tova
 // would for the same answers, and records the outcome in report. The input
-// is only read. The copy is written beside the target under a temporary
-// name and put in place only when it is complete, so a failed repair leaves
-// nothing and a file already there is never touched without force (and
-// never at all when it is the input itself). Files that need no repair are
+// is only read. The copy is written as tova writes its output (beside the
+// target under a temporary name, put in place at the end); a file already
+// there is never touched without force, and never at all when it is the
+// input itself. A repair that fails leaves no new file. Files that need no repair are
 // left alone; those TOVA cannot help, or whose header would have to be
 // vouched for without assume_wp5, are skipped with the reason.
 void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers);

@@ -1,10 +1,5 @@
 #include "scan/triage.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
 #include "scan/discard_file.h"
@@ -32,15 +27,6 @@ class RepairCollector : public repair::RepairReport {
   FileReport& report_;
   const TriageOptions& options_;
 };
-
-// Why a name cannot be opened as an input, in the system's words.
-std::string WhyUnopenable(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-  if (S_ISDIR(st.st_mode)) return "is a directory";
-  if (!S_ISREG(st.st_mode)) return "is not a regular file";
-  return std::strerror(EACCES);
-}
 
 HeaderVerdict VerdictOf(FailureKind kind) {
   switch (kind) {
@@ -127,7 +113,7 @@ FileReport TriageFile(const std::string& path, const TriageOptions& options, rep
   PosixFile input;
   if (!input.OpenForReading(path)) {
     report.header = HeaderVerdict::kUnreadable;
-    report.message = WhyUnopenable(path);
+    report.message = input.FailureReason();
   } else {
     try {
       Scan(input, report, options, buffers);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "util/fatal.h"
 #include "util/file.h"
 #include "wp5/prefix.h"
 
@@ -9,8 +10,9 @@ namespace tova::surgery {
 
 namespace {
 
-Failure CannotOpen(const std::string& donor_name) {
-  return Failure{FailureKind::kDonorUnopenable, "Cannot find or open " + donor_name};
+Failure CannotOpen(const std::string& donor_name, const std::string& reason) {
+  return Failure{FailureKind::kDonorUnopenable, "Cannot find or open " + donor_name,
+                 RefusedName("cannot open", donor_name, reason)};
 }
 Failure NoValidPrefix(const std::string& donor_name) {
   return Failure{FailureKind::kDonorInvalid, "Cannot get a valid prefix from " + donor_name};
@@ -20,7 +22,7 @@ Failure NoValidPrefix(const std::string& donor_name) {
 // points into the header) and its bytes from 16 up to its own pointer.
 Status WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers& buffers, File& output) {
   PosixFile donor;
-  if (!donor.OpenForReading(donor_name)) return CannotOpen(donor_name);
+  if (!donor.OpenForReading(donor_name)) return CannotOpen(donor_name, donor.FailureReason());
 
   uint8_t* header = buffers.Window();
   const size_t got = buffers.ReadIntoWindow(donor, wp5::kHeaderSize);

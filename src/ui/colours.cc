@@ -15,7 +15,7 @@ const ColourSet kProgramColours = {{
 
 bool MonochromeChosen() {
   const ToolkitState& s = Toolkit();
-  return s.forced_monochrome || s.no_color;
+  return s.forced_monochrome || s.no_color || s.few_colours;
 }
 
 uint8_t ChooseAttribute(uint8_t colour, uint8_t mono) { return MonochromeChosen() ? mono : colour; }

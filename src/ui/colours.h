@@ -18,8 +18,9 @@ using ColourSet = std::array<ColourPair, 31>;
 // 8 prompt, 11 input field.
 extern const ColourSet kProgramColours;
 
-// The colour value, or the mono value once ForceMonochrome was called or
-// NO_COLOR is set (non-empty) in the environment at InitToolkit.
+// The colour value, or the mono value once ForceMonochrome was called,
+// NO_COLOR is set (non-empty) in the environment at InitToolkit, or the
+// terminal shows fewer than 8 colours.
 uint8_t ChooseAttribute(uint8_t colour, uint8_t mono);
 // Pair 1 to 31 of set, through ChooseAttribute; 07 for a pair out of range.
 uint8_t PairAttribute(const ColourSet& set, int pair);

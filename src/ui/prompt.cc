@@ -60,11 +60,30 @@ char32_t FieldCharacter(char c) {
 
 // Line mode: the prompt is written before the key is awaited, so that a
 // person at a terminal sees the question; the answer completes the line.
+// Keys from a terminal are shown as they are taken, since raw mode does not
+// echo them.
 class LinePrompt {
  public:
   explicit LinePrompt(std::string_view shown) { PopupWrite(PlainLineText(shown)); }
+  // The field's text as it stands now; only what changed is written.
+  void Show(std::string_view text) {
+    if (!Toolkit().echo_keys) return;
+    std::string now;
+    for (char c : text) now += static_cast<char>(FieldCharacter(c));
+    size_t same = 0;
+    while (same < shown_.size() && same < now.size() && shown_[same] == now[same]) ++same;
+    std::string bytes;
+    for (size_t i = same; i < shown_.size(); ++i) bytes += "\b \b";
+    bytes += now.substr(same);
+    if (!bytes.empty()) PopupWrite(bytes);
+    shown_ = std::move(now);
+  }
   void Answer(std::string_view answer) {
-    PopupWrite(PlainLineText(answer));
+    if (Toolkit().echo_keys) {
+      Show(answer);
+    } else {
+      PopupWrite(PlainLineText(answer));
+    }
     PopupWrite("\n");
     answered_ = true;
   }
@@ -74,6 +93,7 @@ class LinePrompt {
 
  private:
   bool answered_ = false;
+  std::string shown_;
 };
 
 using Accepts = bool (*)(char c);
@@ -180,9 +200,10 @@ class FieldEditor {
 };
 
 // Runs a field until Enter or Esc; true for Enter.
-bool EditField(FieldEditor& field) {
+bool EditField(FieldEditor& field, LinePrompt& line) {
   while (true) {
     field.Draw();
+    line.Show(field.text());
     const Key key = ReadKey();
     if (key == Key::kEnter) return true;
     if (key == Key::kEscape) return false;
@@ -252,7 +273,7 @@ void ReadText(PromptEditor* editor, std::string_view prompt, int row, int column
                     picture == Picture::kHexDigitsAndBlank ? HexDigitOrBlank : AnyCharacter,
                     Has(&e, kUpperCaseInput));
   field.Start(text);
-  if (EditField(field)) {
+  if (EditField(field, line)) {
     text = field.text();
     if (Has(&e, kTrimBlanks)) {
       TrimLeading(text, ' ');
@@ -274,7 +295,7 @@ void ReadNumber(PromptEditor* editor, std::string_view prompt, int row, int colu
   FieldEditor field(e, p, DrawPrompt(e, p, prompt), width, width, NumberCharacter, false);
   field.Start(std::to_string(value));
   while (true) {
-    if (!EditField(field)) {
+    if (!EditField(field, line)) {
       s.last_prompt_escape = true;
       break;
     }

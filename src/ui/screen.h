@@ -35,6 +35,12 @@ int ScreenHeight();
 // be set before InitToolkit; ResetToolkit clears it.
 void SetSignalCleanup(void (*cleanup)());
 
+// On (the default): Ctrl-C, Ctrl-\ and Ctrl-Z (the terminal's interrupt,
+// quit and suspend keys) end or stop the run at every prompt and pause, as
+// SIGINT, SIGQUIT and SIGTSTP do. Off: ReadKey gets them as the keys 3, 28
+// and 26, for a view that binds them; turn it on again when it closes.
+void SetSignalKeys(bool on);
+
 // ---- console: plain scrolling text at the cursor, in the active area ----
 void ConsoleWrite(std::string_view text);  // '\n' ends a line
 void ConsoleFlush();                       // visible at once

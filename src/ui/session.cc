@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ui/terminal_caps.h"
 #include "ui/terminal_io.h"
 #include "ui/toolkit_state.h"
 #include "ui/utf8.h"
@@ -28,6 +29,9 @@ constexpr int kDefaultHeight = 25;
 constexpr int kStdin = 0;
 constexpr int kStdout = 1;
 constexpr int kStderr = 2;
+
+// Plain colours, autowrap off, cleared: the terminal shows blanks in 07.
+constexpr std::string_view kScreenStart = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
 
 std::string MoveTo(int column, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -103,15 +107,22 @@ void InitToolkit() {
   s.key_fd = kStdin;
   // The terminal settings stay as they are until a key is wanted (ReadKey).
   s.keys_from_terminal = keys_from_terminal;
+  // Line mode at a terminal: raw keys are not echoed by the terminal.
+  s.echo_keys = choice.kind == SessionKind::kLines && keys_from_terminal;
   if (choice.kind == SessionKind::kLines) {
     terminal::InstallRestoreHandlers(-1, "");
     if (choice.too_small) terminal::WriteAll(kStderr, TooSmallNote());
     return;
   }
-  // A signal leaves the screen as it is and puts the shell below it.
-  terminal::InstallRestoreHandlers(kStdout, "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, choice.height) + "\r\n");
+  const TerminalCaps caps = ReadTerminalCaps(
+      std::getenv("TERM"), Utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  s.few_colours = caps.colours < 8;
+  s.writer.SetCaps(caps);
+  // A signal or a stop leaves the screen as it is and puts the shell below it.
+  terminal::InstallRestoreHandlers(
+      kStdout, caps.leave_alternate + "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, choice.height) + "\r\n");
   // Autowrap off, so that the last cell of a row never scrolls the screen.
-  terminal::WriteAll(kStdout, "\x1b[0m\x1b[?7l\x1b[H\x1b[2J");
+  terminal::WriteAll(kStdout, caps.enable_alternate + std::string(kScreenStart));
   s.writer.Reset(choice.width, choice.height);
   WatchResizes(true);
 }
@@ -141,6 +152,9 @@ void ShutdownToolkit() {
     // Nothing more can be reported about standard output at this point.
   }
   if (s.kind == SessionKind::kTerminal) WatchResizes(false);
+  // Keys typed during a pause or left unread are no commands for the shell.
+  if (s.keys_from_terminal && s.key_fd >= 0 && (s.kind == SessionKind::kTerminal || s.took_raw_keys))
+    terminal::DiscardTypedKeys(s.key_fd);
   terminal::LeaveRawMode();
   terminal::RemoveRestoreHandlers();
   s.key_fd = -1;
@@ -150,9 +164,12 @@ void ShutdownToolkit() {
 void ResetToolkit() {
   ClearState();
   terminal::SetSignalCleanup(nullptr);
+  terminal::SetSignalKeys(true);
 }
 
 void SetSignalCleanup(void (*cleanup)()) { terminal::SetSignalCleanup(cleanup); }
+
+void SetSignalKeys(bool on) { terminal::SetSignalKeys(on); }
 
 bool LineMode() { return InLineMode(Toolkit()); }
 int ScreenWidth() { return Toolkit().screen.width(); }
@@ -163,9 +180,13 @@ void Refresh() {
   if (s.kind != SessionKind::kTerminal || s.closed) return;
   const int column = std::clamp(s.cursor_column, 1, s.screen.width());
   const int row = std::clamp(s.cursor_row, 1, s.screen.height());
-  if (g_resized.exchange(false)) {
-    terminal::WriteAll(kStdout, "\x1b[0m\x1b[H\x1b[2J");
+  if (terminal::TakeContinued()) s.redraw_pending = true;
+  // Continued in the background (bg), the screen waits for the foreground.
+  if (s.redraw_pending && !terminal::InForeground(kStdout)) return;
+  if (g_resized.exchange(false) || s.redraw_pending) {
+    terminal::WriteAll(kStdout, std::string(s.writer.caps().enable_alternate) + std::string(kScreenStart));
     s.writer.Reset(s.screen.width(), s.screen.height());
+    s.redraw_pending = false;
   }
   const std::string bytes = s.writer.Render(s.screen, column, row, MonochromeChosen());
   // A terminal that refuses output has gone; the key reader notices it.
@@ -188,6 +209,9 @@ Key ReadKey() {
     // background) is read as it is: the terminal driver stops the process
     // or refuses the read.
     const bool waits = !s.keys_from_terminal || terminal::TakeRawKeys(s.key_fd);
+    if (waits && s.keys_from_terminal) s.took_raw_keys = true;
+    // After a stop and continue the screen is drawn again before the wait.
+    Refresh();
     if (waits) {
       const int wait_ms = s.decoder.WaitMs(idle_ms);
       pollfd waiting{s.key_fd, POLLIN, 0};
@@ -216,10 +240,18 @@ Key ReadKey() {
 }
 
 void Pause(int milliseconds) {
-  const ToolkitState& s = Toolkit();
+  ToolkitState& s = Toolkit();
   if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
+  // Keys typed meanwhile are neither echoed over the screen nor kept.
+  if (s.keys_from_terminal && terminal::InForeground(s.key_fd) && terminal::TakeRawKeys(s.key_fd))
+    s.took_raw_keys = true;
   Refresh();
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // Drawn again at once after a resize, or when continued after a stop.
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_until(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+    Refresh();
+  }
 }
 
 void StartTone(int /*hertz*/) {
@@ -228,6 +260,8 @@ void StartTone(int /*hertz*/) {
   if (s.kind == SessionKind::kTerminal && !s.closed) {
     Refresh();
     terminal::WriteAll(kStdout, "\a");
+  } else if (s.kind == SessionKind::kLines && s.echo_keys && !s.closed) {
+    terminal::WriteAll(kStderr, "\a");
   }
 }
 

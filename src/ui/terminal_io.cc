@@ -14,19 +14,24 @@
 
 namespace tova::ui::terminal {
 
+bool InForeground(int fd);
+
 namespace {
 
-// Read by the signal handler: plain data set before the handlers go in.
+// Read by the signal handlers: plain data set before the handlers go in.
 struct RestoreData {
   volatile sig_atomic_t raw_active = 0;
   volatile sig_atomic_t handlers_active = 0;
+  volatile sig_atomic_t signal_keys = 1;
   int key_fd = -1;
-  termios saved{};
+  termios saved{};  // the settings raw mode replaced
+  termios raw{};    // the raw settings, applied again after a stop
   int out_fd = -1;
   char bytes[128] = {};
   size_t length = 0;
 };
 RestoreData g_restore;
+volatile sig_atomic_t g_continued = 0;
 
 using Cleanup = void (*)();
 std::atomic<Cleanup> g_cleanup{nullptr};
@@ -35,6 +40,10 @@ static_assert(std::atomic<Cleanup>::is_always_lock_free, "the signal handler rea
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 bool g_installed[sizeof kSignals / sizeof kSignals[0]] = {};
+// Job control: a stop gives the terminal back, a continue takes it again.
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
+struct sigaction g_previous_job[2];
+bool g_job_installed[2] = {};
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_atexit_registered = false;
 
@@ -52,18 +61,53 @@ int SetAttributesQuietly(int fd, const termios& settings) {
   return result;
 }
 
-// Async-signal-safe: write, tcsetattr and the signal mask only.
-void RestoreNow() {
+// Async-signal-safe: write, tcsetattr and the signal mask only. The state
+// is kept, so that a stop can take the terminal again when continued.
+void GiveTerminalBack() {
   if (g_restore.handlers_active && g_restore.out_fd >= 0 && g_restore.length > 0) {
     ssize_t ignored = write(g_restore.out_fd, g_restore.bytes, g_restore.length);
     (void)ignored;
   }
-  if (g_restore.raw_active) {
-    SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
-    g_restore.raw_active = 0;
-  }
+  if (g_restore.raw_active) SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
+}
+
+void RestoreNow() {
+  GiveTerminalBack();
+  g_restore.raw_active = 0;
   g_restore.handlers_active = 0;
 }
+
+termios RawSettings(termios settings, bool signal_keys) {
+  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+  if (signal_keys) {
+    settings.c_lflag |= ISIG;
+  } else {
+    settings.c_lflag &= ~ISIG;
+  }
+  settings.c_cflag &= ~(CSIZE | PARENB);
+  settings.c_cflag |= CS8;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  return settings;
+}
+
+// Holds back the job-control signals while the raw settings change, so that
+// a handler never applies half-written settings.
+class JobSignalsHeld {
+ public:
+  JobSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~JobSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
 
 // SIGTTIN would stop this process: its default action, not blocked.
 bool StopsOnTerminalInput() {
@@ -94,6 +138,40 @@ void OnTerminate() {
 
 void OnExit() { RestoreNow(); }
 
+void OnContinue(int) {
+  const int saved_errno = errno;
+  g_continued = 1;
+  // The shell may have set its own modes while the process was stopped.
+  if (g_restore.raw_active && InForeground(g_restore.key_fd)) SetAttributesQuietly(g_restore.key_fd, g_restore.raw);
+  errno = saved_errno;
+}
+
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  const bool was_raw = g_restore.raw_active;
+  GiveTerminalBack();
+  g_restore.raw_active = 0;
+  // Stop with the default action, here and now.
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal_number, &stop, &ours);
+  sigset_t pending;
+  sigemptyset(&pending);
+  sigaddset(&pending, signal_number);
+  raise(signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &pending, nullptr);
+  // Continued. From the background (bg) the terminal is left to the shell;
+  // the next key wanted takes it again.
+  pthread_sigmask(SIG_BLOCK, &pending, nullptr);
+  sigaction(signal_number, &ours, nullptr);
+  if (was_raw && InForeground(g_restore.key_fd) && SetAttributesQuietly(g_restore.key_fd, g_restore.raw) == 0)
+    g_restore.raw_active = 1;
+  g_continued = 1;
+  errno = saved_errno;
+}
+
 }  // namespace
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
@@ -110,15 +188,11 @@ bool EnterRawMode(int fd) {
   if (g_restore.raw_active) return true;
   termios settings{};
   if (tcgetattr(fd, &settings) != 0) return false;
+  JobSignalsHeld held;
   g_restore.saved = settings;
+  g_restore.raw = RawSettings(settings, g_restore.signal_keys);
   g_restore.key_fd = fd;
-  settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  settings.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  settings.c_cflag &= ~(CSIZE | PARENB);
-  settings.c_cflag |= CS8;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  if (SetAttributesQuietly(fd, settings) != 0) return false;
+  if (SetAttributesQuietly(fd, g_restore.raw) != 0) return false;
   g_restore.raw_active = 1;
   return true;
 }
@@ -127,6 +201,26 @@ void LeaveRawMode() {
   if (!g_restore.raw_active) return;
   SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
   g_restore.raw_active = 0;
+}
+
+void SetSignalKeys(bool on) {
+  JobSignalsHeld held;
+  if (g_restore.signal_keys == static_cast<sig_atomic_t>(on)) return;
+  g_restore.signal_keys = on;
+  if (!g_restore.raw_active) return;
+  g_restore.raw = RawSettings(g_restore.saved, on);
+  SetAttributesQuietly(g_restore.key_fd, g_restore.raw);
+}
+
+void DiscardTypedKeys(int fd) {
+  if (!IsTerminal(fd) || !InForeground(fd)) return;
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &previous);
+  tcflush(fd, TCIFLUSH);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 bool RawModeActive() { return g_restore.raw_active != 0; }
@@ -159,6 +253,17 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
     sigemptyset(&action.sa_mask);
     if (sigaction(kSignals[i], &action, &g_previous[i]) == 0) g_installed[i] = true;
   }
+  for (size_t i = 0; i < 2; ++i) {
+    if (g_job_installed[i]) continue;
+    struct sigaction previous {};
+    if (sigaction(kJobSignals[i], nullptr, &previous) != 0) continue;
+    if (previous.sa_handler == SIG_IGN) continue;  // no job control wanted
+    struct sigaction action {};
+    action.sa_handler = kJobSignals[i] == SIGTSTP ? OnStop : OnContinue;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(kJobSignals[i], &action, &g_previous_job[i]) == 0) g_job_installed[i] = true;
+  }
   if (!g_previous_terminate) g_previous_terminate = std::set_terminate(OnTerminate);
   if (!g_atexit_registered) g_atexit_registered = std::atexit(OnExit) == 0;
 }
@@ -169,10 +274,20 @@ void RemoveRestoreHandlers() {
     if (g_installed[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
     g_installed[i] = false;
   }
+  for (size_t i = 0; i < 2; ++i) {
+    if (g_job_installed[i]) sigaction(kJobSignals[i], &g_previous_job[i], nullptr);
+    g_job_installed[i] = false;
+  }
   if (g_previous_terminate) {
     std::set_terminate(g_previous_terminate);
     g_previous_terminate = nullptr;
   }
+}
+
+bool TakeContinued() {
+  const bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
 }
 
 void SetSignalCleanup(void (*cleanup)()) { g_cleanup.store(cleanup); }

@@ -11,13 +11,22 @@ bool IsTerminal(int fd);
 // Columns and rows of the terminal on fd; false when unknown.
 bool TerminalSize(int fd, int& width, int& height);
 
-// Raw keys on fd: no echo, no signal keys, no flow control, CR and LF kept
-// apart, 8-bit bytes. The previous settings are kept for LeaveRawMode.
+// Raw keys on fd: no echo, no line editing, no flow control, CR and LF
+// kept apart, 8-bit bytes. The terminal's interrupt, quit and suspend keys
+// (Ctrl-C, Ctrl-\, Ctrl-Z) still raise their signals unless SetSignalKeys
+// turned them off. The previous settings are kept for LeaveRawMode.
 // Neither stops the process when it is in the background (SIGTTOU is held
 // back around the change).
 bool EnterRawMode(int fd);
 void LeaveRawMode();
 bool RawModeActive();
+// On (the default): the interrupt, quit and suspend keys end or stop the
+// run as the terminal driver makes them. Off: they arrive as the bytes 3,
+// 28 and 26, for a view that binds them. Applies at once in raw mode.
+void SetSignalKeys(bool on);
+// Drops the keys typed on terminal fd and not read yet, so that they do
+// not reach the shell; nothing happens from the background.
+void DiscardTypedKeys(int fd);
 
 // True when the process may take the keys of terminal fd: it is in the
 // terminal's foreground process group, or fd is not its controlling
@@ -35,8 +44,14 @@ bool TakeRawKeys(int fd);
 // std::terminate and exit() give the terminal back: restore_bytes are
 // written to out_fd (-1: none), raw mode is left, and the signal is raised
 // again with its previous action. restore_bytes must be short (< 128).
+// SIGTSTP (Ctrl-Z, or sent) gives the terminal back the same way, then
+// stops the process; once continued in the foreground, raw mode comes back
+// and TakeContinued reports that the screen must be drawn again.
 void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes);
 void RemoveRestoreHandlers();
+// True once after each continue (SIGCONT) since the last call: what the
+// terminal shows is no longer known.
+bool TakeContinued();
 
 // A function the signal handler calls after the terminal is restored and
 // before the signal is raised again; nullptr for none. It runs inside the

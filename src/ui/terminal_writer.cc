@@ -17,17 +17,19 @@ std::string MoveTo(int column, int row) {
 
 }  // namespace
 
-std::string AttributeSequence(uint8_t attribute, bool monochrome) {
+std::string AttributeSequence(uint8_t attribute, bool monochrome, int colours) {
   if (attribute == kConsoleAttribute) return "\x1b[0m";
   const int foreground = attribute & 0x07;
   const int background = (attribute >> 4) & 0x07;
   const bool bright = (attribute & 0x08) != 0;
   std::string s = "\x1b[0";
   if (!monochrome) {
+    const bool sixteen = colours >= 16;
+    if (bright && !sixteen) s += ";1";
     s += ';';
-    s += std::to_string((bright ? 90 : 30) + kAnsiColour[foreground]);
+    s += std::to_string((bright && sixteen ? 90 : 30) + kAnsiColour[foreground]);
     s += ';';
-    s += std::to_string(((attribute & 0x80) ? 100 : 40) + kAnsiColour[background]);
+    s += std::to_string(((attribute & 0x80) && sixteen ? 100 : 40) + kAnsiColour[background]);
     return s + "m";
   }
   if (bright) s += ";1";
@@ -39,6 +41,30 @@ std::string AttributeSequence(uint8_t attribute, bool monochrome) {
     s += ";4";
   }
   return s + "m";
+}
+
+void TerminalWriter::AppendCharacter(std::string& out, char32_t c) {
+  if (caps_.line_drawing == LineDrawing::kUtf8) {
+    AppendUtf8(out, c);
+    return;
+  }
+  char alternate = 0;
+  char ascii = c < 0x80 ? static_cast<char>(c) : '?';
+  switch (c) {
+    case U'╒': alternate = caps_.top_left; ascii = '+'; break;
+    case U'╕': alternate = caps_.top_right; ascii = '+'; break;
+    case U'╘': alternate = caps_.bottom_left; ascii = '+'; break;
+    case U'╛': alternate = caps_.bottom_right; ascii = '+'; break;
+    case U'═': alternate = caps_.horizontal; ascii = '='; break;
+    case U'│': alternate = caps_.vertical; ascii = '|'; break;
+    default: break;
+  }
+  const bool draw_alternate = alternate != 0 && caps_.line_drawing == LineDrawing::kAlternate;
+  if (draw_alternate != in_alternate_) {
+    out += draw_alternate ? caps_.enter_alternate : caps_.leave_alternate;
+    in_alternate_ = draw_alternate;
+  }
+  out += draw_alternate ? alternate : ascii;
 }
 
 void TerminalWriter::Reset(int width, int height) {
@@ -68,15 +94,19 @@ std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column,
       hiding = true;
       if (column != column_at || row != row_at) out += MoveTo(column, row);
       if (want.attribute != attribute_) {
-        out += AttributeSequence(want.attribute, monochrome);
+        out += AttributeSequence(want.attribute, monochrome, caps_.colours);
         attribute_ = want.attribute;
       }
-      AppendUtf8(out, want.ch);
+      AppendCharacter(out, want.ch);
       have = want;
       // With autowrap off the cursor stays on the last column.
       column_at = column < screen.width() ? column + 1 : 0;
       row_at = row;
     }
+  }
+  if (in_alternate_) {
+    out += caps_.leave_alternate;
+    in_alternate_ = false;
   }
   const bool moved = cursor_column != cursor_column_ || cursor_row != cursor_row_;
   if (out.empty() && !moved) return out;

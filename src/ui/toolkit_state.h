@@ -44,9 +44,10 @@ enum class SessionKind {
   kLines,         // line mode on standard output and standard error
 };
 
-// The smallest terminal the program's windows fit in.
+// The smallest terminal the program's windows fit in: 80 columns, and the
+// 21 rows on which the message window's frame ends.
 inline constexpr int kSmallestWidth = 80;
-inline constexpr int kSmallestHeight = 25;
+inline constexpr int kSmallestHeight = 21;
 
 // How InitToolkit runs. A terminal smaller than the program's windows is
 // used in line mode, since a window cut by the screen's edge hides its
@@ -66,6 +67,7 @@ struct ToolkitState {
   bool closed = false;  // after ShutdownToolkit: nothing more is drawn or read
   bool forced_monochrome = false;
   bool no_color = false;
+  bool few_colours = false;  // the terminal shows fewer than 8 colours
 
   ScreenModel screen{80, 25};
   int cursor_column = 1;  // absolute
@@ -85,6 +87,9 @@ struct ToolkitState {
   KeyDecoder decoder;
   int key_fd = -1;  // -1: no more bytes beyond those fed
   bool keys_from_terminal = false;  // key_fd is a terminal: raw mode once a key is wanted
+  bool echo_keys = false;           // line mode, keys from a terminal: prompts show each key taken
+  bool took_raw_keys = false;       // raw mode was on at some time: unread keys are ours
+  bool redraw_pending = false;      // continued after a stop: draw everything once in the foreground
   bool input_ended = false;
 
   TerminalWriter writer;

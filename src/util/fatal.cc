@@ -25,13 +25,17 @@ std::string IoFailure::Report() const {
          std::to_string(error_number_) + ")";
 }
 
-void FatalError(const std::string& message) {
+void FatalError(const std::string& message, const std::string& detail) {
   if (Handler()) {
     // A handler that fails itself must not hide the first failure.
     FatalErrorHandler handler = std::exchange(Handler(), nullptr);
     handler(message);
   }
-  throw FatalErrorExit(message);
+  throw FatalErrorExit(message, detail);
+}
+
+std::string RefusedName(const std::string& verb, const std::string& name, const std::string& reason) {
+  return verb + " '" + name + "': " + reason;
 }
 
 void SetFatalErrorHandler(FatalErrorHandler handler) { Handler() = std::move(handler); }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tova {
 
@@ -10,11 +11,16 @@ namespace tova {
 // which ends the program; nothing below main catches it.
 class FatalErrorExit : public std::runtime_error {
  public:
-  explicit FatalErrorExit(const std::string& message) : std::runtime_error(message) {}
+  explicit FatalErrorExit(const std::string& message, std::string detail = "")
+      : std::runtime_error(message), detail_(std::move(detail)) {}
   const std::string& message() const { return message_; }
+  // What the system said, when a refused open or create caused the error:
+  // "cannot create 'new dir/x.wp': No such file or directory". May be empty.
+  const std::string& detail() const { return detail_; }
 
  private:
   std::string message_ = what();
+  std::string detail_;
 };
 
 // An input/output failure that the program does not test itself: a read,
@@ -39,9 +45,12 @@ class IoFailure : public std::runtime_error {
 inline constexpr int kShortWriteError = 101;
 
 // The program's single way to give up: the installed handler shows the
-// message (and removes an output file that is still empty), then
-// FatalErrorExit carries the message to main. Never returns.
-[[noreturn]] void FatalError(const std::string& message);
+// message (and ends the output of the failed run), then FatalErrorExit
+// carries the message and its detail to main. Never returns.
+[[noreturn]] void FatalError(const std::string& message, const std::string& detail = "");
+
+// The detail of a name the system refused: "cannot open 'A.DOC': reason".
+std::string RefusedName(const std::string& verb, const std::string& name, const std::string& reason);
 
 // The handler runs before the unwinding, so the message window appears on
 // top of whatever windows are open. Tests leave it empty.

@@ -24,27 +24,21 @@ PosixFile::~PosixFile() {
 
 bool PosixFile::OpenForReading(const std::string& name) {
   if (fd_ >= 0) Close();
+  failure_reason_.clear();
   std::string path = ResolveName(name);
   // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st;
+  if (fd < 0) {
+    failure_reason_ = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    failure_reason_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
-  name_ = name;
-  path_ = path;
-  return true;
-}
-
-bool PosixFile::CreateForWriting(const std::string& name) {
-  if (fd_ >= 0) Close();
-  std::string path = ResolveName(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
   fd_ = fd;
   name_ = name;
   path_ = path;
@@ -66,19 +60,21 @@ size_t PosixFile::Read(void* into, size_t count) {
   return got;
 }
 
-void PosixFile::Write(const void* from, size_t count) {
+void WriteWhole(int fd, const void* from, size_t count, const std::string& name) {
   const auto* at = static_cast<const char*>(from);
   size_t done = 0;
   while (done < count) {
-    ssize_t n = ::write(fd_, at + done, count - done);
+    ssize_t n = ::write(fd, at + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoFailure("write", name_, errno);
+      throw IoFailure("write", name, errno);
     }
-    if (n == 0) throw IoFailure("write", name_, kShortWriteError);
+    if (n == 0) throw IoFailure("write", name, kShortWriteError);
     done += static_cast<size_t>(n);
   }
 }
+
+void PosixFile::Write(const void* from, size_t count) { WriteWhole(fd_, from, count, name_); }
 
 void PosixFile::Seek(int64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoFailure("seek", name_, errno);
@@ -95,18 +91,6 @@ void PosixFile::Close() {
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
-}
-
-bool PosixFile::RemoveIfStillEmpty() {
-  if (fd_ < 0) return false;
-  struct stat open_st;
-  struct stat name_st;
-  bool ours = ::fstat(fd_, &open_st) == 0 && ::lstat(path_.c_str(), &name_st) == 0 &&
-              S_ISREG(name_st.st_mode) && name_st.st_size == 0 &&
-              name_st.st_dev == open_st.st_dev && name_st.st_ino == open_st.st_ino;
-  ::close(fd_);
-  fd_ = -1;
-  return ours && ::unlink(path_.c_str()) == 0;
 }
 
 size_t MemoryFile::Read(void* into, size_t count) {

@@ -37,10 +37,10 @@ class PosixFile : public File {
 
   // Opens an existing regular file read-only (a salvage tool never writes
   // its input). A missing name, a directory, no access, or anything that is
-  // not a regular file (a FIFO or device has no size to scan by) give false.
+  // not a regular file (a FIFO or device has no size to scan by) give false,
+  // and FailureReason() tells why.
   bool OpenForReading(const std::string& name);
-  // Creates the file, or empties an existing one, for writing.
-  bool CreateForWriting(const std::string& name);
+  const std::string& FailureReason() const { return failure_reason_; }
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -54,17 +54,16 @@ class PosixFile : public File {
   int64_t Size() override;
   void Close();
 
-  // Closes the file and removes its name, but only when that name (not
-  // followed through a symbolic link) is a regular file that is still
-  // empty and is the very file this object opened. A device, a FIFO or a
-  // link named as the output is never removed. Returns whether it removed.
-  bool RemoveIfStillEmpty();
-
  private:
   int fd_ = -1;
   std::string name_;
   std::string path_;
+  std::string failure_reason_;
 };
+
+// Writes count bytes to fd, going on after EINTR and short writes; a refused
+// write throws IoFailure naming name (101 when nothing more is taken).
+void WriteWhole(int fd, const void* from, size_t count, const std::string& name);
 
 // A file held in memory, for tests and fuzzing.
 class MemoryFile : public File {

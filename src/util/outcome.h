@@ -26,6 +26,9 @@ enum class FailureKind {
 struct Failure {
   FailureKind kind;
   std::string message;
+  // What the system said, where a refused open caused the failure: "cannot
+  // open 'DONOR.WP': No such file or directory". May be empty.
+  std::string detail = {};
 };
 
 // Success, or the failure that ended an operation.

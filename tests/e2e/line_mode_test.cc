@@ -115,20 +115,26 @@ TEST_F(LineModeTest, CommandLineErrors) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
+    std::string reason;  // the system's, for a refused name
   };
   const Case cases[] = {
-      {{dir_ / "NONE.DOC", out_}, "Problem opening input file"},
-      {{dir_.path(), out_}, "Problem opening input file"},
-      {{in_, dir_ / "./bad.doc"}, "Input and output files must be different"},
-      {{in_, out_, "-z"}, "Error in command line parameter: -z"},
-      {{in_, out_, "-g" + in_ + "X"}, "-g option valid only for Drastic Surgery, but -d not used"},
-      {{in_, out_, "-dxyz"}, "Invalid hex string: XYZ"},
-      {{in_, dir_ / "no/such/folder/OUT.DOC"}, "Unable to create output file"},
+      {{dir_ / "NONE.DOC", out_}, "Problem opening input file",
+       "tova: cannot open '" + dir_ / "NONE.DOC" + "': No such file or directory"},
+      {{dir_.path(), out_}, "Problem opening input file", "tova: cannot open '" + dir_.path() + "': Is a directory"},
+      {{in_, dir_ / "./bad.doc"}, "Input and output files must be different", ""},
+      {{in_, out_, "-z"}, "Error in command line parameter: -z", ""},
+      {{in_, out_, "-g" + in_ + "X"}, "-g option valid only for Drastic Surgery, but -d not used", ""},
+      {{in_, out_, "-dxyz"}, "Invalid hex string: XYZ", ""},
+      {{in_, dir_ / "no/such/folder/OUT.DOC"}, "Unable to create output file",
+       "tova: cannot create '" + dir_ / "no/such/folder/OUT.DOC" + "': No such file or directory"},
+      // An absolute path is no option, though it starts with "/" (here /m).
+      {{in_, out_, "/mnt/usb/donor.wp"}, "Error in command line parameter: /mnt/usb/donor.wp", ""},
+      {{in_, out_, "-d0", "/gDONOR/X.WP"}, "Error in command line parameter: /gDONOR/X.WP", ""},
   };
   for (const Case& c : cases) {
     auto r = Tova(c.arguments);
     EXPECT_EQ(r.exit_code, 1) << c.message;
-    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n");
+    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n" + (c.reason.empty() ? "" : c.reason + "\n"));
     EXPECT_FALSE(test::PathExists(out_));
   }
 }
@@ -140,7 +146,7 @@ TEST_F(LineModeTest, UnreadableInputAsAnUnprivilegedUser) {
   ::chmod(dir_.path().c_str(), 0777);
   auto r = RunProcess({"/usr/sbin/runuser", "-u", "nobody", "--", test::TovaBinary(), in_, out_});
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\n");
+  EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\ntova: cannot open '" + in_ + "': Permission denied\n");
 }
 
 TEST_F(LineModeTest, QuestionsAreAnsweredFromStandardInput) {
@@ -257,10 +263,12 @@ TEST_F(LineModeTest, DrasticSurgeryFromAGivenStart) {
                                          test::Text("the text itself")}));
   }
   {
+    const Bytes before = ReadFile(out_);  // the previous run's repair
     auto r = Tova({in_, out_, "-d1E", "-g" + dir_ / "NONE.DOC"});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err, "FATAL ERROR: Cannot find or open " + dir_ / "NONE.DOC" + "\n");
-    EXPECT_FALSE(test::PathExists(out_));
+    EXPECT_EQ(r.err, "FATAL ERROR: Cannot find or open " + dir_ / "NONE.DOC" + "\ntova: cannot open '" +
+                         dir_ / "NONE.DOC" + "': No such file or directory\n");
+    EXPECT_EQ(ReadFile(out_), before);
   }
   EXPECT_EQ(ReadFile(in_), original);
 }
@@ -282,7 +290,9 @@ TEST_F(LineModeTest, InputThatIsNoRegularFileIsRefused) {
   for (const std::string& input : {fifo, std::string("/dev/null")}) {
     auto r = Tova({input, out_});
     EXPECT_EQ(r.exit_code, 1) << input;
-    EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\n") << input;
+    EXPECT_EQ(r.err, "FATAL ERROR: Problem opening input file\ntova: cannot open '" + input +
+                         "': not a regular file\n")
+        << input;
   }
 }
 

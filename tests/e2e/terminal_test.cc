@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_process.h"
 #include "support/test_files.h"
 #include "support/tmux_session.h"
 #include "support/wp5_builder.h"
@@ -31,28 +32,6 @@ std::string Row(const std::string& screen, int row) {  // row from 1
     if (i == row) return line;
   }
   return "";
-}
-
-// The tova process whose arguments name path, found through /proc.
-pid_t TovaProcessReading(const std::string& path) {
-  DIR* proc = ::opendir("/proc");
-  pid_t found = -1;
-  while (dirent* e = proc ? ::readdir(proc) : nullptr) {
-    pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
-    if (pid <= 0) continue;
-    std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    for (size_t at = 0; at < cmdline.size();) {
-      size_t end = cmdline.find('\0', at);
-      if (end == std::string::npos) end = cmdline.size();
-      args.push_back(cmdline.substr(at, end - at));
-      at = end + 1;
-    }
-    if (args.size() >= 2 && args[0] == test::TovaBinary() && args[1] == path) found = pid;
-  }
-  if (proc) ::closedir(proc);
-  return found;
 }
 
 class TerminalTest : public ::testing::Test {
@@ -82,7 +61,9 @@ TEST_F(TerminalTest, FatalErrorShowsItsWindowThenRestoresTheScreen) {
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0");
   EXPECT_EQ(tmux.WaitForExit(6000), 1);
   screen = tmux.Capture();
-  EXPECT_EQ(screen.find("FATAL ERROR"), std::string::npos) << screen;
+  // The window has gone; its message stays below the console lines.
+  EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
+  EXPECT_EQ(Row(screen, 7), "tova: FATAL ERROR: Bad file prefix") << screen;
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   EXPECT_FALSE(test::PathExists(out_));
@@ -123,13 +104,14 @@ TEST_F(TerminalTest, SignalWhileAQuestionWaitsRemovesTheEmptyOutput) {
   WriteFile(in_, test::Cat({test::Header(16, 8310), test::Text("text")}));
   TmuxSession tmux(Command(in_ + " " + out_));
   ASSERT_TRUE(tmux.WaitForText("Is input file locked")) << tmux.last_capture();
-  ASSERT_TRUE(test::PathExists(out_));
-  pid_t pid = TovaProcessReading(in_);
+  // The output is being written under a temporary name beside it.
+  ASSERT_EQ(test::AllEntriesIn(dir_.path()).size(), 2u);
+  pid_t pid = test::ProcessRunning(test::TovaBinary(), in_);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(tmux.WaitForExit(), 128 + 15);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
-  EXPECT_FALSE(test::PathExists(out_));
+  EXPECT_EQ(test::AllEntriesIn(dir_.path()), std::vector<std::string>{"BAD.DOC"});
 }
 
 TEST_F(TerminalTest, ResizedTerminalIsDrawnAgain) {

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -84,6 +88,20 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+int ProcessRunning(const std::string& program, const std::string& first_argument) {
+  DIR* proc = ::opendir("/proc");
+  int found = -1;
+  while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+    const int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream in("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (cmdline.rfind(program + '\0' + first_argument + '\0', 0) == 0) found = pid;
+  }
+  if (proc) ::closedir(proc);
+  return found;
 }
 
 }  // namespace tova::test

@@ -19,4 +19,8 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& environment = {});
 
+// The process running program with first_argument as its first argument,
+// found through /proc; -1 when there is none.
+int ProcessRunning(const std::string& program, const std::string& first_argument);
+
 }  // namespace tova::test

@@ -73,6 +73,19 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return files;
 }
 
+std::vector<std::string> AllEntriesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string CorpusDir() {
   std::string dir = TOVA_CORPUS_DIR;
   struct stat st;

@@ -30,6 +30,10 @@ bool PathExists(const std::string& path);
 // empty when the folder cannot be read.
 std::vector<std::string> FilesIn(const std::string& dir);
 
+// The names of every entry of a folder, hidden ones included (not "." and
+// ".."), sorted; empty when the folder cannot be read.
+std::vector<std::string> AllEntriesIn(const std::string& dir);
+
 // The corpus folder (../shared/corpus beside the source tree), or "" when
 // it is absent.
 std::string CorpusDir();

@@ -14,6 +14,7 @@
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "util/outcome.h"
+#include "util/output_file.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -127,23 +128,23 @@ TEST_P(DrasticSurgeryTable, WritesPrefixThenInputFromDocStart) {
   request.donor_name = donor_name;
   MemoryFile input(kInput, "BAD.DOC");
   input.Seek(12345);  // the read position on entry does not matter
-  PosixFile output;
-  ASSERT_TRUE(output.CreateForWriting(output_name));
+  OutputFile output;
+  ASSERT_TRUE(output.Create(output_name));
   repair::StreamBuffers buffers;
 
   if (!c.fatal_message.empty()) {
     const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
     ASSERT_FALSE(done.ok()) << "expected a failure";
     EXPECT_EQ(done.failure().message, c.fatal_message + donor_name);
-    // As the run control does: an output that is still empty goes.
-    output.RemoveIfStillEmpty();
+    // As the run control does: the output of a failed run is ended.
+    output.Abandon();
     EXPECT_FALSE(test::PathExists(output_name)) << "the output must not remain";
     EXPECT_EQ(input.writes(), 0);
     return;
   }
   const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
   ASSERT_TRUE(done.ok());
-  output.Close();
+  output.Finish();
 
   const Bytes expected = Cat({c.expected_prefix, From(kInput, c.doc_start)});
   const Bytes written = test::ReadFile(output_name);
@@ -172,6 +173,7 @@ TEST(DrasticSurgery, DonorThatIsADirectoryCannotBeOpened) {
   ASSERT_FALSE(done.ok()) << "expected a failure";
   EXPECT_EQ(done.failure().kind, FailureKind::kDonorUnopenable);
   EXPECT_EQ(done.failure().message, "Cannot find or open " + request.donor_name);
+  EXPECT_EQ(done.failure().detail, "cannot open '" + request.donor_name + "': Is a directory");
   EXPECT_TRUE(output.bytes().empty());
 }
 

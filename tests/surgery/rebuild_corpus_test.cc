@@ -17,6 +17,7 @@
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "surgery/drastic_surgery.h"
+#include "util/output_file.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -96,12 +97,12 @@ TEST_P(RebuildCorpusDocument, WordsComeThroughAfterThePrefixIsDestroyed) {
   request.use_donor = !donor.empty();
   request.donor_name = donor;
   PosixFile input;
-  PosixFile output;
+  OutputFile output;
   ASSERT_TRUE(input.OpenForReading(bad));
-  ASSERT_TRUE(output.CreateForWriting(rebuilt));
+  ASSERT_TRUE(output.Create(rebuilt));
   repair::StreamBuffers buffers;
   ASSERT_TRUE(RunDrasticSurgery(request, buffers, input, output).ok());
-  output.Close();
+  output.Finish();
 
   const std::optional<std::string> rebuilt_text = ReadText(rebuilt);
   ASSERT_TRUE(rebuilt_text.has_value()) << "the reader refused the rebuilt file";

@@ -38,10 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"EmptyTerm", "", true, 100, 40, kLines, 80, 25, false},
                     ChoiceCase{"Dumb", "dumb", true, 100, 40, kLines, 80, 25, false},
                     ChoiceCase{"Exact", "xterm", true, 80, 25, kTerminal, 80, 25, false},
+                    ChoiceCase{"CommonDefault", "xterm", true, 80, 24, kTerminal, 80, 24, false},
+                    ChoiceCase{"FrameEndsOnLastRow", "xterm", true, 80, 21, kTerminal, 80, 21, false},
                     ChoiceCase{"Large", "xterm", true, 132, 50, kTerminal, 132, 50, false},
                     ChoiceCase{"SizeUnknown", "xterm", true, 0, 0, kTerminal, 80, 25, false},
                     ChoiceCase{"Narrow", "xterm", true, 79, 50, kLines, 80, 25, true},
-                    ChoiceCase{"Low", "xterm", true, 132, 24, kLines, 80, 25, true},
+                    ChoiceCase{"Low", "xterm", true, 132, 20, kLines, 80, 25, true},
                     ChoiceCase{"Tiny", "xterm", true, 40, 10, kLines, 80, 25, true}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 

@@ -65,5 +65,63 @@ TEST(TerminalWriterTest, LastColumnNeverReliesOnWrapping) {
   EXPECT_EQ(writer.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;2Ha\x1b[2;1Hb\x1b[1;1H\x1b[?25h");
 }
 
+TEST(AttributeSequenceTest, EightColourTerminalShowsBrightAsBold) {
+  EXPECT_EQ(AttributeSequence(0x1E, false, 8), "\x1b[0;1;33;44m");
+  EXPECT_EQ(AttributeSequence(0x13, false, 8), "\x1b[0;36;44m");
+  // A bright background has no colour of its own there.
+  EXPECT_EQ(AttributeSequence(0x9F, false, 8), "\x1b[0;1;37;44m");
+}
+
+TEST(TerminalWriterTest, FramesWithoutUtf8UseTheLineDrawingSetOrAscii) {
+  ScreenModel screen(4, 1);
+  screen.at(1, 1) = Cell{U'╒', 0x07};
+  screen.at(2, 1) = Cell{U'═', 0x07};
+  screen.at(3, 1) = Cell{U'A', 0x07};
+  screen.at(4, 1) = Cell{U'é', 0x07};
+  TerminalWriter alternate;
+  alternate.SetCaps(CapsFromTerminfo(8, "``llqqkkjjmmxx", "\x0e", "\x0f", "\x1b)0", false));
+  alternate.Reset(4, 1);
+  EXPECT_EQ(alternate.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;1H\x0elq\x0f" "A?\x1b[1;1H\x1b[?25h");
+  TerminalWriter ascii;
+  ascii.SetCaps(CapsFromTerminfo(8, nullptr, nullptr, nullptr, nullptr, false));
+  ascii.Reset(4, 1);
+  EXPECT_EQ(ascii.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;1H+=A?\x1b[1;1H\x1b[?25h");
+}
+
+TEST(TerminalCapsTest, WhatTheTerminfoEntryAndTheLocaleAllow) {
+  struct Case {
+    const char* name;
+    int colours;
+    const char* acsc;
+    bool utf8;
+    int shown_colours;
+    LineDrawing drawing;
+  };
+  const char* vt100 = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  const Case cases[] = {
+      {"xterm-256color", 256, vt100, true, 256, LineDrawing::kUtf8},
+      {"vt100 (no colours)", -1, vt100, true, 0, LineDrawing::kUtf8},
+      {"C locale", 8, vt100, false, 8, LineDrawing::kAlternate},
+      {"no line drawing at all", 8, nullptr, false, 8, LineDrawing::kAscii},
+      {"a set without corners", 8, "qqxx", false, 8, LineDrawing::kAscii},
+  };
+  for (const Case& c : cases) {
+    const TerminalCaps caps = CapsFromTerminfo(c.colours, c.acsc, "\x1b(0", "\x1b(B", nullptr, c.utf8);
+    EXPECT_EQ(caps.colours, c.shown_colours) << c.name;
+    EXPECT_EQ(caps.line_drawing, c.drawing) << c.name;
+  }
+  // An unknown terminal is taken for a monochrome one.
+  EXPECT_EQ(ReadTerminalCaps("no-such-terminal-type", true).colours, 0);
+}
+
+TEST(TerminalCapsTest, Utf8LocaleByTheVariableThatDecides) {
+  EXPECT_TRUE(Utf8Locale(nullptr, nullptr, "C.UTF-8"));
+  EXPECT_TRUE(Utf8Locale("", "", "en_US.utf8"));
+  EXPECT_TRUE(Utf8Locale(nullptr, "de_DE.UTF-8@euro", "C"));
+  EXPECT_FALSE(Utf8Locale("C", nullptr, "C.UTF-8"));  // LC_ALL wins
+  EXPECT_FALSE(Utf8Locale(nullptr, nullptr, "en_US.ISO-8859-1"));
+  EXPECT_FALSE(Utf8Locale(nullptr, nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace tova::ui

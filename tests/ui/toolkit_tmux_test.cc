@@ -72,8 +72,8 @@ TEST_F(ToolkitTmuxTest, FramedWindowQuestionAndSaneTerminalAfterwards) {
   EXPECT_NE(rows[20].find("═╛"), std::string::npos) << rows[20];
   EXPECT_NE(rows[11].find("    Continue the demo? [Y] "), std::string::npos) << rows[11];
 
-  // Keys that are not an answer change nothing, Ctrl-C included.
-  tmux.SendKeys({"x", "C-c", "Escape"});
+  // Keys that are not an answer change nothing.
+  tmux.SendKeys({"x", "Escape"});
   tmux.SendKeys({"n"});
   EXPECT_EQ(tmux.WaitForExit(), 3) << tmux.Capture();
   ASSERT_TRUE(tmux.WaitForText("after-exit")) << tmux.last_capture();
@@ -177,7 +177,7 @@ TEST_F(ToolkitTmuxTest, ColoursAndNoColor) {
 // A terminal too small for the program's windows is used in line mode; the
 // answer still takes one key, in raw mode.
 TEST_F(ToolkitTmuxTest, SmallTerminalRunsInLineMode) {
-  for (const auto& [width, height] : {std::pair{79, 30}, std::pair{100, 24}}) {
+  for (const auto& [width, height] : {std::pair{79, 30}, std::pair{100, 20}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     TmuxSession tmux(kDemo, width, height);
     ASSERT_TRUE(tmux.WaitForText("Continue the demo? [Y]")) << tmux.last_capture();
@@ -185,7 +185,7 @@ TEST_F(ToolkitTmuxTest, SmallTerminalRunsInLineMode) {
     EXPECT_EQ(tmux.WaitForExit(), 3) << tmux.Capture();
     const std::vector<std::string> rows = Lines(tmux.Capture());
     ASSERT_GE(rows.size(), 5u) << tmux.last_capture();
-    EXPECT_EQ(rows[0], "tova: the terminal is smaller than 80x25; running in line mode");
+    EXPECT_EQ(rows[0], "tova: the terminal is smaller than 80x21; running in line mode");
     EXPECT_EQ(rows[1], "Toolkit demo");
     EXPECT_EQ(rows[2], "Demo window");
     EXPECT_EQ(rows[3], "Continue the demo? [Y] N");
@@ -228,9 +228,15 @@ TEST_F(BackgroundRunTest, RunThatAsksNothingLeavesTheTerminalAlone) {
 TEST_F(BackgroundRunTest, QuestionStopsTheRunUntilItIsInTheForeground) {
   for (const std::string& redirect : {" >" + dir_.path() + "/log 2>&1", std::string()}) {
     SCOPED_TRACE("redirect '" + redirect + "'");
-    TmuxSession tmux(InBackground(kDemo + redirect, "echo stopped-by-$code; fg >/dev/null; code=$?;"), 80, 25);
+    // The code goes to a file too: once in the foreground the run draws its
+    // screen again, over what the shell printed.
+    TmuxSession tmux(
+        InBackground(kDemo + redirect, "echo stopped-by-$code > " + dir_.path() + "/stop; fg >/dev/null; code=$?;"),
+        80, 25);
     // A read of the terminal from the background would stop it the same way.
-    ASSERT_TRUE(tmux.WaitForText("stopped-by-" + std::to_string(128 + SIGTTIN))) << tmux.last_capture();
+    ASSERT_TRUE(WaitForFile(dir_ / "stop")) << tmux.Capture();
+    const std::vector<uint8_t> stop = ReadFile(dir_ / "stop");
+    EXPECT_EQ(std::string(stop.begin(), stop.end()), "stopped-by-" + std::to_string(128 + SIGTTIN) + "\n");
     EXPECT_TRUE(SettingsUnchanged());
     // In the foreground now: raw mode, the key answers without Enter.
     tmux.SendKeys({"n"});

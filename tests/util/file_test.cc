@@ -60,60 +60,17 @@ TEST(PosixFile, InputIsOpenedReadOnlyEvenWhenWriteProtected) {
   EXPECT_EQ(ReadFile(dir / "ro.doc"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST(PosixFile, OpenRefusesWhatIsNoRegularFile) {
+TEST(PosixFile, OpenRefusesWhatIsNoRegularFileAndSaysWhy) {
   TempDir dir;
   PosixFile f;
   EXPECT_FALSE(f.OpenForReading(dir / "missing"));
+  EXPECT_EQ(f.FailureReason(), "No such file or directory");
   EXPECT_FALSE(f.OpenForReading(dir.path()));
+  EXPECT_EQ(f.FailureReason(), "Is a directory");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   EXPECT_FALSE(f.OpenForReading(dir / "fifo"));  // refused at once, not waiting for a writer
+  EXPECT_EQ(f.FailureReason(), "not a regular file");
   EXPECT_FALSE(f.OpenForReading("/dev/null"));
-  EXPECT_FALSE(f.CreateForWriting(dir / "no/such/dir/out"));
-}
-
-TEST(PosixFile, RemoveIfStillEmptyTouchesOnlyOurEmptyRegularFile) {
-  TempDir dir;
-  {
-    PosixFile out;
-    ASSERT_TRUE(out.CreateForWriting(dir / "empty.doc"));
-    EXPECT_TRUE(out.RemoveIfStillEmpty());
-    EXPECT_FALSE(test::PathExists(dir / "empty.doc"));
-  }
-  {
-    PosixFile out;
-    ASSERT_TRUE(out.CreateForWriting(dir / "full.doc"));
-    out.Write("x", 1);
-    EXPECT_FALSE(out.RemoveIfStillEmpty());
-    EXPECT_TRUE(test::PathExists(dir / "full.doc"));
-  }
-  {
-    // The name now leads to another file than the one we opened.
-    PosixFile out;
-    ASSERT_TRUE(out.CreateForWriting(dir / "swapped.doc"));
-    ::unlink((dir / "swapped.doc").c_str());
-    WriteFile(dir / "swapped.doc", {});
-    EXPECT_FALSE(out.RemoveIfStillEmpty());
-    EXPECT_TRUE(test::PathExists(dir / "swapped.doc"));
-  }
-  {
-    // A symbolic link to an empty file: the link is not ours to remove.
-    WriteFile(dir / "target.doc", {});
-    ::symlink((dir / "target.doc").c_str(), (dir / "link.doc").c_str());
-    PosixFile out;
-    ASSERT_TRUE(out.CreateForWriting(dir / "link.doc"));
-    EXPECT_FALSE(out.RemoveIfStillEmpty());
-    EXPECT_TRUE(test::PathExists(dir / "link.doc"));
-  }
-}
-
-TEST(PosixFile, CharacterDeviceOutputIsNeverRemoved) {
-  TempDir dir;
-  std::string node = dir / "null";
-  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
-  PosixFile out;
-  ASSERT_TRUE(out.CreateForWriting(node));
-  EXPECT_FALSE(out.RemoveIfStillEmpty());
-  EXPECT_TRUE(test::PathExists(node));
 }
 
 TEST(MemoryFile, ReadsShortOnlyAtTheEnd) {

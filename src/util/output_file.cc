@@ -1,0 +1,212 @@
+#include "util/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "util/fatal.h"
+#include "util/file_names.h"
+
+namespace tova {
+
+namespace {
+
+constexpr int kMostLinks = 40;
+
+bool StartsWith(const std::string& text, const char* start) { return text.rfind(start, 0) == 0; }
+
+// Where a chain of symbolic links ends (a name that does not exist yet
+// included). through_descriptor: the chain reached /proc or /dev/fd, so the
+// name stands for a file some descriptor holds open (/dev/stdout); its
+// links are no paths and are left to open.
+bool FollowLinks(std::string path, std::string& target, bool& through_descriptor, int& error) {
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    through_descriptor = StartsWith(path, "/proc/") || StartsWith(path, "/dev/fd/");
+    struct stat st;
+    if (through_descriptor || ::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = path;
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOENT;
+      return false;
+    }
+    link.resize(static_cast<size_t>(n));
+    if (link[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+    }
+    path = link;
+  }
+  error = ELOOP;
+  return false;
+}
+
+std::string Folder(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool CopyPath(char (&into)[PATH_MAX], const std::string& from) {
+  if (from.size() >= PATH_MAX) return false;
+  std::memcpy(into, from.c_str(), from.size() + 1);
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The replacement keeps the owner and permissions of the file it replaces,
+// as far as this process may give them.
+void TakeOwnerAndMode(int fd, const struct stat& old) {
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Another owner cannot be given; the file is ours then.
+    }
+  }
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+void EndFailedOutput(const PendingOutput& output) {
+  if (output.fd < 0 || !output.in_temporary) return;
+  struct stat open_st;
+  struct stat name_st;
+  if (::fstat(output.fd, &open_st) != 0 || ::lstat(output.temporary_path, &name_st) != 0) return;
+  // Only the very file this run made.
+  if (name_st.st_dev != open_st.st_dev || name_st.st_ino != open_st.st_ino) return;
+  if (open_st.st_size > 0) {
+    ::rename(output.temporary_path, output.final_path);
+  } else {
+    ::unlink(output.temporary_path);
+  }
+}
+
+OutputFile::~OutputFile() { Abandon(); }
+
+bool OutputFile::Fail(const std::string& reason) {
+  failure_reason_ = reason;
+  return false;
+}
+
+bool OutputFile::Create(const std::string& name) {
+  Abandon();
+  pending_ = PendingOutput{};
+  empty_when_written_ = false;
+  name_ = name;
+  failure_reason_.clear();
+  if (name.empty()) return Fail(std::strerror(ENOENT));
+
+  std::string target;
+  bool through_descriptor = false;
+  int error = 0;
+  if (!FollowLinks(ResolveName(name), target, through_descriptor, error)) return Fail(std::strerror(error));
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return Fail(std::strerror(EISDIR));
+
+  // A FIFO, a device, or a descriptor's file (/dev/stdout): written as it is.
+  if (exists && (!S_ISREG(st.st_mode) || through_descriptor)) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return Fail(std::strerror(errno));
+    if (::isatty(fd)) {
+      ::close(fd);
+      return Fail("it is a terminal");
+    }
+    pending_.fd = fd;
+    return true;
+  }
+
+  // A write-protected file is not replaced behind its protection.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(std::strerror(errno));
+  const std::string base = BaseName(target).substr(0, NAME_MAX - 16);
+  if (!CopyPath(pending_.final_path, target) ||
+      !CopyPath(pending_.temporary_path, Folder(target) + "/." + base + ".tova-XXXXXX")) {
+    return Fail(std::strerror(ENAMETOOLONG));
+  }
+  const int fd = ::mkostemp(pending_.temporary_path, O_CLOEXEC);
+  if (fd >= 0) {
+    if (exists) {
+      TakeOwnerAndMode(fd, st);
+    } else {
+      ::fchmod(fd, NewFileMode());
+    }
+    pending_.fd = fd;
+    pending_.in_temporary = true;
+    return true;
+  }
+  const int temporary_error = errno;
+  if (!exists) return Fail(std::strerror(temporary_error));
+  // The folder takes no new file, but the file itself may be written.
+  const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (in_place < 0) return Fail(std::strerror(errno));
+  pending_.fd = in_place;
+  empty_when_written_ = true;
+  return true;
+}
+
+size_t OutputFile::Read(void*, size_t) { throw IoFailure("read", name_, EBADF); }
+
+void OutputFile::Write(const void* from, size_t count) {
+  if (empty_when_written_ && count > 0) {
+    if (::ftruncate(pending_.fd, 0) != 0) throw IoFailure("write", name_, errno);
+    empty_when_written_ = false;
+  }
+  WriteWhole(pending_.fd, from, count, name_);
+}
+
+void OutputFile::Seek(int64_t offset) {
+  if (::lseek(pending_.fd, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoFailure("seek", name_, errno);
+}
+
+int64_t OutputFile::Size() {
+  struct stat st;
+  if (::fstat(pending_.fd, &st) != 0) throw IoFailure("size", name_, errno);
+  return static_cast<int64_t>(st.st_size);
+}
+
+void OutputFile::Finish() {
+  if (pending_.fd < 0) return;
+  if (empty_when_written_ && ::ftruncate(pending_.fd, 0) != 0) throw IoFailure("write", name_, errno);
+  empty_when_written_ = false;
+  // Renamed while still open: a signal meanwhile finds the bytes under one
+  // name or the other, never lost.
+  if (pending_.in_temporary) {
+    if (::rename(pending_.temporary_path, pending_.final_path) != 0) {
+      const int rename_error = errno;
+      ::unlink(pending_.temporary_path);
+      pending_.in_temporary = false;
+      ::close(std::exchange(pending_.fd, -1));
+      throw IoFailure("rename to", name_, rename_error);
+    }
+    pending_.in_temporary = false;
+  }
+  if (::close(std::exchange(pending_.fd, -1)) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+}
+
+void OutputFile::Abandon() {
+  if (pending_.fd < 0) return;
+  EndFailedOutput(pending_);
+  pending_.in_temporary = false;
+  ::close(std::exchange(pending_.fd, -1));
+  empty_when_written_ = false;
+}
+
+}  // namespace tova

@@ -1,0 +1,221 @@
+#include "util/output_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+namespace tova {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+using Bytes = std::vector<uint8_t>;
+const Bytes kPrecious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+
+// Every name in dir, hidden ones included: nothing may be left beside the output.
+std::vector<std::string> EveryEntry(const std::string& dir) { return test::AllEntriesIn(dir); }
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 07777;
+}
+
+enum class End { kFinish, kAbandon };
+
+struct RegularCase {
+  const char* name;
+  bool existed;      // OUT.DOC holds kPrecious before the run
+  Bytes written;
+  End end;
+  bool present;      // OUT.DOC exists afterwards
+  bool keeps_old;    // with kPrecious
+};
+
+class OutputFileRegular : public testing::TestWithParam<RegularCase> {};
+
+TEST_P(OutputFileRegular, EndsAsTheRunEnds) {
+  const RegularCase& c = GetParam();
+  TempDir dir;
+  const std::string out = dir / "OUT.DOC";
+  if (c.existed) {
+    WriteFile(out, kPrecious);
+    ::chmod(out.c_str(), 0640);
+  }
+  const ino_t before = c.existed ? Inode(out) : 0;
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Create(out)) << file.FailureReason();
+    if (!c.written.empty()) file.Write(c.written.data(), c.written.size());
+    if (c.existed) {
+      EXPECT_EQ(ReadFile(out), kPrecious) << "nothing replaces the old file before the end";
+    }
+    if (c.end == End::kFinish) {
+      file.Finish();
+    } else {
+      file.Abandon();
+    }
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(test::PathExists(out), c.present);
+  if (c.present) {
+    EXPECT_EQ(ReadFile(out), c.keeps_old ? kPrecious : c.written);
+  }
+  if (c.keeps_old) {
+    EXPECT_EQ(Inode(out), before) << "the very file, untouched";
+  }
+  if (c.existed && c.present) {
+    EXPECT_EQ(Mode(out), 0640u) << "a replacement keeps the permissions";
+  }
+  EXPECT_EQ(EveryEntry(dir.path()), c.present ? std::vector<std::string>{"OUT.DOC"} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFileRegular,
+    testing::Values(RegularCase{"NewFinished", false, {1, 2, 3}, End::kFinish, true, false},
+                    RegularCase{"NewFailedBeforeAnyByte", false, {}, End::kAbandon, false, false},
+                    RegularCase{"NewFailedAfterBytes", false, {1, 2}, End::kAbandon, true, false},
+                    RegularCase{"ExistingFinished", true, {1, 2, 3}, End::kFinish, true, false},
+                    RegularCase{"ExistingFailedBeforeAnyByte", true, {}, End::kAbandon, true, true},
+                    RegularCase{"ExistingFailedAfterBytes", true, {9}, End::kAbandon, true, false}),
+    [](const testing::TestParamInfo<RegularCase>& info) { return std::string(info.param.name); });
+
+TEST(OutputFile, AnotherLetterCaseReplacesTheExistingFile) {
+  TempDir dir;
+  WriteFile(dir / "REPORT.DOC", kPrecious);
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Create(dir / "report.doc"));
+    file.Abandon();
+  }
+  EXPECT_EQ(ReadFile(dir / "REPORT.DOC"), kPrecious);
+  OutputFile file;
+  ASSERT_TRUE(file.Create(dir / "report.doc"));
+  file.Write("new", 3);
+  file.Finish();
+  EXPECT_EQ(EveryEntry(dir.path()), std::vector<std::string>{"REPORT.DOC"});
+  EXPECT_EQ(ReadFile(dir / "REPORT.DOC"), (Bytes{'n', 'e', 'w'}));
+}
+
+TEST(OutputFile, SymbolicLinkKeepsItsLinkAndItsTargetIsReplaced) {
+  TempDir dir;
+  ::mkdir((dir / "real").c_str(), 0755);
+  WriteFile(dir / "real/TARGET.DOC", kPrecious);
+  ASSERT_EQ(::symlink("real/TARGET.DOC", (dir / "LINK.DOC").c_str()), 0);
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+    file.Abandon();
+    EXPECT_EQ(ReadFile(dir / "real/TARGET.DOC"), kPrecious);
+  }
+  OutputFile file;
+  ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+  file.Write("new", 3);
+  file.Finish();
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "LINK.DOC").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile(dir / "real/TARGET.DOC"), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(EveryEntry(dir / "real"), std::vector<std::string>{"TARGET.DOC"});
+}
+
+TEST(OutputFile, DanglingLinkCreatesItsTarget) {
+  TempDir dir;
+  ASSERT_EQ(::symlink("NEW.DOC", (dir / "LINK.DOC").c_str()), 0);
+  OutputFile file;
+  ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+  file.Write("x", 1);
+  file.Finish();
+  EXPECT_EQ(ReadFile(dir / "NEW.DOC"), Bytes{'x'});
+}
+
+TEST(OutputFile, RefusedNamesSayWhy) {
+  TempDir dir;
+  OutputFile file;
+  EXPECT_FALSE(file.Create(dir / "no such/OUT.DOC"));
+  EXPECT_EQ(file.FailureReason(), "No such file or directory");
+  EXPECT_FALSE(file.Create(dir.path()));
+  EXPECT_EQ(file.FailureReason(), "Is a directory");
+  ::symlink("LOOP.DOC", (dir / "LOOP.DOC").c_str());
+  EXPECT_FALSE(file.Create(dir / "LOOP.DOC"));
+  EXPECT_EQ(file.FailureReason(), "Too many levels of symbolic links");
+  EXPECT_TRUE(EveryEntry(dir.path()) == std::vector<std::string>{"LOOP.DOC"});
+}
+
+TEST(OutputFile, WriteProtectedFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes every file";
+  TempDir dir;
+  WriteFile(dir / "RO.DOC", kPrecious);
+  ::chmod((dir / "RO.DOC").c_str(), 0444);
+  OutputFile file;
+  EXPECT_FALSE(file.Create(dir / "RO.DOC"));
+  EXPECT_EQ(file.FailureReason(), "Permission denied");
+  EXPECT_EQ(ReadFile(dir / "RO.DOC"), kPrecious);
+}
+
+TEST(OutputFile, LongNameStillGetsATemporaryBesideIt) {
+  TempDir dir;
+  const std::string name = dir / (std::string(250, 'n') + ".DOC");
+  OutputFile file;
+  ASSERT_TRUE(file.Create(name)) << file.FailureReason();
+  file.Write("x", 1);
+  file.Finish();
+  EXPECT_EQ(ReadFile(name), Bytes{'x'});
+}
+
+TEST(OutputFile, DeviceIsWrittenDirectlyAndNeverRemoved) {
+  TempDir dir;
+  const std::string node = dir / "null";
+  if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
+  OutputFile file;
+  ASSERT_TRUE(file.Create(node));
+  file.Write("x", 1);
+  file.Abandon();
+  struct stat st {};
+  ASSERT_EQ(::lstat(node.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(EveryEntry(dir.path()), std::vector<std::string>{"null"});
+}
+
+TEST(OutputFile, TerminalIsRefused) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
+  const std::string terminal = ::ptsname(master);
+  OutputFile file;
+  EXPECT_FALSE(file.Create(terminal));
+  EXPECT_EQ(file.FailureReason(), "it is a terminal");
+  ::close(master);
+}
+
+TEST(OutputFile, FailedEndLeavesAFileThatTookTheTemporaryNameAlone) {
+  TempDir dir;
+  OutputFile file;
+  ASSERT_TRUE(file.Create(dir / "OUT.DOC"));
+  const std::string temporary = file.pending().temporary_path;
+  // Someone else's file now stands under the temporary name.
+  ::unlink(temporary.c_str());
+  WriteFile(temporary, {});
+  file.Abandon();
+  EXPECT_TRUE(test::PathExists(temporary));
+  EXPECT_FALSE(test::PathExists(dir / "OUT.DOC"));
+}
+
+}  // namespace
+}  // namespace tova
