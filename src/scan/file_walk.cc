@@ -47,10 +47,10 @@ class Walker {
       if (options_.recursive) {
         Folder(path, "");
       } else {
-        out_.push_back({path, BaseName(path), "is a folder (-r scans the files in it)", ""});
+        out_.push_back({path, BaseName(path), "a folder (-r scans the files in it)", ""});
       }
     } else {
-      out_.push_back({path, BaseName(path), S_ISREG(st.st_mode) ? "" : "is not a regular file", ""});
+      out_.push_back({path, BaseName(path), S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
     }
   }
 

@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return tova::scan::RunScan(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
-                             ::isatty(STDERR_FILENO) == 1);
+  tova::scan::Terminals terminals;
+  terminals.out = ::isatty(STDOUT_FILENO) == 1;
+  terminals.err = ::isatty(STDERR_FILENO) == 1;
+  return tova::scan::RunScan(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, terminals);
 }

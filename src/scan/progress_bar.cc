@@ -40,7 +40,7 @@ std::string ProgressBar::Text(size_t done, size_t total, int width) {
 void ProgressBar::Update(size_t done) {
   if (!enabled_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (shown_ && now - last_ < std::chrono::milliseconds(100) && done < total_) return;
+  if (now - last_ < std::chrono::milliseconds(100) && done < total_) return;
   last_ = now;
   Put("\r" + Text(done, total_, TerminalWidth()) + "\033[K");
   shown_ = true;

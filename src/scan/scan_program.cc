@@ -114,7 +114,7 @@ FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::S
 
 }  // namespace
 
-int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool progress_terminal) {
+int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals) {
   const ParsedScanCommandLine parsed = ParseScanCommandLine(arguments);
   if (parsed.help) {
     out << ScanUsage();
@@ -137,7 +137,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   for (int w = 0; w < jobs; ++w) buffers.push_back(std::make_unique<repair::StreamBuffers>());
   std::vector<std::optional<FileReport>> reports(files.size());
   Totals totals;
-  ProgressBar bar(options.progress && progress_terminal, files.size());
+  ProgressBar bar(options.progress && terminals.err, files.size());
   const bool repair_into = !options.repair_into.empty();
 
   RunInOrder(
@@ -146,7 +146,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       [&](size_t index) {
         const FileReport& report = *reports[index];
         totals.Add(report);
-        bar.Clear();
+        // The report's lines and the bar share the screen only when both
+        // go to the terminal.
+        if (terminals.out) bar.Clear();
         if (options.json) {
           out << JsonLine(report, repair_into) << '\n';
         } else {

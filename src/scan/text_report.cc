@@ -32,7 +32,7 @@ std::string HeaderText(const FileReport& r) {
     case HeaderVerdict::kPointerBelow16:
       return "WP5 header, document pointer inside the header";
     case HeaderVerdict::kUnreadable:
-      return "unreadable (" + r.message + ")";
+      return "unreadable: " + r.message;
   }
   return "";
 }
@@ -72,9 +72,10 @@ std::string Advice(const FileReport& r) {
       text = "repair by Drastic Surgery with the default prefix";
       break;
     case Recommendation::kCannot:
+      if (r.unreadable()) return "";  // the header's text says it all
       text = r.header == HeaderVerdict::kLocked ? "TOVA cannot help (locked)"
-             : r.message.empty() || r.unreadable() ? "TOVA cannot help"
-                                                   : "TOVA cannot help (" + r.message + ")";
+             : r.message.empty()                ? "TOVA cannot help"
+                                                : "TOVA cannot help (" + r.message + ")";
       break;
   }
   if (!r.command.empty()) text += ": " + r.command;

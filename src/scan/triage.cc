@@ -64,9 +64,8 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
     report.header = answers.asked_wp5() ? HeaderVerdict::kNotWp5 : VerdictOf(failure.kind);
     if (failure.kind == FailureKind::kInputTooShort) return;  // no header at all
     report.pointer = wp5::DocumentPointer(buffers.Window());
-    // A locked document's prefix is ciphered: it has no chain to judge.
-    if (failure.kind == FailureKind::kLocked) return;
-    report.index_chain = wp5::CheckIndexChain(input, *report.pointer);
+    // A locked document's prefix is ciphered, and a pointer that names no
+    // start of text names no prefix either: no chain to judge.
     return;
   }
 
@@ -90,9 +89,12 @@ void Recommend(FileReport& report) {
   if (report.unreadable() || report.header == HeaderVerdict::kLocked || !report.pointer.has_value()) {
     report.recommendation = Recommendation::kCannot;
   } else if (!start_known) {
-    // The pointer names no start of text: only a start picked by hand helps.
+    // The pointer names no start of text: only a start picked by hand helps,
+    // and only in a file that looks like a WP5 document.
     report.recommendation = Recommendation::kCannot;
-    report.hint = "the text start is unknown; tova FILE OUT -d lets you pick it in a view of the file";
+    if (report.header != HeaderVerdict::kNotWp5) {
+      report.hint = "the text start is unknown: tova FILE OUT -d lets you pick it in a view of the file";
+    }
   } else if (report.index_chain && !report.index_chain->sound) {
     report.recommendation = Recommendation::kDrastic;
     if (report.repair_count > 0) {
