@@ -1,6 +1,7 @@
 #include "scan/ordered_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,54 +10,62 @@
 
 namespace tova::scan {
 
+// Small files take microseconds each, so the threads share no lock on the
+// way: an index is claimed with one atomic add, and a thread wakes the
+// deliverer only when it finished the very index being waited for.
 void RunInOrder(size_t count, int jobs, const std::function<void(size_t index, int worker)>& work,
                 const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
   jobs = std::max(1, jobs);
-  const size_t ahead = 4 * static_cast<size_t>(jobs) + 16;
+  // Far enough for the threads never to wait for a slow file at the head,
+  // near enough to hold the results of a few thousand files at most.
+  const size_t ahead = 1024 + 64 * static_cast<size_t>(jobs);
+  std::vector<std::atomic<bool>> finished(count);
+  std::atomic<size_t> next_claim{0};
+  std::atomic<size_t> delivered{0};
+  std::atomic<size_t> done{0};
+  std::atomic<int> workers_waiting{0};
   std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<char> finished(count, 0);
-  size_t next_claim = 0;
-  size_t delivered = 0;
-  size_t done = 0;
+  std::condition_variable deliverer_wakes;
+  std::condition_variable workers_wake;
 
   auto worker_loop = [&](int worker) {
-    std::unique_lock lock(mutex);
     while (true) {
-      changed.wait(lock, [&] { return next_claim >= count || next_claim < delivered + ahead; });
-      if (next_claim >= count) return;
-      const size_t index = next_claim++;
-      lock.unlock();
+      const size_t index = next_claim.fetch_add(1);
+      if (index >= count) return;
+      if (index >= delivered.load() + ahead) {
+        std::unique_lock lock(mutex);
+        workers_waiting.fetch_add(1);
+        workers_wake.wait(lock, [&] { return index < delivered.load() + ahead; });
+        workers_waiting.fetch_sub(1);
+      }
       work(index, worker);
-      lock.lock();
-      finished[index] = 1;
-      ++done;
-      changed.notify_all();
+      finished[index].store(true);
+      done.fetch_add(1);
+      if (index == delivered.load()) {
+        std::lock_guard lock(mutex);
+        deliverer_wakes.notify_one();
+      }
     }
   };
   std::vector<std::thread> threads;
   for (int w = 0; w < jobs && static_cast<size_t>(w) < count; ++w) threads.emplace_back(worker_loop, w);
 
-  std::unique_lock lock(mutex);
-  while (delivered < count) {
-    if (!finished[delivered]) {
-      changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished[delivered] != 0; });
-      if (!finished[delivered]) {
-        const size_t now_done = done;
+  for (size_t next = 0; next < count;) {
+    if (!finished[next].load()) {
+      std::unique_lock lock(mutex);
+      if (!deliverer_wakes.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished[next].load(); })) {
         lock.unlock();
-        idle(now_done);
-        lock.lock();
+        idle(done.load());
         continue;
       }
     }
-    const size_t index = delivered;
-    lock.unlock();
-    deliver(index);
-    lock.lock();
-    ++delivered;
-    changed.notify_all();
+    deliver(next);
+    delivered.store(++next);
+    if (workers_waiting.load() > 0) {
+      std::lock_guard lock(mutex);
+      workers_wake.notify_all();
+    }
   }
-  lock.unlock();
   for (std::thread& t : threads) t.join();
 }
 

@@ -157,11 +157,15 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
             for (const std::string& line : DetailLines(report)) out << line << '\n';
           }
         }
-        out.flush();
         reports[index].reset();
         bar.Update(index + 1);
       },
-      [&](size_t done) { bar.Update(done); });
+      [&](size_t done) {
+        // A reader at the other end of a pipe sees the lines come while
+        // the scan waits, without a write for each.
+        out.flush();
+        bar.Update(done);
+      });
   bar.Clear();
   (options.json ? err : out) << totals.Line(repair_into) << '\n';
   return totals.ExitStatus();
