@@ -195,22 +195,28 @@ TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
   }
 }
 
-TEST(ProgressBar, FillsAsFilesAreDone) {
-  EXPECT_EQ(ProgressBar::Text(0, 4, 40), "[>                  ] 0/4 files");
-  EXPECT_EQ(ProgressBar::Text(2, 4, 40), "[=========>         ] 2/4 files");
-  EXPECT_EQ(ProgressBar::Text(4, 4, 40), "[===================] 4/4 files");
-  EXPECT_EQ(ProgressBar::Text(0, 0, 40), "[===================] 0/0 files");
+TEST(ProgressBar, FillsAsFilesAreDoneAndLeavesTheLastColumnFree) {
+  // 40 columns: 27 for the bar, its brackets, " n/4 files", one free.
+  EXPECT_EQ(ProgressBar::Text(0, 4, 40), "[>" + std::string(26, ' ') + "] 0/4 files");
+  EXPECT_EQ(ProgressBar::Text(2, 4, 40), "[" + std::string(13, '=') + ">" + std::string(13, ' ') + "] 2/4 files");
+  EXPECT_EQ(ProgressBar::Text(4, 4, 40), "[" + std::string(27, '=') + "] 4/4 files");
+  EXPECT_EQ(ProgressBar::Text(0, 0, 40), "[" + std::string(27, '=') + "] 0/0 files");
+  EXPECT_EQ(ProgressBar::Text(5, 9, 40).size(), 39u);
+  // Never narrower than ten, never wider than fifty.
+  EXPECT_EQ(ProgressBar::Text(1, 2, 12), "[=====>    ] 1/2 files");
+  EXPECT_EQ(ProgressBar::Text(1, 2, 300).size(), 52u + 10u);
 }
 
 TEST_F(ScanProgramTest, ProgressBarOnATerminal) {
   // script(1) runs the scan on a terminal of its own and keeps everything
   // written to it.
   if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1)";
-  for (int k = 0; k < 30; ++k) Put("DOC" + std::to_string(k) + ".WP", sound_);
+  ::mkdir((dir_ / "docs").c_str(), 0755);
+  for (int k = 0; k < 30; ++k) Put("docs/DOC" + std::to_string(k) + ".WP", sound_);
   const std::string report = dir_ / "report.txt";
   const std::string typescript = dir_ / "typescript";
   const test::ProcessResult r = test::RunProcess(
-      {"/usr/bin/script", "-q", "-e", "-c", "'" + test::ScanBinary() + "' -r '" + dir_.path() + "' >'" + report + "'",
+      {"/usr/bin/script", "-q", "-e", "-c", "'" + test::ScanBinary() + "' -r '" + dir_ / "docs" + "' >'" + report + "'",
        typescript});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const Bytes screen = test::ReadFile(typescript);
