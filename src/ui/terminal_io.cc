@@ -132,6 +132,7 @@ void OnSignal(int signal_number) {
 
 void OnTerminate() {
   RestoreNow();
+  if (const Cleanup cleanup = g_cleanup.load()) cleanup();
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
 }

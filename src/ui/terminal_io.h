@@ -53,8 +53,9 @@ void RemoveRestoreHandlers();
 // terminal shows is no longer known.
 bool TakeContinued();
 
-// A function the signal handler calls after the terminal is restored and
-// before the signal is raised again; nullptr for none. It runs inside the
+// A function the signal handler (and std::terminate) calls after the
+// terminal is restored and before the signal is raised again; nullptr for
+// none. It runs inside the
 // handler, so it must use async-signal-safe calls only.
 void SetSignalCleanup(void (*cleanup)());
 

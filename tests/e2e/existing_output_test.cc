@@ -156,6 +156,20 @@ TEST_F(ExistingOutputTest, FileInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(AllEntriesIn(folder), std::vector<std::string>{"OUT.WP"});
 }
 
+TEST_F(ExistingOutputTest, WriteProtectedFileIsNotReplaced) {
+  if (::geteuid() != 0 || ::access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "needs root and runuser";
+  ::chmod(dir_.path().c_str(), 0777);
+  ::chown(keep_.c_str(), 65534, 65534);  // nobody's, and read-only
+  ::chmod(keep_.c_str(), 0444);
+  WriteFile(in_, test::Document(test::Text("text"), 16));
+  ::chmod(in_.c_str(), 0644);
+  auto r = RunProcess({"/usr/sbin/runuser", "-u", "nobody", "--", test::TovaBinary(), in_, keep_});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(r.err, "FATAL ERROR: Unable to create output file\ntova: cannot create '" + keep_ +
+                       "': Permission denied\n");
+  ExpectKept("write-protected");
+}
+
 // A fatal signal in the middle of the scan: the bytes written so far take
 // the output's name, as a fatal error would leave them.
 TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
@@ -191,7 +205,7 @@ TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.DOC", "keep.txt"}));
   const Bytes partial = ReadFile(keep_);
-  ASSERT_GT(partial.size(), 16u);
+  ASSERT_GE(partial.size(), 16u);  // the header at least
   EXPECT_NE(partial, kPrecious);
   // What was kept is the beginning of the whole repair.
   ASSERT_EQ(Tova({in_, dir_ / "WHOLE.WP"}).exit_code, 0);

@@ -21,18 +21,11 @@ namespace {
 
 using test::Bytes;
 using test::ReadFile;
+using test::Row;
 using test::TempDir;
 using test::TmuxSession;
 using test::WriteFile;
 
-std::string Row(const std::string& screen, int row) {  // row from 1
-  std::istringstream lines(screen);
-  std::string line;
-  for (int i = 1; std::getline(lines, line); ++i) {
-    if (i == row) return line;
-  }
-  return "";
-}
 
 // The screen with wrapped rows joined: a long stderr line fills two rows.
 std::string Joined(const std::string& screen) {
@@ -47,13 +40,6 @@ std::string Text(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (test::PathExists(path) && !ReadFile(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 const char kQuestionRow[] = "        │    Is input file locked (password protected)? [Y]      │";
 
@@ -82,15 +68,22 @@ TEST_F(TerminalHabitsTest, CommonDefaultSizeShowsTheFramedWindow) {
   EXPECT_TRUE(tmux.WaitForText("DONE")) << tmux.last_capture();
 }
 
+// Ctrl-C, Ctrl-\ and a SIGTERM from outside while a question waits; the
+// output that existed before stays as it was.
 TEST_F(TerminalHabitsTest, InterruptAndQuitKeysEndTheRunAtAQuestion) {
   WriteFile(out_, {'o', 'l', 'd'});
-  for (const auto& [key, signal_number] : {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}}) {
+  for (const auto& [key, signal_number] :
+       {std::pair{"C-c", SIGINT}, std::pair{"C-\\", SIGQUIT}, std::pair{"", SIGTERM}}) {
     SCOPED_TRACE(key);
     // The shell that waits for the run must outlive the key, as an
     // interactive shell does.
     TmuxSession tmux("trap : INT QUIT; " + Tova(locked_ + " " + out_));
     ASSERT_TRUE(tmux.WaitForText(kQuestionRow)) << tmux.last_capture();
-    tmux.SendKeys({key});
+    if (*key != '\0') {
+      tmux.SendKeys({key});
+    } else {
+      ASSERT_EQ(::kill(test::ProcessRunning(test::TovaBinary(), locked_), SIGTERM), 0);
+    }
     EXPECT_EQ(tmux.WaitForExit(), 128 + signal_number) << tmux.Capture();
     EXPECT_TRUE(tmux.TerminalSettingsRestored());
     EXPECT_EQ(ReadFile(out_), (Bytes{'o', 'l', 'd'}));
@@ -111,7 +104,7 @@ TEST_F(TerminalHabitsTest, SuspendAtAQuestionAndContinueWithFg) {
   tmux.SendKeys({"C-z"});
   ASSERT_TRUE(tmux.WaitForText("Stopped")) << tmux.last_capture();
   tmux.SendText(stty + "during; fg\n");
-  ASSERT_TRUE(WaitForFile(dir_ / "during"));
+  ASSERT_TRUE(test::WaitForFile(dir_ / "during"));
   // Drawn again over what the shell printed meanwhile.
   ASSERT_TRUE(tmux.WaitForText(kQuestionRow)) << tmux.last_capture();
   for (int i = 0; i < 100 && tmux.Capture().find("Stopped") != std::string::npos; ++i)

@@ -21,18 +21,11 @@ namespace {
 
 using test::Bytes;
 using test::ReadFile;
+using test::Row;
 using test::TempDir;
 using test::TmuxSession;
 using test::WriteFile;
 
-std::string Row(const std::string& screen, int row) {  // row from 1
-  std::istringstream lines(screen);
-  std::string line;
-  for (int i = 1; std::getline(lines, line); ++i) {
-    if (i == row) return line;
-  }
-  return "";
-}
 
 class TerminalTest : public ::testing::Test {
  protected:

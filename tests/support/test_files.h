@@ -25,6 +25,8 @@ class TempDir {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
+// Waits up to five seconds for path to exist and hold bytes.
+bool WaitForFile(const std::string& path);
 
 // The files of a folder (not those whose names begin with "."), sorted;
 // empty when the folder cannot be read.

@@ -71,6 +71,15 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 }  // namespace
 
+std::string Row(const std::string& screen, int row) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int i = 1; std::getline(lines, line); ++i) {
+    if (i == row) return line;
+  }
+  return "";
+}
+
 bool TmuxSession::Available() { return Run({"tmux", "-V"}, nullptr) == 0; }
 
 TmuxSession::TmuxSession(const std::string& command, int width, int height,

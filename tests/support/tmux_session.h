@@ -11,6 +11,9 @@
 
 namespace tova::test {
 
+// Row row (from 1) of a captured screen, "" past its last row.
+std::string Row(const std::string& screen, int row);
+
 class TmuxSession {
  public:
   // True when a tmux binary can be run.

@@ -35,13 +35,6 @@ std::vector<std::string> Lines(const std::string& screen) {
   return lines;
 }
 
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (PathExists(path) && !ReadFile(path).empty()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
 
 int ReadPid(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFile(path);
@@ -138,10 +131,15 @@ TEST_F(ToolkitTmuxTest, FatalSignalsRestoreTheTerminalAndRunTheCleanup) {
   }
 }
 
-TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminal) {
-  TmuxSession tmux("(" + kDemo + " --terminate 2>/dev/null; code=$?; echo after-exit; exit $code)", 80, 25);
+TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminalAndRunsTheCleanup) {
+  TempDir dir;
+  const std::string cleanup_file = dir / "temporary-output";
+  TmuxSession tmux("(" + kDemo + " --cleanup " + cleanup_file +
+                       " --terminate 2>/dev/null; code=$?; echo after-exit; exit $code)",
+                   80, 25);
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGABRT) << tmux.Capture();
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(PathExists(cleanup_file));
   // The screen stays as it was; the shell goes on below it.
   ASSERT_TRUE(tmux.WaitForText("after-exit")) << tmux.last_capture();
   EXPECT_NE(tmux.last_capture().find("Demo window"), std::string::npos);
