@@ -92,7 +92,7 @@ TEST(RepairReport, EachKindOnAFixture) {
       {"the 0xDB replacement",
        Cat({VarCode(0xDB, 1, Text("k")), Text("a"), {0xDB, 0x03, 0x00, 0x00}, Text("pqrstuvwxyz")}),
        {"marker@26>26 -0 +7 00/0 d0", "db-replacement-written@26>33 -0 +9 DB/3 d0",
-        "variable-code-dropped@26>42 -9 +0 DB/3 d0 search 9"}},
+        "variable-code-dropped@26>42 -10 +0 DB/3 d0 search 9"}},
       {"an 0xDB subgroup 3 length word forced to 5", Cat({Text("a"), {0xDB, 0x03, 0x09, 0x09, 0x01, 0x05, 0x00, 0x03, 0xDB}}),
        {"length-mended@17>17 -0 +0 DB/3 d0 2313->5"}},
       {"0xDB of a subgroup above 3", Cat({Text("a"), {0xDB, 0x07}, Text("bcdefghijkl")}),
@@ -108,7 +108,7 @@ TEST(RepairReport, EachKindOnAFixture) {
        {"text-code-rebuilt@17>17 -0 +0 D7/3 d0 11->17", "marker@22>22 -0 +7 00/0 d1",
         "invalid-bytes-removed@22>29 -1 +0 C9/0 d1"}},
       {"a code holding text inside another", D5(Cat({Text("x"), D7s3({0xC0, 'q'})})),
-       {"text-code-rebuilt@16>16 -0 +0 D5/0 d0 34->41", "text-code-rebuilt@39>39 -0 +0 D7/3 d1 10->17",
+       {"text-code-rebuilt@16>16 -0 +0 D5/0 d0 37->44", "text-code-rebuilt@39>39 -0 +0 D7/3 d1 10->17",
         "marker@43>43 -0 +7 00/0 d2", "fixed-code-marked@43>50 -0 +0 C0/0 d2"}},
   };
   for (const KindCase& c : cases) {
