@@ -13,12 +13,10 @@ namespace tova::scan {
 // Small files take microseconds each, so the threads share no lock on the
 // way: an index is claimed with one atomic add, and a thread wakes the
 // deliverer only when it finished the very index being waited for.
-void RunInOrder(size_t count, int jobs, const std::function<void(size_t index, int worker)>& work,
+void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
                 const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
   jobs = std::max(1, jobs);
-  // Far enough for the threads never to wait for a slow file at the head,
-  // near enough to hold the results of a few thousand files at most.
-  const size_t ahead = 1024 + 64 * static_cast<size_t>(jobs);
+  ahead = std::max(ahead, static_cast<size_t>(jobs));
   std::vector<std::atomic<bool>> finished(count);
   std::atomic<size_t> next_claim{0};
   std::atomic<size_t> delivered{0};

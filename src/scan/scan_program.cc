@@ -140,8 +140,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   ProgressBar bar(options.progress && terminals.err, files.size());
   const bool repair_into = !options.repair_into.empty();
 
+  // Far enough ahead for the threads never to wait for a slow file at the
+  // head; nearer when each report may hold a long list of repairs.
+  const bool listing = options.detail || options.json;
+  const size_t ahead = listing ? 4 * static_cast<size_t>(jobs) + 16 : 1024 + 64 * static_cast<size_t>(jobs);
   RunInOrder(
-      files.size(), jobs,
+      files.size(), jobs, ahead,
       [&](size_t index, int worker) { reports[index] = ScanOne(files[index], options, *buffers[static_cast<size_t>(worker)]); },
       [&](size_t index) {
         const FileReport& report = *reports[index];

@@ -11,7 +11,7 @@ namespace tova::scan {
 struct TriageOptions {
   int version = 0;             // the answer to "Is it 5.0, or 5.1?"
   bool keep_repairs = false;   // keep each repair, not just the counts
-  size_t max_kept_repairs = 1000000;
+  size_t max_kept_repairs = 100000;
 };
 
 // Scans one file without writing anything: opens it read-only, judges its

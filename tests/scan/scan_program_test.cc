@@ -178,7 +178,7 @@ TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
     std::vector<int> worked(500, 0);
     std::vector<size_t> delivered;
     RunInOrder(
-        worked.size(), jobs,
+        worked.size(), jobs, 2 * static_cast<size_t>(jobs),
         [&](size_t index, int worker) {
           EXPECT_LT(worker, jobs);
           if (index % 37 == 0) ::usleep(2000);  // some finish late
