@@ -400,7 +400,7 @@ bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uin
   return TextCodeRebuild(b, state, out, report).Run(at);
 }
 
-void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report) {
+size_t AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report) {
   const uint8_t* code = b.Window() + (b.scan_pos - 1);
   // The rebuild may change length words in the window, the code's own
   // trailer among them; keep the code as found for the case it is too
@@ -410,11 +410,10 @@ void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const Rebu
   } catch (const std::bad_alloc&) {
     throw RebuildOutOfMemory{"Insufficient Memory"};
   }
-  if (RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer, report)) {
-    b.AppendOutput(state.rebuild_buffer.data(), state.rebuild_buffer.size());
-  } else {
-    b.AppendOutput(state.code_as_found.data(), state.code_as_found.size());
-  }
+  const std::vector<uint8_t>& written =
+      RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer, report) ? state.rebuild_buffer : state.code_as_found;
+  b.AppendOutput(written.data(), written.size());
+  return written.size();
 }
 
 }  // namespace tova::repair

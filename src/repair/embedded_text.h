@@ -54,7 +54,7 @@ bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uin
 
 // The top level's use: rebuilds the code of total bytes at scan_pos and
 // appends it to the OutputBuffer. A code too large to rebuild is appended
-// as it was found. Does not move scan_pos.
-void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report = {});
+// as it was found. Does not move scan_pos. Returns the bytes appended.
+size_t AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report = {});
 
 }  // namespace tova::repair

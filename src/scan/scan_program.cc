@@ -1,6 +1,7 @@
 #include "scan/scan_program.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -80,7 +81,7 @@ struct Totals {
   }
 };
 
-FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+FileReport ScanFile(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
   FileReport report;
   if (!file.problem.empty()) {
     report.path = file.path;
@@ -109,6 +110,26 @@ FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::S
       RepairInto(report, repair, buffers);
     }
   }
+  return report;
+}
+
+// A thread of the pool must not throw: what would escape ends this file's
+// scan as unreadable instead.
+FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+  std::string why;
+  try {
+    return ScanFile(file, options, buffers);
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  FileReport report;
+  report.path = file.path;
+  report.relative = file.relative;
+  report.header = HeaderVerdict::kUnreadable;
+  report.message = why;
+  Recommend(report);
   return report;
 }
 

@@ -96,7 +96,7 @@ TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
   EXPECT_FALSE(PathExists(out_ + "/LOCKED.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTWP5.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTHING.TXT"));
-  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; TOVA cannot help (locked); skipped: TOVA cannot process locked files"),
+  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; pointer 16; TOVA cannot help (locked); skipped: TOVA cannot process locked files"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("; skipped: not a WP5 header (--assume-wp5 repairs it as one)"), std::string::npos) << r.out;
@@ -133,7 +133,8 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   EXPECT_TRUE(PathExists(inside + "/1990/LETTER.WP")) << r.out;
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
   r = Scan({"-r", in_, "--repair-into", inside});
-  EXPECT_EQ(r.out.find("repaired/1990"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\n" + inside), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 files: "), std::string::npos) << r.out;
   // Files named one by one keep their own names; two with one name cannot
   // both have it.
   r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});
