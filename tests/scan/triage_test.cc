@@ -119,7 +119,7 @@ TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
   repair::StreamBuffers buffers;
   TriageOptions options;
   const FileReport counted = TriageFile(dir / "IN.WP", options, buffers);
-  EXPECT_GT(counted.repair_count, 0);
+  ASSERT_GT(counted.repair_count, 1);
   EXPECT_TRUE(counted.repairs.empty());
   options.keep_repairs = true;
   const FileReport kept = TriageFile(dir / "IN.WP", options, buffers);
@@ -129,7 +129,9 @@ TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
   const FileReport capped = TriageFile(dir / "IN.WP", options, buffers);
   EXPECT_EQ(capped.repairs.size(), 1u);
   EXPECT_EQ(capped.repair_count, kept.repair_count);
-  EXPECT_EQ(DetailLines(capped).back(), "    ... and " + std::to_string(kept.repair_count - 1) + " more");
+  const std::vector<std::string> lines = DetailLines(capped);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines.back(), "    ... and " + std::to_string(kept.repair_count - 1) + " more");
 }
 
 TEST(Triage, TheLineOfAFile) {
