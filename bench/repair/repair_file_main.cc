@@ -7,6 +7,7 @@
 #include "repair/ordinary_way.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "util/output_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -14,15 +15,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   tova::PosixFile input;
-  tova::PosixFile output;
-  if (!input.OpenForReading(argv[1]) || !output.CreateForWriting(argv[2])) {
+  tova::OutputFile output;
+  if (!input.OpenForReading(argv[1]) || !output.Create(argv[2])) {
     std::fprintf(stderr, "cannot open the files\n");
     return 2;
   }
   try {
     tova::wp5::FixedPrefixAnswers answers(true, 1, false);
     const tova::Status repaired = tova::repair::RepairDocument(input, output, answers);
-    output.Close();
+    output.Finish();
     if (!repaired.ok()) std::fprintf(stderr, "%s\n", repaired.failure().message.c_str());
   } catch (const tova::IoFailure& e) {
     std::fprintf(stderr, "%s\n", e.Report().c_str());

@@ -19,6 +19,7 @@
 #include "repair/stream_buffers.h"
 #include "surgery/drastic_surgery.h"
 #include "util/file.h"
+#include "util/output_file.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ void BM_DrasticSurgery(benchmark::State& state, std::string input_name) {
     tova::surgery::SurgeryRequest request;
     request.doc_start = 16;
     tova::PosixFile input;
-    tova::PosixFile output;
-    if (!input.OpenForReading(input_name) || !output.CreateForWriting(output_name)) {
+    tova::OutputFile output;
+    if (!input.OpenForReading(input_name) || !output.Create(output_name)) {
       state.SkipWithError("cannot open the files");
       break;
     }
     const auto done = tova::surgery::RunDrasticSurgery(request, buffers, input, output);
-    output.Close();
+    output.Finish();
     if (done.ok()) bytes += done->input_size - done->doc_start;
   }
   ::unlink(output_name.c_str());

@@ -143,7 +143,10 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
     o.Raw("index_chain", "null").Raw("index_chain_problem", "null");
   }
   std::string repairs = "[";
-  for (size_t k = 0; k < report.repairs.size(); ++k) repairs += (k ? "," : "") + RepairObject(report.repairs[k]);
+  for (size_t k = 0; k < report.repairs.size(); ++k) {
+    if (k > 0) repairs += ',';
+    repairs += RepairObject(report.repairs[k]);
+  }
   o.Raw("repairs", repairs + "]")
       .Number("repair_count", report.repair_count)
       .Number("bytes_dropped", report.bytes_dropped)

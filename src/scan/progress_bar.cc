@@ -28,13 +28,22 @@ ProgressBar::ProgressBar(bool enabled, size_t total) : enabled_(enabled), total_
 ProgressBar::~ProgressBar() { Clear(); }
 
 std::string ProgressBar::Text(size_t done, size_t total, int width) {
-  const std::string count = " " + std::to_string(done) + "/" + std::to_string(total) + " files";
+  std::string count = " ";
+  count += std::to_string(done);
+  count += '/';
+  count += std::to_string(total);
+  count += " files";
   const int bar = std::max(10, std::min(50, width - 3 - static_cast<int>(count.size())));
   const int filled = total == 0 ? bar : static_cast<int>(static_cast<double>(bar) * static_cast<double>(done) /
                                                          static_cast<double>(total));
-  std::string text = "[" + std::string(static_cast<size_t>(filled), '=');
-  if (filled < bar) text += '>' + std::string(static_cast<size_t>(bar - filled - 1), ' ');
-  return text + "]" + count;
+  std::string text = "[";
+  text.append(static_cast<size_t>(filled), '=');
+  if (filled < bar) {
+    text += '>';
+    text.append(static_cast<size_t>(bar - filled - 1), ' ');
+  }
+  text += ']';
+  return text + count;
 }
 
 void ProgressBar::Update(size_t done) {
@@ -42,7 +51,10 @@ void ProgressBar::Update(size_t done) {
   const auto now = std::chrono::steady_clock::now();
   if (now - last_ < std::chrono::milliseconds(100) && done < total_) return;
   last_ = now;
-  Put("\r" + Text(done, total_, TerminalWidth()) + "\033[K");
+  std::string line(1, '\r');
+  line += Text(done, total_, TerminalWidth());
+  line += "\033[K";  // the rest of a longer line before
+  Put(line);
   shown_ = true;
 }
 

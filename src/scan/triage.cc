@@ -54,7 +54,10 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   ArchiveAnswers answers(true, options.version);
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, nothing, buffers, answers, &collector);
   if (answers.asked_wp5()) {
-    report.answers = "y" + std::to_string(options.version) + "\n";
+    // GCC 12 warns falsely (-Wrestrict) of a short literal assigned here.
+    report.answers.assign(1, 'y');
+    report.answers += std::to_string(options.version);
+    report.answers += '\n';
     if (answers.asked_locked()) report.answers += "n";
   }
 
