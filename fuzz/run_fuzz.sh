@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzzers and runs them for a bounded time: three quarters of it
-# on the Ordinary Way, the rest on the toolkit's prompts.
+# Builds the fuzzers and runs them for a bounded time: half of it on the
+# Ordinary Way, a quarter on the toolkit's prompts, a quarter on the hex
+# view and the start-of-text selection.
 #
 # usage: fuzz/run_fuzz.sh [SECONDS]   (default 60)
 #   TOVA_FUZZ_BUILD  build folder (default build/fuzz, made with
@@ -23,9 +24,10 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
       -DTOVA_BUILD_FUZZ=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
   fi
 fi
-cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer >/dev/null
+cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer tova_hexview_fuzzer >/dev/null
 prompt_seconds=$((seconds / 4))
-seconds=$((seconds - prompt_seconds))
+hexview_seconds=$((seconds / 4))
+seconds=$((seconds - prompt_seconds - hexview_seconds))
 
 work=$(mktemp -d /tmp/tova-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -46,3 +48,16 @@ mkdir -p "$work/prompts"
 printf '\0\0y1\rletter.doc\r\x1b[D\x7f\r' >"$work/prompts/seed"
 "$build/fuzz/ui/tova_prompts_fuzzer" -max_total_time="$prompt_seconds" -timeout=20 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/prompts"
+
+# Hex view seeds: an 80 x 25 screen, a 200-byte file (a header whose
+# pointer names no place, or one that leaves text), then keys.
+mkdir -p "$work/hexview"
+header() { printf '\xffWPC%b\x01\x0a\x00\x00\x00\x00\x00\x00' "$1"; }
+{ printf '\x4f\x18\xc8\x00'; header '\xf9\xff\xff\xff'; head -c 184 /dev/zero | tr '\0' a
+  printf '\x1b[B\x1b[C\x1b\rn'; } >"$work/hexview/move"
+{ printf '\x4f\x18\xc8\x00'; header '\xf9\xff\xff\xff'; head -c 184 /dev/zero | tr '\0' a
+  printf '\x11fa\r\r\x0c\x0b3\x113\x1bOP\x1b[6~\x1b\nl5\r\x1b1001\r\x1b\rn'; } >"$work/hexview/commands"
+{ printf '\x4f\x18\xc8\x00'; header '\x10\x00\x00\x00'; head -c 184 /dev/zero | tr '\0' a
+  printf 'n\x1b[6;5~\x1b1 2\r\x1b\ry'; } >"$work/hexview/offer"
+"$build/fuzz/ui/tova_hexview_fuzzer" -max_total_time="$hexview_seconds" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=1024 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/hexview"

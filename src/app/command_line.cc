@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 
-#include "app/start_selection.h"
+#include "surgery/start_selection.h"
 #include "ui/toolkit.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
@@ -94,7 +94,7 @@ void ParseCommandLine(const std::vector<std::string>& arguments, ProgramState& s
   if (!s.start_hex_text.empty()) {
     if (!IsHexText(s.start_hex_text)) FatalError("Invalid hex string: " + s.start_hex_text);
   } else if (s.drastic_mode) {
-    ChooseDocStart(state);
+    surgery::ChooseDocStart(s, *state.buffers, state.input);
   }
   if (!s.start_hex_text.empty()) s.doc_start = HexTextToValue(s.start_hex_text);
 }

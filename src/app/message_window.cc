@@ -2,18 +2,6 @@
 
 namespace tova::app {
 
-ui::Window* OpenMessageWindow() {
-  ui::Window* w = ui::MakeWindow(10, 10, 65, 20, ui::kProgramColours, true, true);
-  ui::ShowWindow(w);
-  return w;
-}
-
-ui::PromptEditor* MakeMessageEditor() {
-  ui::PromptEditor* e = ui::MakePromptEditor(ui::kProgramColours);
-  ui::SetPromptOption(e, ui::kRelativePlacement, true);
-  return e;
-}
-
 MessageWindowQuestions::~MessageWindowQuestions() { Close(); }
 
 void MessageWindowQuestions::Close() {

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "ui/message_window.h"
 #include "ui/toolkit.h"
 #include "wp5/prefix.h"
 
 namespace tova::app {
 
-// The one pop-up window for questions and fatal errors: interior columns
-// 10 to 65, rows 10 to 20, framed, cleared. Whoever opens it disposes it.
-ui::Window* OpenMessageWindow();
-// The prompt editor for questions inside the message window: positions
-// count inside the window, blanks trimmed.
-ui::PromptEditor* MakeMessageEditor();
+// The one pop-up window for questions and fatal errors lives in the
+// toolkit, since the start-of-text selection asks there too.
+using ui::MakeMessageEditor;
+using ui::OpenMessageWindow;
 
 // The prefix check's questions, asked in the message window.
 class MessageWindowQuestions : public wp5::PrefixQuestions {

@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/exit_codes.h"
 #include "app/fatal_error.h"
+#include "app/file_dialog.h"
 #include "app/message_window.h"
 #include "app/program_state.h"
 #include "app/signal_cleanup.h"
@@ -43,10 +44,11 @@ void GatherRunSettings(const std::vector<std::string>& arguments, ProgramState& 
     ParseCommandLine(arguments, state);
     return;
   }
-  if (arguments.size() == 1 && IsMonochromeRequest(arguments[0])) ui::ForceMonochrome();
-  // The interactive dialog is not built yet; without two file names the
-  // usage text tells what to type.
-  PrintUsage();
+  if (arguments.size() == 1) {
+    if (!IsMonochromeRequest(arguments[0])) PrintUsage();
+    ui::ForceMonochrome();
+  }
+  FileAndModeDialog(state);
 }
 
 void CreateOutputFile(ProgramState& state) {

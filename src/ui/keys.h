@@ -85,8 +85,9 @@ class KeyDecoder {
   std::string pending_;
 };
 
-// Draws the screen, then waits for the next key. Throws InputEnded when
-// keyboard input ends.
+// Draws the screen, then waits for the next key, on the run loop
+// (widget.h), with the signal keys on. Throws InputEnded when keyboard
+// input ends.
 Key ReadKey();
 
 }  // namespace tova::ui

@@ -8,10 +8,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "ui/keys.h"
 #include "ui/toolkit_state.h"
 #include "ui/utf8.h"
+#include "ui/widget.h"
 #include "util/text.h"
 
 namespace tova::ui {
@@ -199,17 +202,41 @@ class FieldEditor {
   bool selected_ = false;
 };
 
-// Runs a field until Enter or Esc; true for Enter.
-bool EditField(FieldEditor& field, LinePrompt& line) {
-  while (true) {
-    field.Draw();
-    line.Show(field.text());
-    const Key key = ReadKey();
-    if (key == Key::kEnter) return true;
-    if (key == Key::kEscape) return false;
-    field.Handle(key);
+// A field on the run loop: Enter ends it taken, Esc ends it left as it
+// was. With a check, an entry that fails it is refused with the bell and
+// stays, selected.
+class FieldWidget : public Widget {
+ public:
+  using Check = std::function<bool(const std::string& text)>;
+  FieldWidget(FieldEditor& field, LinePrompt& line, Check check = nullptr)
+      : field_(field), line_(line), check_(std::move(check)) {}
+
+  void Draw() override {
+    field_.Draw();
+    line_.Show(field_.text());
   }
-}
+  KeyResult HandleKey(Key key) override {
+    if (key == Key::kEscape) return KeyResult::kDone;
+    if (key != Key::kEnter) {
+      field_.Handle(key);
+      return KeyResult::kGoOn;
+    }
+    if (check_ && !check_(field_.text())) {
+      Beep();
+      field_.Reselect();
+      return KeyResult::kGoOn;
+    }
+    entered_ = true;
+    return KeyResult::kDone;
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  FieldEditor& field_;
+  LinePrompt& line_;
+  Check check_;
+  bool entered_ = false;
+};
 
 bool ParseNumber(std::string text, long& value) {
   TrimLeading(text, ' ');
@@ -238,6 +265,46 @@ std::optional<char> AllowedAnswer(Key key, std::string_view allowed) {
   }
   return std::nullopt;
 }
+
+
+// A one-character field on the run loop: an allowed key answers at once,
+// Enter keeps the answer shown; every other key is ignored.
+class ChoiceWidget : public Widget {
+ public:
+  ChoiceWidget(const Placement& p, int column, uint8_t attribute, std::string_view allowed, char& answer)
+      : clip_(p.clip), column_(column), row_(p.row), attribute_(attribute), allowed_(allowed), answer_(answer) {}
+
+  void Draw() override {
+    ToolkitState& s = Toolkit();
+    const char32_t shown = answered_ ? FieldCharacter(answer_) : U' ';
+    PutText(clip_, column_, row_, std::u32string_view(&shown, 1), attribute_);
+    s.cursor_column = std::clamp(column_, 1, s.screen.width());
+    s.cursor_row = std::clamp(row_, 1, s.screen.height());
+  }
+  KeyResult HandleKey(Key key) override {
+    if (key == Key::kEnter) {
+      answered_ = true;
+      return KeyResult::kDone;
+    }
+    if (std::optional<char> chosen = AllowedAnswer(key, allowed_)) {
+      answer_ = *chosen;
+      // A script's answer may stand on a line of its own.
+      Toolkit().decoder.SkipLineEndOfAnswer();
+      answered_ = true;
+      return KeyResult::kDone;
+    }
+    return KeyResult::kGoOn;
+  }
+
+ private:
+  Area clip_;
+  int column_;
+  int row_;
+  uint8_t attribute_;
+  std::string_view allowed_;
+  char& answer_;
+  bool answered_ = false;
+};
 
 }  // namespace
 
@@ -273,7 +340,9 @@ void ReadText(PromptEditor* editor, std::string_view prompt, int row, int column
                     picture == Picture::kHexDigitsAndBlank ? HexDigitOrBlank : AnyCharacter,
                     Has(&e, kUpperCaseInput));
   field.Start(text);
-  if (EditField(field, line)) {
+  FieldWidget widget(field, line);
+  RunWidget(widget);
+  if (widget.entered()) {
     text = field.text();
     if (Has(&e, kTrimBlanks)) {
       TrimLeading(text, ' ');
@@ -294,18 +363,15 @@ void ReadNumber(PromptEditor* editor, std::string_view prompt, int row, int colu
   LinePrompt line(prompt);
   FieldEditor field(e, p, DrawPrompt(e, p, prompt), width, width, NumberCharacter, false);
   field.Start(std::to_string(value));
-  while (true) {
-    if (!EditField(field, line)) {
-      s.last_prompt_escape = true;
-      break;
-    }
-    long entered = 0;
-    if (ParseNumber(field.text(), entered) && entered >= low && entered <= high) {
-      value = entered;
-      break;
-    }
-    Beep();
-    field.Reselect();
+  long entered = value;
+  FieldWidget widget(field, line, [&entered, low, high](const std::string& typed) {
+    return ParseNumber(typed, entered) && entered >= low && entered <= high;
+  });
+  RunWidget(widget);
+  if (widget.entered()) {
+    value = entered;
+  } else {
+    s.last_prompt_escape = true;
   }
   line.Answer(std::to_string(value));
 }
@@ -320,22 +386,8 @@ void ReadChoice(PromptEditor* editor, std::string_view prompt, int row, int colu
   const Placement p = Place(e, row, column);
   LinePrompt line(shown);
   const int field_column = DrawPrompt(e, p, shown);
-  const uint8_t field_attribute = PairAttribute(e.colours, kFieldPair);
-  PutText(p.clip, field_column, p.row, U" ", field_attribute);
-  s.cursor_column = std::clamp(field_column, 1, s.screen.width());
-  s.cursor_row = std::clamp(p.row, 1, s.screen.height());
-  while (true) {
-    const Key key = ReadKey();
-    if (key == Key::kEnter) break;
-    if (std::optional<char> chosen = AllowedAnswer(key, allowed)) {
-      answer = *chosen;
-      // A script's answer may stand on a line of its own.
-      s.decoder.SkipLineEndOfAnswer();
-      break;
-    }
-  }
-  const char32_t shown_answer = FieldCharacter(answer);
-  PutText(p.clip, field_column, p.row, std::u32string_view(&shown_answer, 1), field_attribute);
+  ChoiceWidget widget(p, field_column, PairAttribute(e.colours, kFieldPair), allowed, answer);
+  RunWidget(widget);
   line.Answer(std::string(1, answer));
 }
 

@@ -38,7 +38,9 @@ void SetSignalCleanup(void (*cleanup)());
 // On (the default): Ctrl-C, Ctrl-\ and Ctrl-Z (the terminal's interrupt,
 // quit and suspend keys) end or stop the run at every prompt and pause, as
 // SIGINT, SIGQUIT and SIGTSTP do. Off: ReadKey gets them as the keys 3, 28
-// and 26, for a view that binds them; turn it on again when it closes.
+// and 26, for a view that binds them; turn it on again when it closes. The
+// run loop sets it before each key for the widget that waits (its Keys())
+// and turns it on when the widget is done.
 void SetSignalKeys(bool on);
 
 // ---- console: plain scrolling text at the cursor, in the active area ----

@@ -1,8 +1,7 @@
-// Start and end of the toolkit, the drawing of the screen, key input,
-// delays and the bell.
+// Start and end of the toolkit, the drawing of the screen, delays and the
+// bell. Keys are read by the run loop (run_loop.cc).
 
 #include <errno.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <signal.h>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "ui/fake_terminal.h"
 #include "ui/terminal_caps.h"
 #include "ui/terminal_io.h"
 #include "ui/toolkit_state.h"
@@ -177,9 +177,13 @@ int ScreenHeight() { return Toolkit().screen.height(); }
 
 void Refresh() {
   ToolkitState& s = Toolkit();
-  if (s.kind != SessionKind::kTerminal || s.closed) return;
   const int column = std::clamp(s.cursor_column, 1, s.screen.width());
   const int row = std::clamp(s.cursor_row, 1, s.screen.height());
+  if (s.fake_terminal != nullptr) {
+    s.fake_terminal->Receive(s.writer.Render(s.screen, column, row, MonochromeChosen()));
+    return;
+  }
+  if (s.kind != SessionKind::kTerminal || s.closed) return;
   if (terminal::TakeContinued()) s.redraw_pending = true;
   // Continued in the background (bg), the screen waits for the foreground.
   if (s.redraw_pending && !terminal::InForeground(kStdout)) return;
@@ -193,54 +197,10 @@ void Refresh() {
   if (!bytes.empty()) terminal::WriteAll(kStdout, bytes);
 }
 
-Key ReadKey() {
-  Refresh();
-  ToolkitState& s = Toolkit();
-  int idle_ms = 0;
-  while (true) {
-    if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
-    if (s.input_ended || s.key_fd < 0 || s.closed) {
-      s.decoder.EndOfInput();
-      if (std::optional<Key> key = s.decoder.Next(idle_ms)) return *key;
-      s.input_ended = true;
-      throw InputEnded();
-    }
-    // A terminal that cannot be had in raw mode (the process stayed in the
-    // background) is read as it is: the terminal driver stops the process
-    // or refuses the read.
-    const bool waits = !s.keys_from_terminal || terminal::TakeRawKeys(s.key_fd);
-    if (waits && s.keys_from_terminal) s.took_raw_keys = true;
-    // After a stop and continue the screen is drawn again before the wait.
-    Refresh();
-    if (waits) {
-      const int wait_ms = s.decoder.WaitMs(idle_ms);
-      pollfd waiting{s.key_fd, POLLIN, 0};
-      const auto start = std::chrono::steady_clock::now();
-      const int ready = poll(&waiting, 1, wait_ms);
-      if (ready < 0) {
-        if (errno != EINTR) s.input_ended = true;
-        Refresh();  // a resize interrupts the wait
-        continue;
-      }
-      if (ready == 0) {
-        const auto waited = std::chrono::steady_clock::now() - start;
-        idle_ms += std::max<int>(wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(waited).count());
-        continue;
-      }
-    }
-    char bytes[256];
-    const ssize_t n = read(s.key_fd, bytes, sizeof bytes);
-    if (n > 0) {
-      s.decoder.Feed(std::string_view(bytes, static_cast<size_t>(n)));
-      idle_ms = 0;
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      s.input_ended = true;
-    }
-  }
-}
-
 void Pause(int milliseconds) {
   ToolkitState& s = Toolkit();
+  // A fake terminal shows what stands during the delay, at once.
+  if (s.fake_terminal != nullptr) Refresh();
   if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
   // Keys typed meanwhile are neither echoed over the screen nor kept.
   if (s.keys_from_terminal && terminal::InForeground(s.key_fd) && terminal::TakeRawKeys(s.key_fd))
@@ -257,6 +217,7 @@ void Pause(int milliseconds) {
 void StartTone(int /*hertz*/) {
   ToolkitState& s = Toolkit();
   ++s.beeps;
+  if (s.fake_terminal != nullptr) s.fake_terminal->Receive("\a");
   if (s.kind == SessionKind::kTerminal && !s.closed) {
     Refresh();
     terminal::WriteAll(kStdout, "\a");

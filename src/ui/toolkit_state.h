@@ -17,6 +17,8 @@
 
 namespace tova::ui {
 
+class FakeTerminal;
+
 class Window {
  public:
   Area interior{};
@@ -93,6 +95,8 @@ struct ToolkitState {
   bool input_ended = false;
 
   TerminalWriter writer;
+  // Tests: the in-memory terminal that receives the frames and the bell.
+  FakeTerminal* fake_terminal = nullptr;
 };
 
 ToolkitState& Toolkit();

@@ -95,10 +95,13 @@ TEST_F(CommandLineTest, LaterOptionsReplaceEarlierOnes) {
   EXPECT_TRUE(state_->settings.use_prefix_file);
   EXPECT_EQ(state_->settings.prefix_file_name, dir_ / "OTHER.DOC");
   // A later empty -d asks for the start: N to the offered pointer leads
-  // to the hex view.
-  ui::InitToolkitForTest(80, 25, "n");
-  ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-d", "-g@OTHER.DOC", "-g@IN.DOC"}),
-            "Unable to display file");
+  // to the hex view, where Right twice, Esc, Enter and N (no backward
+  // search) pick offset 2.
+  ui::InitToolkitForTest(80, 25, "n\x1b[C\x1b[C\x1b\rn");
+  ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-d", "-g@OTHER.DOC", "-g@IN.DOC"}), "");
+  EXPECT_EQ(state_->settings.doc_start, 2);
+  EXPECT_EQ(state_->settings.start_hex_text, "00000002");
+  EXPECT_FALSE(state_->settings.search_backward);
   EXPECT_FALSE(state_->settings.use_prefix_file);
   ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-gOTHER", "-g@in.doc"}), "");
   EXPECT_FALSE(state_->settings.use_prefix_file);

@@ -273,6 +273,24 @@ TEST_F(LineModeTest, DrasticSurgeryFromAGivenStart) {
   EXPECT_EQ(ReadFile(in_), original);
 }
 
+TEST_F(LineModeTest, PickingTheStartNeedsAScreen) {
+  // No pointer to offer: the hex view would open at once, and a script
+  // gives the start as -dHEX instead.
+  WriteFile(in_, test::Cat({test::Header(-1), test::Text("the text itself")}));
+  auto r = Tova({in_, out_, "-d"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "FATAL ERROR: Unable to display file\n");
+  EXPECT_FALSE(test::PathExists(out_));
+  // The offer is still made; N leads to the view.
+  WriteFile(in_, test::Document(test::Text("the text itself"), 30));
+  r = Tova({in_, out_, "-d"}, "n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Prefix data indicate text of 15 bytes\nTry Drastic Surgery with that value? [Y] N\n"
+            "FATAL ERROR: Unable to display file\n");
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
 TEST_F(LineModeTest, ClosedStandardInputIsNoKeyboard) {
   // With stdin closed the input file would get descriptor 0; its own bytes
   // must never be read as answers.

@@ -1,0 +1,152 @@
+#include "surgery/hex_cursor_view.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ui/toolkit.h"
+#include "util/text.h"
+
+namespace tova::surgery {
+
+namespace {
+
+// The cursor's byte stands out in the hex columns too.
+constexpr int kCursorBytePair = 15;
+
+}  // namespace
+
+std::unique_ptr<HexCursorView> HexCursorView::Create(int left, int top, int right, int bottom,
+                                                     const ui::ColourSet& colours, bool framed,
+                                                     size_t buffer_size) {
+  ui::Window* w = MakeBrowserWindow(left, top, right, bottom, colours, framed);
+  if (w == nullptr) return nullptr;
+  try {
+    return std::unique_ptr<HexCursorView>(new HexCursorView(w, buffer_size));
+  } catch (const std::bad_alloc&) {
+    ui::DisposeWindow(w);
+    return nullptr;
+  }
+}
+
+bool HexCursorView::StartCommands() {
+  ClearError();
+  LoadVisible();
+  Draw();
+  if (Error() != 0) {
+    SetLastCommand(ui::BrowserCommand::kError);
+    return false;
+  }
+  cursor_column_ = kFirstCharColumn;
+  cursor_row_ = 1;
+  last_row_ = Rows();
+  return true;
+}
+
+void HexCursorView::ProcessHexCommands() {
+  if (!StartCommands()) return;
+  ui::RunWidget(*this);
+}
+
+int32_t HexCursorView::CursorOffset() const {
+  const uint32_t offset = static_cast<uint32_t>(TopOffset()) + static_cast<uint32_t>(cursor_row_ - 1) * kLineBytes +
+                          static_cast<uint32_t>(cursor_column_ - kFirstCharColumn);
+  return static_cast<int32_t>(offset);
+}
+
+void HexCursorView::Beep() {
+  ui::StartTone(440);
+  ui::Pause(200);
+  ui::StopTone();
+}
+
+void HexCursorView::MoveLeft() {
+  if (cursor_column_ > kFirstCharColumn) {
+    --cursor_column_;
+  } else if (cursor_row_ > 1) {
+    --cursor_row_;
+    cursor_column_ = kLastCharColumn;
+  } else if (TopOffset() > 0) {
+    ScrollUp();
+    cursor_column_ = kLastCharColumn;
+  } else {
+    Beep();
+  }
+}
+
+void HexCursorView::MoveRight() {
+  if (cursor_column_ < kLastCharColumn) {
+    ++cursor_column_;
+  } else if (cursor_row_ < last_row_) {
+    ++cursor_row_;
+    cursor_column_ = kFirstCharColumn;
+  } else if (int64_t{BottomOffset()} + kLineBytes <= LastOffset()) {
+    ScrollDown();
+    cursor_column_ = kFirstCharColumn;
+  } else {
+    Beep();
+  }
+}
+
+ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
+  const ui::BrowserCommand command = ReadCommand(key);
+  switch (command) {
+    case ui::BrowserCommand::kEscape:
+      return ui::KeyResult::kDone;
+    case ui::BrowserCommand::kUp:
+      if (cursor_row_ > 1) {
+        --cursor_row_;
+      } else {
+        ScrollUp();
+      }
+      break;
+    case ui::BrowserCommand::kDown:
+      if (cursor_row_ < last_row_) {
+        ++cursor_row_;
+      } else {
+        ScrollDown();
+      }
+      break;
+    case ui::BrowserCommand::kLeft: MoveLeft(); break;
+    case ui::BrowserCommand::kRight: MoveRight(); break;
+    case ui::BrowserCommand::kLineStart: cursor_column_ = kFirstCharColumn; break;
+    case ui::BrowserCommand::kLineEnd: cursor_column_ = kLastCharColumn; break;
+    default: Perform(command); break;
+  }
+  LoadVisible();
+  if (Error() != 0) {
+    SetLastCommand(ui::BrowserCommand::kError);
+    return ui::KeyResult::kDone;
+  }
+  return ui::KeyResult::kGoOn;
+}
+
+int64_t HexCursorView::SearchOrigin() const {
+  return std::clamp<int64_t>(static_cast<uint32_t>(CursorOffset()), 0, FileSize());
+}
+
+void HexCursorView::DrawOverlay(ui::Canvas& canvas) {
+  const int k = cursor_column_ - kFirstCharColumn;
+  const int64_t offset = int64_t{TopOffset()} + int64_t{cursor_row_ - 1} * kLineBytes + k;
+  if (offset < FileSize()) canvas.Paint(10 + 3 * k, cursor_row_, 2, Pair(kCursorBytePair));
+  canvas.PlaceCursor(cursor_column_, cursor_row_);
+}
+
+std::string HexCursorView::StatusText() const {
+  return "Offset " + HexText(static_cast<uint32_t>(CursorOffset()));
+}
+
+std::vector<std::string> HexCursorView::HelpLines() const {
+  std::vector<std::string> lines = {
+      "Up, Ctrl-E, Ctrl-W        cursor up; scrolls at the top row",
+      "Down, Ctrl-X, Ctrl-Z      cursor down; scrolls at the last row",
+      "Left, Ctrl-S              a byte left",
+      "Right, Ctrl-D             a byte right",
+      "Home, Ctrl-Q S            first byte of the line",
+      "End, Ctrl-Q D             last byte of the line",
+  };
+  const std::vector<std::string> commands = CommandHelp("take the byte under the cursor");
+  lines.insert(lines.end(), commands.begin(), commands.end());
+  return lines;
+}
+
+}  // namespace tova::surgery

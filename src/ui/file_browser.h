@@ -1,0 +1,221 @@
+#pragma once
+
+// The toolkit's file browser: a framed window that shows a file as a hex
+// dump, 16 bytes a line, and scrolls, pages, keeps ten markers, searches
+// and goes to a line. It reads the file by positional reads into one
+// bounded buffer, so memory stays the same whatever the file's size and
+// any part of it shows at once.
+//
+// Each row shows one line of 16 bytes; the first row the line at
+// TopOffset. In columns of the interior, for byte k (0 to 15) of a line:
+//   1 to 6             the line's offset, six upper-case hex digits (its
+//                      low 24 bits); a marker's digit in column 1 when a
+//                      marker stands at the line
+//   10+3k and 11+3k    byte k in upper-case hex
+//   60+k               byte k as a character: 0x20 to 0x7E as it is,
+//                      anything else "." (with SetHighBitCleared, the
+//                      byte's low seven bits are shown that way)
+// Everything else is blank, and so are the places of bytes beyond the end
+// of the file. The last match of a search is highlighted.
+//
+// The browser is a widget: its own command loop (HandleKey) scrolls with
+// Up and Down and takes every command of the key table (browser_keys.h);
+// Esc ends it. A view with a cursor derives from it and replaces the loop.
+//
+// Warnings (a search text not found, a bad line number, an unset marker,
+// an option that is no option) ring the error bell and the browser goes
+// on. A read that fails leaves an error code in Error(); the loop then
+// ends with kError as its last command.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/browser_keys.h"
+#include "ui/byte_search.h"
+#include "ui/byte_source.h"
+#include "ui/colours.h"
+#include "ui/screen_model.h"
+#include "ui/widget.h"
+
+namespace tova::ui {
+
+// Asks one question for the browser (the search text and options, a line
+// number) with answer as the preset; trim: the answer loses its leading and
+// trailing blanks. True unless Esc ended the prompt.
+using BrowserPromptHook =
+    std::function<bool(std::string_view prompt, bool trim, int max_length, std::string& answer)>;
+
+// Error codes of a browser; 0 is none.
+inline constexpr int kBrowserCannotOpen = 2;
+inline constexpr int kBrowserEmptyFile = 3;
+inline constexpr int kBrowserReadFailed = 5;
+
+class FileBrowser : public Widget {
+ public:
+  static constexpr int kLineBytes = 16;
+  static constexpr int kLineColumns = 75;  // the width a line needs
+  static constexpr int kFirstCharColumn = 60;
+  static constexpr int kMarkers = 10;
+  static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
+
+  // A browser whose interior spans the given absolute cells. buffer_size is
+  // the bounded buffer's size (raised to one screenful when smaller).
+  // nullptr when it cannot be made: in line mode, when the window misses
+  // the screen or its visible interior is narrower than a line, or when
+  // memory is short.
+  static std::unique_ptr<FileBrowser> Create(int left, int top, int right, int bottom, const ColourSet& colours,
+                                             bool framed, size_t buffer_size = kDefaultBufferSize);
+  ~FileBrowser() override;  // erases the browser, closes its file
+  FileBrowser(const FileBrowser&) = delete;
+  FileBrowser& operator=(const FileBrowser&) = delete;
+
+  void SetHighBitCleared(bool on) { high_bit_cleared_ = on; }
+  // Questions go through hook; without one the browser asks in a window
+  // of its own.
+  void SetPromptHook(BrowserPromptHook hook) { prompt_hook_ = std::move(hook); }
+
+  // Opens a file (or, for tests, any source) at its first line; 0 when it
+  // is open, else kBrowserCannotOpen or kBrowserEmptyFile, also kept in
+  // Error(). Of a file of 2 GiB or more, the first 2 GiB - 1 bytes are
+  // shown: offsets count in 32 bits.
+  int Open(const std::string& name);
+  int Open(std::unique_ptr<ByteSource> source);
+  // Why the last Open failed, for a message: the system's reason, or "the
+  // file is empty".
+  const std::string& OpenFailureReason() const { return open_failure_; }
+
+  // Shows the window (the cells beneath are kept) and draws it; Erase gives
+  // the cells back.
+  void Show();
+  void Erase();
+
+  int32_t TopOffset() const { return top_; }
+  // The line on the last row; the file's size when the file ends above it.
+  int32_t BottomOffset() const;
+  int32_t LastOffset() const { return size_ - 1; }
+  int32_t FileSize() const { return size_; }
+  int Rows() const;
+  int Error() const { return error_; }
+  void ClearError() { error_ = 0; }
+  BrowserCommand LastCommand() const { return last_command_; }
+  // The line offset of marker n (0 to 9), if it is set.
+  std::optional<int32_t> Marker(int n) const;
+  // The offset of the last match, if the last search found one.
+  std::optional<int32_t> Match() const { return match_; }
+
+  // The browser's moves. Scrolling stops with the first line on row 1
+  // (up) or the last line on row 1 (down). A page is a screenful less one
+  // line; page down stops where the end of file puts the file, unless the
+  // file already lies further up. End of file brings the last line to the
+  // last row (or the first line to row 1, for a short file).
+  void ScrollUp();
+  void ScrollDown();
+  void PageUp();
+  void PageDown();
+  void TopOfFile();
+  void EndOfFile();
+  // Sets marker n at the top line, or clears it when it already stands
+  // there.
+  void ToggleMarker(int n);
+  void GoToMarker(int n);
+  // Asks "Search for: " (30 characters, blanks kept) and "Options: " (5;
+  // see byte_search.h), each preset with its last answer, and brings the
+  // line of the first match to row 1.
+  void Find();
+  // The same search again, on from the last match.
+  void FindNext();
+  // Asks "Line number: " (6 digits): the line holding offset (n - 1) * 16,
+  // or the file's last line, comes to row 1.
+  void GoToLine();
+  void Help();
+
+  void Draw() override;
+  KeyResult HandleKey(Key key) override;
+  KeyMode Keys() const override { return KeyMode::kControlKeys; }
+
+ protected:
+  FileBrowser(Window* window, size_t buffer_size);
+  // The window of a browser, made but not shown; nullptr as for Create.
+  static Window* MakeBrowserWindow(int left, int top, int right, int bottom, const ColourSet& colours,
+                                   bool framed);
+
+  // The command that key completes through the key table; a complete one
+  // becomes the last command.
+  BrowserCommand ReadCommand(Key key);
+  void SetLastCommand(BrowserCommand command) { last_command_ = command; }
+  // Carries out the browser's own part of a command: paging, top and end,
+  // markers, find, line, help. False for any other command.
+  bool Perform(BrowserCommand command);
+  // Reads the lines on the screen into the buffer unless they are there; a
+  // failure leaves kBrowserReadFailed in Error().
+  void LoadVisible();
+  // The error bell of a warning.
+  void Warn();
+
+  Window* window() const { return window_; }
+  const ColourSet& colours() const;
+  uint8_t Pair(int pair) const;
+
+  // What the help window lists.
+  virtual std::vector<std::string> HelpLines() const;
+  // The help on every command but the moves by a line or a byte, with what
+  // Esc does.
+  static std::vector<std::string> CommandHelp(std::string_view escape);
+  // Where a new forward search starts (a backward one ends just before):
+  // the top line's first byte.
+  virtual int64_t SearchOrigin() const { return top_; }
+  // Drawn over the lines: the terminal's cursor and any highlight.
+  virtual void DrawOverlay(Canvas& canvas);
+  // Shown on the frame's lower edge.
+  virtual std::string StatusText() const;
+
+ private:
+  void MoveTop(int64_t offset);
+  int32_t LastLine() const { return (size_ - 1) / kLineBytes * kLineBytes; }
+  int32_t PageBytes() const;
+  bool Ask(std::string_view prompt, bool trim, int max_length, std::string& answer);
+  bool AskInOwnWindow(std::string_view prompt, bool trim, int max_length, std::string& answer);
+  void RunSearch(int64_t from);
+  void DrawLine(Canvas& canvas, int row, int64_t line);
+  void DrawFrameLabels();
+  // The byte at offset, which must lie in the buffer.
+  uint8_t Byte(int64_t offset) const { return buffer_[static_cast<size_t>(offset - buffer_start_)]; }
+  bool Buffered(int64_t from, int64_t to) const {
+    return from >= buffer_start_ && to <= buffer_start_ + buffer_length_;
+  }
+
+  Window* window_;
+  std::unique_ptr<ByteSource> source_;
+  std::string open_failure_;
+  std::vector<uint8_t> buffer_;
+  int64_t buffer_start_ = 0;
+  int64_t buffer_length_ = 0;
+  int32_t size_ = 0;
+  int32_t top_ = 0;
+  int error_ = 0;
+  bool high_bit_cleared_ = false;
+  BrowserPromptHook prompt_hook_;
+  BrowserKeyTable keys_;
+  int key_marker_ = 0;
+  BrowserCommand last_command_ = BrowserCommand::kNone;
+  std::array<std::optional<int32_t>, kMarkers> markers_{};
+  // The last search and what it found.
+  std::string search_text_;
+  std::string search_options_;
+  std::optional<ByteMatcher> matcher_;
+  bool search_backward_ = false;
+  std::optional<int32_t> match_;
+  int32_t match_length_ = 0;
+  // The frame's edges as ShowWindow drew them, under the labels.
+  std::vector<Cell> frame_top_;
+  std::vector<Cell> frame_bottom_;
+};
+
+}  // namespace tova::ui

@@ -1,0 +1,109 @@
+#include "ui/pick_file.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "ui/colours.h"
+#include "ui/file_list.h"
+#include "ui/list_box.h"
+#include "ui/screen.h"
+#include "ui/widget.h"
+
+namespace tova::ui {
+
+namespace {
+
+constexpr int kFramePair = 3;
+
+// The list of one folder at a time: Enter on a subdirectory lists it,
+// Enter on a file chooses it, Esc chooses nothing.
+class PickList : public Widget {
+ public:
+  PickList(Window* window, FolderAndMask where) : window_(window), where_(std::move(where)), list_(window, {}, ListBox::Mode::kPick) {}
+
+  // False when the folder cannot be read.
+  bool Load() {
+    if (!ListFolder(where_.folder, where_.mask, names_)) return false;
+    std::vector<std::string> items;
+    items.reserve(names_.size());
+    for (const ListedName& n : names_) items.push_back(" " + ShownName(n) + " ");
+    list_.SetItems(std::move(items));
+    return true;
+  }
+  bool Empty() const { return names_.empty(); }
+  const std::optional<std::string>& chosen() const { return chosen_; }
+
+  void Draw() override {
+    const Area frame = InteriorOf(window_);
+    // The header stands on the top of the frame, centred.
+    Canvas top(Area{frame.left - 1, frame.top - 1, frame.right + 1, frame.top - 1});
+    const std::string header = " " + ListHeader(where_.folder, where_.mask) + " ";
+    const uint8_t frame_attribute = PairAttribute(ColoursOf(window_), kFramePair);
+    top.Repeat(2, 1, top.Width() - 2, U'═', frame_attribute);
+    top.Text(std::max(2, (top.Width() - static_cast<int>(header.size())) / 2 + 1), 1, header, frame_attribute);
+    list_.Draw();
+  }
+
+  KeyResult HandleKey(Key key) override {
+    if (IsPrintableKey(key) && key != ByteKey(' ')) {
+      JumpToInitial(KeyChar(key));
+      return KeyResult::kGoOn;
+    }
+    if (list_.HandleKey(key) == KeyResult::kGoOn) return KeyResult::kGoOn;
+    if (!list_.chosen() || names_.empty()) return KeyResult::kDone;  // Esc
+    const ListedName picked = names_[*list_.chosen()];
+    if (!picked.directory) {
+      chosen_ = ChosenName(where_.folder, picked.name);
+      return KeyResult::kDone;
+    }
+    where_.folder = EnterFolder(where_.folder, picked.name);
+    // A folder that cannot be read, or holds nothing to list, ends the list.
+    return Load() && !Empty() ? KeyResult::kGoOn : KeyResult::kDone;
+  }
+
+ private:
+  // The next name after the highlight that starts with c, in either case.
+  void JumpToInitial(char c) {
+    const int wanted = std::tolower(static_cast<unsigned char>(c));
+    for (size_t step = 1; step <= names_.size(); ++step) {
+      const size_t index = (list_.highlighted() + step) % names_.size();
+      if (std::tolower(static_cast<unsigned char>(names_[index].name[0])) == wanted) {
+        list_.Highlight(index);
+        return;
+      }
+    }
+  }
+
+  Window* window_;
+  FolderAndMask where_;
+  ListBox list_;
+  std::vector<ListedName> names_;
+  std::optional<std::string> chosen_;
+};
+
+}  // namespace
+
+void PickFile(const std::string& mask, std::string& name) {
+  const FolderAndMask where = SplitMask(mask);
+  if (LineMode()) {
+    std::vector<ListedName> names;
+    if (ListFolder(where.folder, where.mask, names)) {
+      for (const ListedName& n : names) WritePopupLine(n.directory ? n.name + "/" : n.name);
+    }
+    name.clear();
+    return;
+  }
+  Window* window = MakeWindow(25, 5, 55, 20, kProgramColours, true, true);
+  if (window == nullptr) return;  // no room: the name stays as typed
+  ShowWindow(window);
+  PickList list(window, where);
+  name.clear();
+  if (list.Load() && !list.Empty()) {
+    RunWidget(list);
+    if (list.chosen()) name = *list.chosen();
+  }
+  DisposeWindow(window);
+}
+
+}  // namespace tova::ui

@@ -1,0 +1,197 @@
+// The dialog of a start without file names: through pipes, as a script
+// answers it, and in a real terminal (tmux) with its pick list.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/run_process.h"
+#include "support/test_files.h"
+#include "support/tmux_session.h"
+#include "support/wp5_builder.h"
+
+namespace tova {
+namespace {
+
+using test::AllEntriesIn;
+using test::Bytes;
+using test::ReadFile;
+using test::Row;
+using test::RunProcess;
+using test::TempDir;
+using test::TmuxSession;
+using test::WriteFile;
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::PathExists(test::TovaBinary())) GTEST_SKIP() << "no tova binary";
+    WriteFile(dir_ / "IN.WP", doc_);
+  }
+  // tova started in the folder with the given arguments, keys on stdin.
+  test::ProcessResult Tova(const std::string& keys, const std::string& arguments = "") {
+    return RunProcess({"/bin/sh", "-c", "cd " + ShellQuote(dir_.path()) + " && exec " + test::TovaBinary() + " " + arguments},
+                      keys);
+  }
+
+  TempDir dir_;
+  Bytes doc_ = test::Document(test::Text("a sound text"), 16);
+};
+
+TEST_F(DialogTest, ScriptRepairsInputIntoTheProposedName) {
+  for (const std::string arguments : {"", "-m"}) {
+    SCOPED_TRACE("arguments '" + arguments + "'");
+    ::unlink((dir_ / "IN.FIX").c_str());
+    auto r = Tova("IN.WP\n\no\n", arguments);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+    EXPECT_NE(r.err.find("Input File Name: IN.WP\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Output File Name: IN.FIX\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(O)rdinary Way or (D)rasticSurgery?  [O] O\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Working.\nDONE\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(DialogTest, TypedLettersAreUpperCaseAndFoundWhateverTheirCase) {
+  auto r = Tova("in.wp\n\n\n");  // Enter keeps the proposed name and the Ordinary Way
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Input File Name: IN.WP\n"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+}
+
+TEST_F(DialogTest, GivingUpEndsWithZeroAndCreatesNothing) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string question;
+  };
+  const Case cases[] = {
+      // Enter keeps "*.*": the names are listed, the name emptied, and
+      // Enter at the empty prompt asks.
+      {"no file name", "\n\nn", "No file name. Y to try again, N to quit  [Y] N\n"},
+      {"file not found", "NONE.WP\nn", "File not found. Try again? [Y] N\n"},
+      {"same file", "IN.WP\n./in.wp\nn", "Files must be different. Try Again? [Y] N\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Tova(c.keys);
+    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.question), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"}) << c.what;
+  }
+}
+
+TEST_F(DialogTest, TryingAgainKeepsTheRejectedNameAsThePreset) {
+  auto r = Tova("NONE.WP\ny\nIN.WP\n\no\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+}
+
+TEST_F(DialogTest, WildcardInLineModeListsTheNames) {
+  WriteFile(dir_ / "OTHER.WP", doc_);
+  WriteFile(dir_ / "notes.txt", {1});
+  ::mkdir((dir_ / "sub").c_str(), 0755);
+  auto r = Tova("*.wp\nOTHER.WP\n\no\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("\n../\nsub/\nIN.WP\nOTHER.WP\nInput File Name: "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("notes.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "OTHER.FIX"), doc_);
+}
+
+TEST_F(DialogTest, DrasticSurgeryWithADonorMatchesTheCommandLine) {
+  Bytes donor = test::Document(test::Text("donor"), 40);
+  donor[20] = 0x77;
+  WriteFile(dir_ / "DONOR.WP", donor);
+  // D, a donor, then the offer of the input's own pointer.
+  auto dialog = Tova("IN.WP\nOUT.WP\ndyDONOR.WP\ny");
+  EXPECT_EQ(dialog.exit_code, 0) << dialog.err;
+  auto command_line = Tova("y", "IN.WP CMD.WP -d -gDONOR.WP");
+  EXPECT_EQ(command_line.exit_code, 0) << command_line.err;
+  EXPECT_EQ(ReadFile(dir_ / "OUT.WP"), ReadFile(dir_ / "CMD.WP"));
+  EXPECT_EQ(ReadFile(dir_ / "OUT.WP"), test::Cat({Bytes(donor.begin(), donor.begin() + 40), test::Text("a sound text")}));
+}
+
+TEST_F(DialogTest, KeyboardInputThatEndsEndsTheDialog) {
+  auto r = Tova("IN.WP\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("keyboard input ended"), std::string::npos) << r.err;
+  EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"});
+}
+
+// The whole dialog in a real terminal, its pick list included.
+class DialogTmuxTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (IsSkipped()) return;
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux not installed";
+  }
+  std::string Command(const std::string& arguments = "") {
+    return "cd " + ShellQuote(dir_.path()) + " && " + test::TovaBinary() + " " + arguments;
+  }
+};
+
+TEST_F(DialogTmuxTest, PickListChoosesTheInputAndTheRunMatchesTheCommandLine) {
+  WriteFile(dir_ / "ALPHA.WP", doc_);
+  ::mkdir((dir_ / "Sub").c_str(), 0755);
+  TmuxSession tmux(Command());
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});  // "*.*" opens the list
+  ASSERT_TRUE(tmux.WaitForText(" in.wp ")) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  // Interior columns 25 to 55 from row 5, the frame in column 24 (the
+  // console text to its left is ASCII, a cell a byte).
+  EXPECT_EQ(Row(screen, 5).substr(23, 8), "│ ../ ") << screen;
+  EXPECT_EQ(Row(screen, 6).substr(23, 9), "│ sub/ ") << screen;
+  EXPECT_EQ(Row(screen, 7).substr(23, 13), "│ alpha.wp ") << screen;
+  EXPECT_NE(Row(screen, 4).find("═ " + dir_.path() + "/*.* ═"), std::string::npos) << screen;
+  tmux.SendKeys({"i"});  // the first name that starts with i
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("IN.WP")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});  // the chosen name
+  ASSERT_TRUE(tmux.WaitForText("Output File Name:")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});  // the proposed IN.FIX
+  ASSERT_TRUE(tmux.WaitForText("(O)rdinary Way or (D)rasticSurgery?  [O]")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  ASSERT_EQ(RunProcess({test::TovaBinary(), dir_ / "IN.WP", dir_ / "CMD.WP"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), ReadFile(dir_ / "CMD.WP"));
+}
+
+TEST_F(DialogTmuxTest, MonochromeAloneRunsTheDialogWithoutColours) {
+  TmuxSession tmux(Command("-m"));
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  const std::string styled = tmux.CaptureWithAttributes();
+  EXPECT_EQ(styled.find("\x1b[44m"), std::string::npos) << styled;
+  tmux.SendText("in.wp");
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: IN.WP")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Output File Name:")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "o"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+}
+
+TEST_F(DialogTmuxTest, EscInThePickListThenNoFileNameThenQuit) {
+  TmuxSession tmux(Command());
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});  // Esc keeps "*.*": the list opens
+  ASSERT_TRUE(tmux.WaitForText(" in.wp ")) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Input File Name:")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("No file name. Y to try again, N to quit  [Y]")) << tmux.last_capture();
+  tmux.SendKeys({"n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_EQ(tmux.Capture().find("╒"), std::string::npos) << tmux.last_capture();
+  EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"});
+}
+
+}  // namespace
+}  // namespace tova

@@ -1,0 +1,212 @@
+// The start of text picked in the hex view of the real binary, in a real
+// terminal (tmux): keys move the cursor (WordStar control keys included),
+// the offered digits are accepted or edited, the backward search question
+// is answered, and the output is the one that -dHEX gives for that start.
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_process.h"
+#include "support/test_files.h"
+#include "support/tmux_session.h"
+#include "support/wp5_builder.h"
+
+namespace tova {
+namespace {
+
+using test::Bytes;
+using test::ReadFile;
+using test::Row;
+using test::TempDir;
+using test::TmuxSession;
+using test::WriteFile;
+
+const char kHint[] = "Press [ESC] when cursor is at doc start";
+
+// A damaged document whose pointer names no place in it: no offer, the view
+// opens at once. Its header ends in zero bytes, which end a backward
+// search; the text after it can all be saved.
+Bytes Damaged(size_t text_size) {
+  Bytes text;
+  for (size_t i = 0; i < text_size; ++i) text.push_back(static_cast<uint8_t>("the text of the document. "[i % 26]));
+  return test::Cat({test::Header(-7), text});
+}
+
+class HexViewTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux not installed";
+    if (!test::PathExists(test::TovaBinary())) GTEST_SKIP() << "no tova binary";
+  }
+  std::string Command(const std::string& arguments) { return test::TovaBinary() + " " + arguments; }
+  // The output of a run with the start given as hex digits.
+  Bytes WithDigits(const std::string& digits) {
+    const std::string out = dir_ / "DIGITS.DOC";
+    const test::ProcessResult r = test::RunProcess({test::TovaBinary(), in_, out, "-d" + digits});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadFile(out);
+  }
+
+  TempDir dir_;
+  std::string in_ = dir_ / "BAD.DOC";
+  std::string out_ = dir_ / "GOOD.DOC";
+};
+
+TEST_F(HexViewTerminalTest, ThePickedStartGivesWhatItsDigitsGive) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 2).rfind("│000000   FF 57 50 43 F9 FF FF FF", 0), 0u) << screen;
+  // Ctrl-C pages down and Ctrl-R back, Ctrl-Z and Ctrl-X go down, Ctrl-D
+  // right: in the view they are keys, not signals.
+  tmux.SendKeys({"C-c", "C-r", "C-z", "Down", "C-d", "C-d", "Right"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000023")) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 63);  // column 63 of the view's row 3
+  EXPECT_EQ(tmux.CursorRow(), 3);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000023")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Search backward for codes to save? [Y]")) << tmux.last_capture();
+  tmux.SendKeys({"n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForText("DONE")) << tmux.last_capture();
+  EXPECT_EQ(tmux.last_capture().find(kHint), std::string::npos) << "the view has gone";
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_EQ(ReadFile(out_), WithDigits("23"));
+}
+
+TEST_F(HexViewTerminalTest, EditedDigitsAndTheBackwardSearch) {
+  WriteFile(in_, Damaged(3000));
+  const std::string donor = dir_ / "DONOR.DOC";
+  WriteFile(donor, test::Document(test::Text("donor"), 40));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d -g" + donor));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
+  tmux.SendText("1f4");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Search backward for codes to save? [Y]")) << tmux.last_capture();
+  // Yes: the search walks back over the text to the header's last byte.
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  const Bytes out = ReadFile(out_);
+  const test::ProcessResult r =
+      test::RunProcess({test::TovaBinary(), in_, dir_ / "DIGITS.DOC", "-d10", "-g" + donor});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(out, ReadFile(dir_ / "DIGITS.DOC"));
+  EXPECT_EQ(out.size(), 40u + 3000u);
+}
+
+TEST_F(HexViewTerminalTest, AnOffsetPastTheEndIsRefusedAndTheViewComesBack) {
+  WriteFile(in_, Damaged(100));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Down", "Right", "Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000011")) << tmux.last_capture();
+  tmux.SendText("FFFFFFFF");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Hex value impossibly large. Try again")) << tmux.last_capture();
+  // After 1.5 seconds: the view, its cursor on the first byte of row 1.
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000000", 4000)) << tmux.last_capture();
+  EXPECT_EQ(tmux.Capture().find("Try again"), std::string::npos) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  tmux.SendKeys({"End", "Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 0000000F")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("F"));
+}
+
+TEST_F(HexViewTerminalTest, FindAndHelp) {
+  Bytes input = Damaged(5000);
+  const std::string word = "NEEDLE";
+  std::copy(word.begin(), word.end(), input.begin() + 4000);
+  WriteFile(in_, input);
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"F1"});
+  ASSERT_TRUE(tmux.WaitForText("Ctrl-Q 0 to 9             go to marker 0 to 9")) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"C-q", "C-f"});
+  ASSERT_TRUE(tmux.WaitForText("Search for: ")) << tmux.last_capture();
+  tmux.SendText("needle");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Options: ")) << tmux.last_capture();
+  tmux.SendText("u");
+  tmux.SendKeys({"Enter"});
+  // The line of the match (4000 is FA0 in hex) comes to row 1.
+  ASSERT_TRUE(tmux.WaitForText("│000FA0   ")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│000FA0   4E 45 45 44 4C 45", 0), 0u) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000FA0")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("FA0"));
+}
+
+// Ctrl-C is a key in the view and the terminal's signal again at the
+// questions after it.
+TEST_F(HexViewTerminalTest, CtrlCAtTheOfferedDigitsEndsTheRun) {
+  WriteFile(in_, Damaged(3000));
+  // The shell that waits for the run must outlive the key, as an
+  // interactive shell does.
+  TmuxSession tmux("trap : INT; " + Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("│000140   ")) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000140")) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});
+  EXPECT_EQ(tmux.WaitForExit(), 128 + 2) << tmux.Capture();
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
+TEST_F(HexViewTerminalTest, AnInputGoneDuringTheViewCannotBeReadAgain) {
+  WriteFile(in_, Damaged(100));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  ASSERT_EQ(::unlink(in_.c_str()), 0);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept)")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Problem reading input file")) << tmux.last_capture();
+  EXPECT_EQ(tmux.WaitForExit(6000), 1);
+  EXPECT_TRUE(test::FilesIn(dir_.path()).empty());
+  EXPECT_TRUE(tmux.TerminalSettingsRestored());
+}
+
+TEST_F(HexViewTerminalTest, AFileCutShortDuringTheViewSelectsNothing) {
+  WriteFile(in_, Damaged(4 << 20));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  ASSERT_EQ(::truncate(in_.c_str(), 100), 0);
+  tmux.SendKeys({"C-q", "c"});  // the end of the file: read, and found missing
+  ASSERT_TRUE(tmux.WaitForText("No hex value selected")) << tmux.last_capture();
+  EXPECT_EQ(tmux.WaitForExit(6000), 1);
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
+TEST_F(HexViewTerminalTest, ASmallerFullScreenShowsFewerRows) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 21);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 18).rfind("│000100", 0), 0u) << screen;  // 17 rows: 0 to 100
+  EXPECT_EQ(Row(screen, 19).rfind("╘═", 0), 0u) << screen;
+  EXPECT_NE(Row(screen, 20).find(kHint), std::string::npos) << screen;
+  tmux.SendKeys({"PageDown", "Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000100")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+}
+
+}  // namespace
+}  // namespace tova

@@ -1,0 +1,319 @@
+// The start-of-text selection: the offer of the prefix's own pointer, the
+// hex view with its offered digits, the refusals and every failure, on real
+// files with scripted keys.
+
+#include "surgery/start_selection.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/key_bytes.h"
+#include "support/test_files.h"
+#include "support/wp5_builder.h"
+#include "ui/fake_terminal.h"
+#include "ui/toolkit.h"
+#include "util/fatal.h"
+#include "util/text.h"
+#include "wp5/prefix.h"
+
+namespace tova::surgery {
+namespace {
+
+using namespace test::keys;
+
+using test::Bytes;
+
+
+// The text of a screen row from a column (from 1) on.
+std::string FromColumn(const std::string& row, int column) {
+  size_t at = 0;
+  for (int c = 1; c < column && at < row.size(); ++c) {
+    ++at;
+    while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80) ++at;
+  }
+  return row.substr(at);
+}
+
+// A damaged document: a header whose pointer is given, then text.
+Bytes Input(int32_t pointer, size_t size) {
+  Bytes bytes = test::Header(pointer);
+  for (size_t i = bytes.size(); i < size; ++i) bytes.push_back(static_cast<uint8_t>('a' + i % 26));
+  bytes.resize(size);
+  return bytes;
+}
+
+class StartSelectionTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    terminal_.reset();
+    ui::ResetToolkit();
+  }
+
+  // Keys typed at a drawn screen of width x height cells.
+  void Screen(const std::string& keys, int width = 80, int height = 25) {
+    terminal_.reset();
+    terminal_.emplace(width, height);
+    terminal_->Type(keys);
+  }
+  // Keys from a script in line mode; pop-up text kept.
+  void Lines(const std::string& keys) {
+    terminal_.reset();
+    ui::InitLineModeForTest(keys);
+  }
+
+  // ChooseDocStart on the input; the fatal message, or "".
+  std::string Choose(const Bytes& input) {
+    test::WriteFile(path_, input);
+    return Run([&] { ChooseDocStart(settings_, buffers_, input_); });
+  }
+  // PickStartInHexView alone, on whatever file name is set.
+  std::string Pick() {
+    return Run([&] { PickStartInHexView(settings_, input_); });
+  }
+
+  template <class Call>
+  std::string Run(Call call) {
+    settings_ = RunSettings{};
+    settings_.drastic_mode = true;
+    settings_.input_name = path_;
+    if (test::PathExists(path_)) {
+      EXPECT_TRUE(input_.OpenForReading(path_));
+      settings_.input_size = FileSize32(input_);
+    }
+    detail_.clear();
+    try {
+      call();
+    } catch (const FatalErrorExit& e) {
+      detail_ = e.detail();
+      return e.message();
+    }
+    return "";
+  }
+
+  test::TempDir dir_;
+  std::string path_ = dir_ / "BAD.DOC";
+  RunSettings settings_;
+  repair::StreamBuffers buffers_;
+  PosixFile input_;
+  std::optional<ui::FakeTerminal> terminal_;
+  std::string detail_;  // of the last fatal error
+};
+
+TEST_F(StartSelectionTest, AnInputOf15Bytes) {
+  Screen("");
+  EXPECT_EQ(Choose(Bytes(15, 0xFF)), "Input file less than 16 bytes long");
+}
+
+struct OfferCase {
+  const char* name;
+  int32_t pointer;
+  size_t size;
+  std::string message;
+};
+
+class PointerOffer : public StartSelectionTest, public testing::WithParamInterface<OfferCase> {};
+
+TEST_P(PointerOffer, YesKeepsThePointer) {
+  const OfferCase& c = GetParam();
+  Lines("y");
+  ASSERT_EQ(Choose(Input(c.pointer, c.size)), "");
+  EXPECT_EQ(ui::TestPopupText(), c.message + "\nTry Drastic Surgery with that value? [Y] Y\n");
+  EXPECT_EQ(settings_.doc_start, c.pointer);
+  EXPECT_EQ(settings_.input_size, static_cast<int32_t>(c.size));
+  EXPECT_FALSE(settings_.search_backward);
+  EXPECT_EQ(settings_.start_hex_text, "");
+  EXPECT_TRUE(input_.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointers, PointerOffer,
+    testing::Values(OfferCase{"OneByteLeft", 99, 100, "Prefix data indicate text of 1 bytes"},
+                    OfferCase{"GroupedDigits", 16, 16 + 1234567, "Prefix data indicate text of 1,234,567 bytes"},
+                    OfferCase{"PointerZeroOffersTheWholeFile", 0, 500, "Prefix data indicate text of 500 bytes"}),
+    [](const testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartSelectionTest, NoSignatureIsTestedForTheOffer) {
+  Bytes input(200, 'x');
+  wp5::SetDocumentPointer(input.data(), 120);
+  Lines("y");
+  ASSERT_EQ(Choose(input), "");
+  EXPECT_EQ(ui::TestPopupText(), "Prefix data indicate text of 80 bytes\nTry Drastic Surgery with that value? [Y] Y\n");
+  EXPECT_EQ(settings_.doc_start, 120);
+}
+
+TEST_F(StartSelectionTest, LineModeCannotShowTheView) {
+  // A pointer at the end, beyond it, or negative: no offer, the view at once.
+  for (int32_t pointer : {100, 5000, -1, INT32_MIN}) {
+    Lines("");
+    EXPECT_EQ(Choose(Input(pointer, 100)), "Unable to display file") << pointer;
+    EXPECT_EQ(ui::TestPopupText(), "") << pointer;
+  }
+  Lines("n");
+  EXPECT_EQ(Choose(Input(16, 100)), "Unable to display file");
+  EXPECT_EQ(ui::TestPopupText(), "Prefix data indicate text of 84 bytes\nTry Drastic Surgery with that value? [Y] N\n");
+}
+
+TEST_F(StartSelectionTest, ANarrowScreenCannotShowTheView) {
+  Screen("", 76, 25);
+  EXPECT_EQ(Choose(Input(-1, 100)), "Unable to display file");
+}
+
+TEST_F(StartSelectionTest, TheViewWithItsHint) {
+  Screen(kEsc + "\r" + "n");
+  bool checked = false;
+  terminal_->WhenShown("Press [ESC] when cursor is at doc start", [&] {
+    const std::string hint = "Press [ESC] when cursor is at doc start";
+    const size_t column = (80 - hint.size()) / 2 + 1;
+    EXPECT_EQ(terminal_->Row(24).substr(column - 1, hint.size()), hint);
+    EXPECT_EQ(terminal_->Attribute(static_cast<int>(column), 24), 0x4F);
+    EXPECT_EQ(terminal_->Attribute(1, 24), 0x1E);
+    // The view's frame on row 1, its first line on row 2, its lower frame
+    // edge on row 23.
+    EXPECT_EQ(terminal_->Row(1).rfind("╒═", 0), 0u) << terminal_->Row(1);
+    EXPECT_EQ(terminal_->Row(2).rfind("│000000   FF 57 50 43", 0), 0u) << terminal_->Row(2);
+    EXPECT_EQ(terminal_->Row(23).rfind("╘═", 0), 0u) << terminal_->Row(23);
+    checked = true;
+  });
+  ASSERT_EQ(Choose(Input(-1, 100)), "");
+  EXPECT_TRUE(checked);
+  // Eight zero digits are an answer: the start is the file's first byte.
+  EXPECT_EQ(settings_.start_hex_text, "00000000");
+  EXPECT_EQ(settings_.doc_start, 0);
+}
+
+TEST_F(StartSelectionTest, Row3Column65AtTopOffset256OffersItsDigits) {
+  // Ctrl-J L 17 brings line 17 (offset 256) to the top.
+  Screen(std::string("\n") + "l" + "17\r" + Times(2, kDown) + Times(5, kRight) + kEsc + "\r" + "n");
+  bool preset_shown = false;
+  terminal_->WhenShown("Hex Value (Enter to accept): 00000125", [&] { preset_shown = true; });
+  ASSERT_EQ(Choose(Input(-1, 4096)), "");
+  EXPECT_TRUE(preset_shown);
+  EXPECT_EQ(settings_.start_hex_text, "00000125");
+  EXPECT_EQ(settings_.doc_start, 293);
+  EXPECT_FALSE(settings_.search_backward);
+  EXPECT_EQ(settings_.input_size, 4096);
+}
+
+struct AnswerCase {
+  const char* name;
+  std::string keys;
+  std::string fatal;
+  std::string text;
+  int32_t doc_start;
+  bool search_backward;
+};
+
+class Answers : public StartSelectionTest, public testing::WithParamInterface<AnswerCase> {};
+
+constexpr int32_t kSize = 4096;  // 1000 in hex
+
+TEST_P(Answers, AcceptedOrRefused) {
+  const AnswerCase& c = GetParam();
+  Screen(c.keys);
+  ASSERT_EQ(Choose(Input(-1, kSize)), c.fatal);
+  if (!c.fatal.empty()) return;
+  EXPECT_EQ(settings_.start_hex_text, c.text);
+  EXPECT_EQ(settings_.doc_start, c.doc_start);
+  EXPECT_EQ(settings_.search_backward, c.search_backward);
+  // The input is open again, at its start.
+  ASSERT_TRUE(input_.IsOpen());
+  uint8_t first = 0;
+  EXPECT_EQ(input_.Read(&first, 1), 1u);
+  EXPECT_EQ(first, 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, Answers,
+    testing::Values(
+        AnswerCase{"TypedDigitsAreUpperCased", kEsc + "1a0\r" "n", "", "1A0", 416, false},
+        AnswerCase{"YesToTheBackwardSearch", kEsc + "1a0\r" "y", "", "1A0", 416, true},
+        AnswerCase{"EscKeepsThePresetDigits", kRight + kEsc + kEsc + "n", "", "00000001", 1, false},
+        AnswerCase{"EnterTakesThePresetDigits", kRight + kEsc + "\r" "n", "", "00000001", 1, false},
+        AnswerCase{"AnswerEqualToTheSizeIsAccepted", kEsc + "1000\r" "y", "", "1000", kSize, true},
+        // No question for 0: the y that follows stays unread.
+        AnswerCase{"ZeroAsksNoQuestion", kEsc + "0\r" "y", "", "0", 0, false},
+        AnswerCase{"EmptiedFieldSelectsNothing", kEsc + Times(8, kBackspace) + "\r", "No hex value selected", "", 0,
+                   false},
+        // Refused answers: after 1.5 seconds the view is back with the cursor
+        // on the first byte of its top line, whose digits are offered next.
+        AnswerCase{"OneBeyondTheSizeIsRefused", kEsc + "1001\r" + kDown + kEsc + "\r" "n", "", "00000010", 16,
+                   false},
+        AnswerCase{"EightFsAreRefused", kEsc + "FFFFFFFF\r" + kEsc + "5\r" "n", "", "5", 5, false},
+        AnswerCase{"ABlankBetweenDigitsIsRefused", kEsc + "1 2\r" + kEsc + "12\r" "n", "", "12", 18, false}),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartSelectionTest, ARefusedAnswerSaysWhy) {
+  Screen(kPgDn + kDown + kRight + kEsc + "1001\r" + kEsc + "\r" + "n");
+  std::string refusal;
+  terminal_->WhenShown("Try again", [&] { refusal = terminal_->Row(14); });
+  ASSERT_EQ(Choose(Input(-1, kSize)), "");
+  // Message window row 5, column 5: screen row 14, column 14.
+  EXPECT_EQ(FromColumn(refusal, 14).rfind("Hex value impossibly large. Try again  ", 0), 0u) << refusal;
+  // Back in the view the cursor stood on the first byte of the top line.
+  EXPECT_EQ(settings_.start_hex_text, "00000140");
+  Screen(kEsc + "1 2\r" + kEsc + "\r");
+  terminal_->WhenShown("Try again", [&] { refusal = terminal_->Row(14); });
+  EXPECT_EQ(Choose(Input(-1, kSize)), "");
+  EXPECT_NE(refusal.find("Hex value has a blank inside. Try again"), std::string::npos) << refusal;
+}
+
+TEST_F(StartSelectionTest, NoToTheOfferOpensTheView) {
+  Screen("n" + Times(3, kRight) + kEsc + "\r" + "y");
+  ASSERT_EQ(Choose(Input(16, 100)), "");
+  EXPECT_EQ(settings_.doc_start, 3);
+  EXPECT_TRUE(settings_.search_backward);
+}
+
+TEST_F(StartSelectionTest, TheViewsQuestionsAreAskedInTheMessageWindow) {
+  Bytes input = Input(-1, 3000);
+  std::copy_n("NEEDLE", 6, input.begin() + 2000);
+  // Ctrl-Q F, the text, no options; the cursor keeps its cell (row 1).
+  Screen(std::string("\x11") + "f" + "NEEDLE\r" + "\r" + kEsc + "\r" + "n");
+  std::string search_row;
+  terminal_->WhenShown("Search for: NEEDLE", [&] { search_row = terminal_->Row(13); });
+  ASSERT_EQ(Choose(input), "");
+  // Message window row 4, column 3: screen row 13, column 12.
+  EXPECT_EQ(FromColumn(search_row, 9).rfind("│  Search for: NEEDLE", 0), 0u) << search_row;
+  EXPECT_EQ(settings_.doc_start, 2000 / 16 * 16);
+}
+
+TEST_F(StartSelectionTest, AReadThatFailsInTheViewSelectsNothing) {
+  // Four megabytes: the end of the file lies beyond the buffer.
+  Screen(kCtrlPgDn + kEsc + "\r" + "n");
+  terminal_->WhenShown("Press [ESC]", [&] { ASSERT_EQ(::truncate(path_.c_str(), 16), 0); });
+  EXPECT_EQ(Choose(Input(-1, 4 << 20)), "No hex value selected");
+}
+
+TEST_F(StartSelectionTest, AnInputGoneAfterTheViewCannotBeOpenedAgain) {
+  Screen(kEsc + "10\r" + "n");
+  terminal_->WhenShown("Hex Value (Enter to accept)", [&] { ASSERT_EQ(::unlink(path_.c_str()), 0); });
+  EXPECT_EQ(Choose(Input(-1, 100)), "Problem reading input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
+}
+
+TEST_F(StartSelectionTest, TheViewCannotOpenAMissingOrEmptyFile) {
+  Screen("");
+  EXPECT_EQ(Pick(), "Error opening Input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
+  test::WriteFile(path_, {});
+  EXPECT_EQ(Pick(), "Error opening Input file");
+  EXPECT_EQ(detail_, "cannot open '" + path_ + "': the file is empty");
+}
+
+TEST_F(StartSelectionTest, KeyboardInputEndingInTheViewLeavesTheScreenBeneath) {
+  Screen(kDown);
+  ui::ConsoleWrite("console line\n");
+  const std::string before = terminal_->Screen();
+  test::WriteFile(path_, Input(-1, 100));
+  EXPECT_THROW(Run([&] { ChooseDocStart(settings_, buffers_, input_); }), ui::InputEnded);
+  EXPECT_EQ(terminal_->Screen(), before);
+}
+
+}  // namespace
+}  // namespace tova::surgery

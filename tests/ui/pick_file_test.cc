@@ -1,0 +1,114 @@
+// The directory pick list on the fake terminal: what it shows, in which
+// order, and what each key does.
+
+#include "ui/pick_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/key_bytes.h"
+#include "support/test_files.h"
+#include "ui/fake_terminal.h"
+#include "ui/file_list.h"
+#include "ui/prompt.h"
+#include "util/text.h"
+
+namespace tova::ui {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+namespace keys = test::keys;
+
+// Cells 24 (the list's frame) to 56 of a screen row, as UTF-8.
+std::string ListRow(const std::string& row) {
+  auto skip_cells = [&row](size_t at, int cells) {
+    for (int cell = 0; cell < cells && at < row.size(); ++cell) {
+      const auto lead = static_cast<unsigned char>(row[at]);
+      at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    return at;
+  };
+  const size_t start = skip_cells(0, 23);
+  return row.substr(start, skip_cells(start, 33) - start);
+}
+
+class PickFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"Zeta.DOC", "alpha.doc", "beta.txt", ".hidden.doc", "gamma.DOC"}) WriteFile(dir_ / name, {1});
+    ::mkdir((dir_ / "Sub").c_str(), 0755);
+    WriteFile(dir_ / "Sub/inner.doc", {1});
+  }
+  // Runs the list on the keys; the screen as first shown goes to shown.
+  std::string Pick(const std::string& mask, const std::string& typed, std::vector<std::string>* shown = nullptr) {
+    term_.Type(typed);
+    if (shown) {
+      term_.WhenShown(" alpha.doc ", [&] {
+        for (int row = 4; row <= 21; ++row) shown->push_back(ListRow(term_.Row(row)));
+      });
+    }
+    std::string name = "unchanged";
+    PickFile(mask, name);
+    return name;
+  }
+
+  TempDir dir_;
+  FakeTerminal term_{80, 25};
+};
+
+TEST_F(PickFileTest, FoldersFirstThenMatchingFilesUnderTheirHeader) {
+  std::vector<std::string> shown;
+  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEsc, &shown), "");  // Esc chooses nothing
+  ASSERT_EQ(shown.size(), 18u);
+  EXPECT_NE(shown[0].find("═ " + ListHeader(dir_.path(), "*.doc") + " ═"), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].rfind("╒", 0), 0u) << shown[0];
+  const std::vector<std::string> names = {"│ ../", "│ sub/", "│ alpha.doc", "│ gamma.doc", "│ zeta.doc"};
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(shown[1 + i].rfind(names[i] + " ", 0), 0u) << shown[1 + i];
+  EXPECT_EQ(shown[6], "│" + std::string(31, ' ') + "│");  // hidden and other names left out
+  EXPECT_EQ(shown[17].rfind("╘", 0), 0u) << shown[17];
+  // The window leaves nothing behind.
+  EXPECT_EQ(term_.Screen().find("alpha"), std::string::npos);
+}
+
+TEST_F(PickFileTest, EnterListsASubdirectoryOrChoosesAFile) {
+  const std::string chosen = Pick(dir_ / "*.DOC", keys::kDown + "\r" + keys::kDown + "\r");
+  EXPECT_EQ(chosen, UpperCase(dir_ / "Sub/inner.doc"));
+  // ".." leads back up.
+  EXPECT_EQ(Pick(dir_ / "Sub/*.doc", "\r" + keys::kDown + keys::kDown + "\r"), UpperCase(dir_ / "alpha.doc"));
+}
+
+TEST_F(PickFileTest, FirstLetterEndAndHomeMoveTheHighlight) {
+  EXPECT_EQ(Pick(dir_ / "*.doc", "z\r"), UpperCase(dir_ / "Zeta.DOC"));
+  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + "\r"), UpperCase(dir_ / "Zeta.DOC"));
+  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + keys::kHome + keys::kDown + keys::kDown + "\r"),
+            UpperCase(dir_ / "alpha.doc"));
+}
+
+TEST_F(PickFileTest, ALongListScrolls) {
+  for (int i = 0; i < 40; ++i) WriteFile(dir_ / ("file" + std::to_string(100 + i) + ".doc"), {1});
+  std::vector<std::string> rows;
+  term_.Type(keys::kEnd);
+  term_.WhenShown(" zeta.doc ", [&] {
+    for (int row = 5; row <= 20; ++row) rows.push_back(ListRow(term_.Row(row)));
+  });
+  term_.Type("\r");
+  std::string name;
+  PickFile(dir_ / "*.doc", name);
+  EXPECT_EQ(name, UpperCase(dir_ / "Zeta.DOC"));
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows.back().rfind("│ zeta.doc ", 0), 0u) << rows.back();
+  // 45 names: the last 16 show, from file126.doc.
+  EXPECT_EQ(rows.front().rfind("│ file126.doc ", 0), 0u) << rows.front();
+}
+
+TEST_F(PickFileTest, AFolderThatCannotBeReadGivesNoName) {
+  EXPECT_EQ(Pick(dir_ / "no such folder/*.*", ""), "");
+}
+
+}  // namespace
+}  // namespace tova::ui
