@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Figures for the Ordinary Way repair engine:
-#   - throughput on a generated 256 MB document against cat of the same file
+#   - a generated 256 MB document: throughput against dd bs=1M and cat of the
+#     same file into the same folder, and against tova_plain_walk, the least
+#     a single-threaded read, walk and write of the text can cost
 #   - peak resident memory for a 1 MB and a 256 MB input
 #   - time on 16 MB and 64 MB of random bytes behind a valid header
-#   - throughput on random bytes as a fraction of that on document text
 #   - a 5 KB document, process start to exit, against cp
+#
+# The machine may be busy with other work, so every comparison is measured
+# in rounds that run its commands in turn; the figures are medians, with the
+# range over the rounds, and each ratio is the median of the rounds' own
+# ratios. Before each timed run the destination is removed and dirty data is
+# written to disk (sync), so that no run pays for the writes of the one
+# before; TOVA_BENCH_SYNC=0 leaves that out (each run then shares in the
+# write-back of the runs before it, as on a machine busy writing).
 #
 # usage: bench/repair_bench.sh [TOVA_BINARY]
 #   TOVA_BINARY  the program, run as `tova IN OUT` (default
@@ -12,6 +21,8 @@
 #                driver tova_repair_file stands in, and the report says so.
 #   TOVA_BENCH_BUILD  the optimised build folder (default build/bench, made
 #                with `cmake --preset bench` when missing).
+#   TOVA_BENCH_ROUNDS  rounds per comparison (default 7).
+#   TOVA_BENCH_SYNC  1 (default) or 0, see above.
 # Big files go to a temporary folder under /tmp and are deleted at the end.
 set -euo pipefail
 
@@ -19,6 +30,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install_deps.sh" bench
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 binary=${1:-$build/src/app/tova}
+rounds=${TOVA_BENCH_ROUNDS:-7}
+sync_first=${TOVA_BENCH_SYNC:-1}
 
 if [[ ! -f $build/CMakeCache.txt ]]; then
   if [[ $build == "$root/build/bench" ]]; then
@@ -27,7 +40,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
   fi
 fi
-targets=(tova_repair_bench tova_repair_file tova_make_document)
+targets=(tova_repair_bench tova_repair_file tova_make_document tova_plain_walk)
 # The program itself, when it is the one in this build that is measured.
 [[ $binary == "$build/src/app/tova" ]] && targets+=(tova)
 cmake --build "$build" --target "${targets[@]}" >/dev/null
@@ -44,25 +57,70 @@ fi
 work=$(mktemp -d /tmp/tova-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
+# ---- timing ---------------------------------------------------------------
 now() { date +%s%N; }
-# Best of three wall-clock times, in nanoseconds, of the command given.
-best_of_3() {
-  local best=0 start end t
-  for _ in 1 2 3; do
-    start=$(now)
-    "$@" >/dev/null 2>&1 </dev/null
-    end=$(now)
-    t=$((end - start))
-    if ((best == 0 || t < best)); then best=$t; fi
-  done
-  echo "$best"
+# Nanoseconds that the command given takes, its output discarded.
+elapsed() {
+  local start end
+  start=$(now)
+  "$@" >/dev/null 2>&1 </dev/null
+  end=$(now)
+  echo $((end - start))
 }
-repair() { "$program" "$1" "$work/out.wp"; }
-copy_cat() { cat "$1" >"$work/cat.out"; }
-peak_rss_kb() { /usr/bin/time -f %M "$program" "$1" "$work/out.wp" 2>&1 >/dev/null </dev/null | tail -1; }
-mb_per_s() { awk -v b="$1" -v ns="$2" 'BEGIN { printf "%.0f", b / 1048576 / (ns / 1e9) }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# Each destination goes before a timed run; then dirty data is written.
+fresh_destination() {
+  rm -f "$work"/*.out
+  if [[ $sync_first != 0 ]]; then sync; fi
+}
+# measure NAME...: rounds of timed runs of the functions NAME, in turn;
+# the times of NAME go to the array times_NAME.
+measure() {
+  local name r
+  for name in "$@"; do eval "times_$name=()"; done
+  for ((r = 0; r < rounds; ++r)); do
+    for name in "$@"; do
+      fresh_destination
+      eval "times_$name+=(\$(elapsed $name))"
+    done
+  done
+}
+# median / low / high of the numbers given
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+low() { printf '%s\n' "$@" | sort -g | head -1; }
+high() { printf '%s\n' "$@" | sort -g | tail -1; }
+# The rounds' own ratios a_i / b_i of two time arrays, by name.
+round_ratios() {
+  local -n a=$1 b=$2
+  local i
+  for i in "${!a[@]}"; do awk -v x="${a[i]}" -v y="${b[i]}" 'BEGIN { printf "%.3f\n", x / y }'; done
+}
+# "median (low-high)" of the rounds' ratios a_i / b_i
+ratio_figure() {
+  local r
+  mapfile -t r < <(round_ratios "$1" "$2")
+  printf '%.2f (%.2f-%.2f)' "$(median "${r[@]}")" "$(low "${r[@]}")" "$(high "${r[@]}")"
+}
+ratio_median() {
+  local r
+  mapfile -t r < <(round_ratios "$1" "$2")
+  median "${r[@]}"
+}
+# "MB/s median (low-high)" of a time array, by name, for size bytes
+throughput_figure() {
+  local -n t=$1
+  local size=$2
+  awk -v b="$size" -v m="$(median "${t[@]}")" -v lo="$(low "${t[@]}")" -v hi="$(high "${t[@]}")" \
+    'BEGIN { mb = b / 1048576; printf "%.0f MB/s (%.0f-%.0f)", mb / (m / 1e9), mb / (hi / 1e9), mb / (lo / 1e9) }'
+}
+ms_figure() {
+  local -n t=$1
+  awk -v m="$(median "${t[@]}")" -v lo="$(low "${t[@]}")" -v hi="$(high "${t[@]}")" \
+    'BEGIN { printf "%.0f ms (%.0f-%.0f)", m / 1e6, lo / 1e6, hi / 1e6 }'
+}
+verdict() { awk -v v="$1" -v t="$2" -v op="$3" 'BEGIN { ok = op == ">=" ? v >= t : v <= t; print ok ? "met" : "MISSED" }'; }
+peak_rss_kb() { /usr/bin/time -f %M "$program" "$1" "$work/rss.out" 2>&1 >/dev/null </dev/null | tail -1; }
 
+# ---- inputs ---------------------------------------------------------------
 mb=$((1024 * 1024))
 "$tools/tova_make_document" "$work/text256.wp" $((256 * mb)) text 1
 "$tools/tova_make_document" "$work/text1.wp" $((1 * mb)) text 1
@@ -71,40 +129,58 @@ mb=$((1024 * 1024))
 "$tools/tova_make_document" "$work/small.wp" 5000 text 4
 
 echo "Program measured: $program_note"
+echo "$rounds rounds per comparison; medians, with the range over the rounds in brackets;" \
+  "$([[ $sync_first != 0 ]] && echo "dirty data written before each run" || echo "no sync between runs")"
+
+# ---- 256 MB of document text ----------------------------------------------
 size256=$(stat -c %s "$work/text256.wp")
 cat "$work/text256.wp" >/dev/null  # into the page cache
-t_cat=$(best_of_3 copy_cat "$work/text256.wp")
-t_text=$(best_of_3 repair "$work/text256.wp")
-copy_dd() { dd if="$1" of="$work/cat.out" bs=25000 status=none; }
-t_dd=$(best_of_3 copy_dd "$work/text256.wp")
-rm -f "$work/cat.out"
-if cmp -s "$work/text256.wp" "$work/out.wp"; then same="output identical to input"; else same="OUTPUT DIFFERS from input"; fi
-echo "256 MB document text: $(mb_per_s "$size256" "$t_text") MB/s ($same); cat: $(mb_per_s "$size256" "$t_cat") MB/s;" \
-  "throughput ratio repair/cat = $(ratio "$t_cat" "$t_text") (target >= 0.5)"
-echo "  for scale: plain read/write copy in 25000-byte blocks (dd bs=25000, no scan): $(mb_per_s "$size256" "$t_dd") MB/s" \
-  "= $(ratio "$t_cat" "$t_dd") of cat"
+big_tova() { "$program" "$work/text256.wp" "$work/tova.out"; }
+big_dd() { dd if="$work/text256.wp" of="$work/dd.out" bs=1M status=none; }
+big_cat() { cat "$work/text256.wp" >"$work/cat.out"; }
+big_walk() { "$tools/tova_plain_walk" "$work/text256.wp" "$work/walk.out"; }
+big_tova >/dev/null 2>&1 </dev/null
+if cmp -s "$work/text256.wp" "$work/tova.out"; then same="output identical to input"; else same="OUTPUT DIFFERS from input"; fi
+measure big_tova big_dd big_cat big_walk
+to_dd=$(ratio_median times_big_dd times_big_tova)
+echo "256 MB document text ($same):"
+echo "  tova $(throughput_figure times_big_tova "$size256"); dd bs=1M $(throughput_figure times_big_dd "$size256");" \
+  "cat $(throughput_figure times_big_cat "$size256")"
+echo "  throughput tova/dd = $(ratio_figure times_big_dd times_big_tova) (target >= 0.8: $(verdict "$to_dd" 0.8 '>='));" \
+  "tova/cat = $(ratio_figure times_big_cat times_big_tova)"
+echo "  plain single-threaded walk (tova_plain_walk): $(throughput_figure times_big_walk "$size256");" \
+  "walk/dd = $(ratio_figure times_big_dd times_big_walk); tova/walk = $(ratio_figure times_big_walk times_big_tova)"
 
+# ---- memory ---------------------------------------------------------------
 rss1=$(peak_rss_kb "$work/text1.wp")
 rss256=$(peak_rss_kb "$work/text256.wp")
-echo "peak RSS: 1 MB input $rss1 KB, 256 MB input $rss256 KB; difference $((rss256 - rss1)) KB (target <= 1024)"
-rm -f "$work/text1.wp"
+echo "peak RSS: 1 MB input $rss1 KB, 256 MB input $rss256 KB; difference $((rss256 - rss1)) KB" \
+  "(target <= 1024: $(verdict $((rss256 - rss1)) 1024 '<='))"
+rm -f "$work/text1.wp" "$work/text256.wp" "$work"/*.out
 
-size16=$(stat -c %s "$work/random16.wp")
+# ---- random bytes ---------------------------------------------------------
 size64=$(stat -c %s "$work/random64.wp")
-t16=$(best_of_3 repair "$work/random16.wp")
-t64=$(best_of_3 repair "$work/random64.wp")
-echo "random bytes: 16 MB $((t16 / 1000000)) ms, 64 MB $((t64 / 1000000)) ms; 64 MB / 16 MB = $(ratio "$t64" "$t16") (target <= 4.5)"
-echo "random-bytes throughput $(mb_per_s "$size64" "$t64") MB/s = $(ratio "$(mb_per_s "$size64" "$t64")" "$(mb_per_s "$size256" "$t_text")")" \
-  "of the document-text throughput"
-rm -f "$work/random16.wp" "$work/random64.wp" "$work/text256.wp" "$work/out.wp"
+random_16() { "$program" "$work/random16.wp" "$work/tova.out"; }
+random_64() { "$program" "$work/random64.wp" "$work/tova.out"; }
+measure random_16 random_64
+scaling=$(ratio_median times_random_64 times_random_16)
+echo "random bytes: 16 MB $(ms_figure times_random_16), 64 MB $(ms_figure times_random_64);" \
+  "64 MB / 16 MB = $(ratio_figure times_random_64 times_random_16) (target <= 4.5: $(verdict "$scaling" 4.5 '<='));" \
+  "64 MB at $(throughput_figure times_random_64 "$size64")"
+rm -f "$work/random16.wp" "$work/random64.wp" "$work"/*.out
 
-runs=200
-loop_repair() { for ((k = 0; k < runs; ++k)); do "$program" "$work/small.wp" "$work/small.out"; done; }
-loop_cp() { for ((k = 0; k < runs; ++k)); do cp "$work/small.wp" "$work/small.cp"; done; }
-t_small=$(best_of_3 loop_repair)
-t_cp=$(best_of_3 loop_cp)
-echo "5 KB document, start to exit: $((t_small / runs / 1000)) us; cp: $((t_cp / runs / 1000)) us;" \
-  "ratio $(ratio "$t_small" "$t_cp") (target <= 2)"
+# ---- a small document -----------------------------------------------------
+runs=50
+small_tova() { for ((k = 0; k < runs; ++k)); do "$program" "$work/small.wp" "$work/small.out"; done; }
+small_cp() { for ((k = 0; k < runs; ++k)); do cp "$work/small.wp" "$work/small-cp.out"; done; }
+measure small_tova small_cp
+per_run() {
+  local -n t=$1
+  awk -v m="$(median "${t[@]}")" -v n=$runs 'BEGIN { printf "%.0f us", m / n / 1000 }'
+}
+small=$(ratio_median times_small_tova times_small_cp)
+echo "5 KB document, start to exit: tova $(per_run times_small_tova), cp $(per_run times_small_cp) per run;" \
+  "tova/cp = $(ratio_figure times_small_tova times_small_cp) (target <= 1.3: $(verdict "$small" 1.3 '<='))"
 
 echo "in-memory benchmark (Google Benchmark):"
 "$tools/tova_repair_bench" --benchmark_min_time=0.5 2>/dev/null | grep -E '^BM_'

@@ -43,8 +43,21 @@ Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers&
 }
 
 Status RepairText(StreamBuffers& buffers, ScanState& state, const DocumentText& text, RepairReport* report) {
-  Status scanned = ScanDocument(buffers, state, text.input_size, text.text_start, report);
-  if (!scanned.ok()) return scanned;
+  // A run that ends in the middle of the scan leaves the loads written out
+  // so far in the file, as it would with one write for each: whether the
+  // scan gives up (no memory for a rebuild) or an exception leaves it (a
+  // refused read).
+  Status scanned;
+  try {
+    scanned = ScanDocument(buffers, state, text.input_size, text.text_start, report);
+  } catch (...) {
+    buffers.WriteHeldLoads();
+    throw;
+  }
+  if (!scanned.ok()) {
+    buffers.WriteHeldLoads();
+    return scanned;
+  }
   buffers.FlushOutput();
   return {};
 }

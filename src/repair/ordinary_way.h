@@ -33,7 +33,9 @@ Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers&
                                        wp5::PrefixQuestions& questions, RepairReport* report = nullptr);
 
 // Scans the text that follows, reporting each repair, and flushes the
-// OutputBuffer. On a failure the bytes still buffered are not written.
+// OutputBuffer. When the scan gives up (a failure comes back) or ends by an
+// exception (a refused read), the file is left with the loads written out
+// so far and none of the bytes still buffered.
 Status RepairText(StreamBuffers& buffers, ScanState& state, const DocumentText& text,
                   RepairReport* report = nullptr);
 

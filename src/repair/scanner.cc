@@ -4,6 +4,7 @@
 
 #include "repair/embedded_text.h"
 #include "repair/length_repair.h"
+#include "repair/sound_stretch.h"
 #include "repair/window_bytes.h"
 #include "wp5/code_tables.h"
 
@@ -26,10 +27,13 @@ class Scanner {
       if (x == 0) {
         b_.scan_pos += 1;  // a 0x00 where a step starts is a stray byte
       } else {
-        PassTextRun();
+        PassSoundStretch(b_, kRefillThreshold);  // this run and what soundly follows
       }
     } else if (wp5::IsFixedCode(x)) {
-      PassFixedCode(x);
+      if (PassSoundStretch(b_, kRefillThreshold) == 0) {
+        b_.AddFixMarker();
+        b_.scan_pos += 1;  // the bytes behind the lead byte are classed on their own
+      }
     } else if (wp5::IsInvalidCodeByte(x)) {
       b_.AddFixMarker();
       SkipRunOf([](uint8_t y) { return wp5::IsInvalidCodeByte(y); });
@@ -91,23 +95,6 @@ class Scanner {
   void PassWhole(int total) {
     b_.AppendOutput(Here(), static_cast<size_t>(total));
     b_.scan_pos += total;
-  }
-
-  void PassTextRun() {
-    const int n = TextRunLength(Here(), b_.window_length - b_.scan_pos + 1);
-    b_.AppendOutput(Here(), static_cast<size_t>(n));
-    b_.scan_pos += n;
-  }
-
-  void PassFixedCode(uint8_t x) {
-    const int len = wp5::FixedCodeLength(x);
-    const int last = b_.scan_pos + len - 1;
-    if (last <= b_.window_length && b_.At(last) == x) {
-      PassWhole(len);
-    } else {
-      b_.AddFixMarker();
-      b_.scan_pos += 1;  // the bytes behind the lead byte are classed on their own
-    }
   }
 
   template <typename InRun>

@@ -1,6 +1,7 @@
 #include "repair/stream_buffers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "util/text.h"
@@ -10,12 +11,18 @@ namespace tova::repair {
 namespace {
 // Compact rather than read less than this: keeps every read call large.
 constexpr size_t kMinRead = 64 * 1024;
+// A window piece shorter than this is copied at once rather than begin a
+// stretch: in damaged text the next piece rarely follows it.
+constexpr size_t kShortestStretch = 32;
 static_assert(kReadAheadSize >= 2 * static_cast<int>(kMinRead));
 }  // namespace
 
-StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]()) {}
+// Left uninitialised: only bytes read from a file are ever looked at, and a
+// short run touches only the pages it reads into.
+StreamBuffers::StreamBuffers() : store_(new uint8_t[kStoreSize]) {}
 
 void StreamBuffers::DropReadAhead() {
+  passed_begin_ = passed_end_ = nullptr;
   view_ = 0;
   stored_end_ = 0;
   input_ended_ = false;
@@ -56,9 +63,11 @@ void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   scan_pos = 1;
   output_free = kOutputBufferSize;
   output_next = 1;
+  output_batch_.Clear();
 }
 
 void StreamBuffers::RefillWindow() {
+  CopyPassedStretch();
   const int keep = std::max(0, window_length - scan_pos + 1);
   // The bytes before scan_pos are consumed: the view moves past them, which
   // puts the kept tail at position 1 with the following input behind it.
@@ -73,34 +82,68 @@ void StreamBuffers::RefillWindow() {
   scan_pos = 1;
 }
 
-void StreamBuffers::AppendOutput(const uint8_t* bytes, size_t count) {
-  if (static_cast<size_t>(output_free) < count) {
-    if (output_next > 1) output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1));
-    output_next = 1;
-    output_free = kOutputBufferSize;
+void StreamBuffers::WriteOutLoad() {
+  const auto size = static_cast<size_t>(output_next - 1);
+  if (size > 0) {
+    output_batch_.LoadWrittenOut(*output_, size);
+    if (on_write_out) on_write_out(size);
   }
+  output_next = 1;
+  output_free = kOutputBufferSize;
+}
+
+void StreamBuffers::CopyPassedStretchNow() {
+  const auto count = static_cast<size_t>(passed_end_ - passed_begin_);
+  std::memcpy(output_batch_.Load() + (static_cast<size_t>(output_next - 1) - count), passed_begin_, count);
+  passed_begin_ = passed_end_ = nullptr;
+}
+
+void StreamBuffers::AppendOtherPiece(const uint8_t* bytes, size_t count) {
+  CopyPassedStretch();
+  if (static_cast<size_t>(output_free) < count) WriteOutLoad();
   if (count > kOutputBufferSize) {
+    // Its head is written out on its own, its last 25000 bytes buffered,
+    // so the marker rule still sees the bytes appended last.
     const size_t head = count - kOutputBufferSize;
-    output_->Write(bytes, head);
+    output_batch_.HoldPiece(*output_, bytes, head);
+    if (on_write_out) on_write_out(head);
     bytes += head;
     count = kOutputBufferSize;
   }
-  std::memcpy(output_buffer_.data() + (output_next - 1), bytes, count);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
+  const uintptr_t store = reinterpret_cast<uintptr_t>(store_.get());
+  if (count >= kShortestStretch && at >= store && at < store + kStoreSize) {
+    passed_begin_ = bytes;  // window bytes: a new stretch
+    passed_end_ = bytes + count;
+  } else {
+    std::memcpy(output_batch_.Load() + (output_next - 1), bytes, count);
+  }
   output_next += static_cast<int>(count);
   output_free -= static_cast<int>(count);
 }
 
 void StreamBuffers::AddFixMarker() {
+  CopyPassedStretch();
   const auto* marker = reinterpret_cast<const uint8_t*>(kFixMarker.data());
   const int n = static_cast<int>(kFixMarker.size());
   if (output_next > n &&
-      BytesEqual(output_buffer_.data() + (output_next - 1 - n), marker, static_cast<size_t>(n))) {
+      BytesEqual(output_batch_.Load() + (output_next - 1 - n), marker, static_cast<size_t>(n))) {
     return;
   }
   AppendOutput(marker, static_cast<size_t>(n));
 }
 
-void StreamBuffers::FlushOutput() { output_->Write(output_buffer_.data(), static_cast<size_t>(output_next - 1)); }
+void StreamBuffers::FlushOutput() {
+  CopyPassedStretch();
+  const auto size = static_cast<size_t>(output_next - 1);
+  output_batch_.WriteAll(*output_, size);
+  if (size > 0 && on_write_out) on_write_out(size);
+}
+
+void StreamBuffers::WriteHeldLoads() {
+  CopyPassedStretch();
+  output_batch_.WriteHeldLoads(*output_, static_cast<size_t>(output_next - 1));
+}
 
 int64_t CopyFileBlock(StreamBuffers& buffers, File& from, File& to, int64_t count) {
   int64_t copied = 0;

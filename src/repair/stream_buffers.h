@@ -1,11 +1,12 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 
+#include "repair/output_batch.h"
 #include "util/file.h"
 
 namespace tova::repair {
@@ -16,6 +17,9 @@ inline constexpr std::string_view kFixMarker = "**FIX**";
 // The scan's input is read from the file in blocks of about this size; the
 // InputWindow slides over them.
 inline constexpr int kReadAheadSize = 256 * 1024;
+// The longest piece appended: a rebuilt code whose length word still fits
+// 16 bits. Beyond the OutputBuffer's size its head is written out alone.
+inline constexpr size_t kLongestPiece = 0xFFFF + 4;
 
 // The two fixed buffers through which the document text streams.
 //
@@ -34,6 +38,10 @@ inline constexpr int kReadAheadSize = 256 * 1024;
 //
 // The OutputBuffer holds repaired bytes not yet written; output_next - 1 of
 // them are buffered, and output_next - 1 + output_free == kOutputBufferSize.
+// Its rule alone decides what is appended and when a load is written out,
+// and the marker rule looks only at the buffered bytes. The loads it writes
+// out reach the file in batches of at least 1 MiB (OutputBatch); a run that
+// ends early writes the held ones out with WriteHeldLoads.
 class StreamBuffers {
  public:
   StreamBuffers();
@@ -71,14 +79,27 @@ class StreamBuffers {
 
   // Appends count bytes to the OutputBuffer, writing the buffered bytes out
   // first when the piece does not fit. A piece larger than the whole buffer
-  // (only a rebuilt code can be one) has its head written straight to the
-  // file and its last 25000 bytes buffered, so the marker rule still sees
-  // the bytes appended last.
-  void AppendOutput(const uint8_t* bytes, size_t count);
+  // (only a rebuilt code can be one) has its head written out on its own
+  // and its last 25000 bytes buffered, so the marker rule still sees the
+  // bytes appended last.
+  void AppendOutput(const uint8_t* bytes, size_t count) {
+    // The common case: the next stretch of window bytes, which joins the
+    // one already passed; it is copied with it later.
+    if (bytes == passed_end_ && count <= static_cast<size_t>(output_free)) {
+      passed_end_ += count;
+      output_next += static_cast<int>(count);
+      output_free -= static_cast<int>(count);
+      return;
+    }
+    AppendOtherPiece(bytes, count);
+  }
   // Appends "**FIX**" unless the buffered bytes already end with it.
   void AddFixMarker();
   // Writes the buffered bytes to the output file.
   void FlushOutput();
+  // For a run that ends in the middle of the scan: makes the output file
+  // hold every load written out so far, and none of the buffered bytes.
+  void WriteHeldLoads();
 
   // Scan state of the InputWindow.
   int window_length = 0;   // 0 .. kInputWindowSize
@@ -89,14 +110,30 @@ class StreamBuffers {
   // OutputBuffer state.
   int output_next = 1;
   int output_free = kOutputBufferSize;
-  const uint8_t* OutputData() const { return output_buffer_.data(); }
+  const uint8_t* OutputData() const { return output_batch_.Load(); }
 
   // Called once per refill: the progress dot.
   std::function<void()> on_refill;
+  // Called with the size of each load the OutputBuffer writes out, the last
+  // (FlushOutput's) included, empty ones not: the 25000-byte rule's blocks,
+  // whichever batches the file gets them in. For tests.
+  std::function<void(size_t)> on_write_out;
 
  private:
   static constexpr size_t kStoreSize = kInputWindowSize + kReadAheadSize;
 
+  // The buffered bytes, output_next - 1 of them, are written out.
+  void WriteOutLoad();
+  // AppendOutput's general case: a piece that is not the next window
+  // stretch, or does not fit.
+  void AppendOtherPiece(const uint8_t* bytes, size_t count);
+  // Copies the passed window stretch into the OutputBuffer. Done before
+  // anything looks at the buffered bytes, appends a piece from elsewhere,
+  // or moves bytes in the store.
+  void CopyPassedStretch() {
+    if (passed_end_ != passed_begin_) CopyPassedStretchNow();
+  }
+  void CopyPassedStretchNow();
   // Forgets any read-ahead: the window is used for something else.
   void DropReadAhead();
   // Makes the store hold input up to the view's end (view_ + 15000) unless
@@ -106,10 +143,17 @@ class StreamBuffers {
   File* input_ = nullptr;
   File* output_ = nullptr;
   std::unique_ptr<uint8_t[]> store_;
+  // Window bytes appended to the OutputBuffer but not yet copied there:
+  // consecutive pieces passed unchanged (text runs, sound codes) make one
+  // stretch, copied at once. They are the last buffered bytes. The scan
+  // never changes a byte it has passed, so the store holds them until the
+  // copy.
+  const uint8_t* passed_begin_ = nullptr;
+  const uint8_t* passed_end_ = nullptr;
   size_t view_ = 0;         // store index of window position 1
   size_t stored_end_ = 0;   // store[view_ .. stored_end_) is input in file order
   bool input_ended_ = false;  // a read delivered less than asked
-  std::array<uint8_t, kOutputBufferSize> output_buffer_{};
+  OutputBatch output_batch_{std::max<size_t>(kOutputBufferSize, kLongestPiece - kOutputBufferSize)};
 };
 
 // Copies count bytes from the current position of from to the current

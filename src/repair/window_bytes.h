@@ -12,6 +12,7 @@
 #endif
 
 #include "repair/stream_buffers.h"
+#include "wp5/code_tables.h"
 
 namespace tova::repair {
 
@@ -22,18 +23,49 @@ inline void SetWordAt(StreamBuffers& b, int at, int value) {
   b.At(at + 1) = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
+// Whether the fixed-length code at code, of which available bytes are
+// valid data, ends with its own code byte.
+inline bool FixedCodeIsSound(const uint8_t* code, int available) {
+  const int last = wp5::FixedCodeLength(code[0]) - 1;
+  return last < available && code[last] == code[0];
+}
+
+// Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.
+inline uint64_t CodeBytesOf16(const uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top_bits), top_bits)));
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 16; ++k) mask |= static_cast<uint64_t>(p[k] >= 0xC0) << k;
+  return mask;
+#endif
+}
+
+// Bit k set where p[k] is a code byte (0xC0 and up), for k < 64.
+inline uint64_t CodeBytesOf64(const uint8_t* p) {
+  return CodeBytesOf16(p) | CodeBytesOf16(p + 16) << 16 | CodeBytesOf16(p + 32) << 32 | CodeBytesOf16(p + 48) << 48;
+}
+
 // The number of consecutive bytes below 0xC0 at p, at most max. A byte is
-// >= 0xC0 exactly when its two top bits are set; that is tested sixteen
-// bytes at a time where SSE2 is there, else eight at a time, and byte by
-// byte for the tail.
+// >= 0xC0 exactly when its two top bits are set. Where SSE2 is there that
+// is tested sixteen bytes at a time: once for a short run, then 64 bytes at
+// a time with one branch, then in blocks of sixteen; else eight at a time.
+// The tail goes byte by byte.
 inline int TextRunLength(const uint8_t* p, int max) {
   int n = 0;
 #if defined(__SSE2__)
-  const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xC0));
+  if (max >= 16) {
+    if (const uint64_t code_bytes = CodeBytesOf16(p)) return std::countr_zero(code_bytes);
+    n = 16;
+  }
+  while (n + 64 <= max) {
+    if (const uint64_t code_bytes = CodeBytesOf64(p + n)) return n + std::countr_zero(code_bytes);
+    n += 64;
+  }
   while (n + 16 <= max) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
-    const int code_bytes = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, top_bits), top_bits));
-    if (code_bytes != 0) return n + std::countr_zero(static_cast<unsigned>(code_bytes));
+    if (const uint64_t code_bytes = CodeBytesOf16(p + n)) return n + std::countr_zero(code_bytes);
     n += 16;
   }
 #endif

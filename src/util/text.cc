@@ -25,8 +25,6 @@ std::string UpperCase(std::string text) {
   return text;
 }
 
-bool BytesEqual(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
-
 size_t LeadingSpan(std::string_view chars, std::string_view text) {
   size_t n = 0;
   while (n < text.size() && chars.find(text[n]) != std::string_view::npos) ++n;

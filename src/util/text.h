@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ void TrimTrailing(std::string& text, char c);
 void UpperCaseLetters(std::string& text);
 std::string UpperCase(std::string text);
 
-bool BytesEqual(const void* a, const void* b, size_t n);
+// Inline: the repair engine asks it for every marker it may write.
+inline bool BytesEqual(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
 // Number of leading characters of text that occur in chars.
 size_t LeadingSpan(std::string_view chars, std::string_view text);

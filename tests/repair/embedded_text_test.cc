@@ -144,9 +144,9 @@ TEST(EmbeddedText, RebuiltCodeLargerThanTheOutputBuffer) {
   ASSERT_GT(rebuilt.size(), 25000u);
   const RepairRun run = RepairTextOf(Cat({Text("abc"), D7s3(bad), Text("z")}));
   EXPECT_EQ(run.text, Cat({Text("abc"), rebuilt, Text("z")}));
-  // The buffered bytes first, the piece's head straight out, its last
+  // The buffered bytes first, the piece's head on its own, its last
   // 25000 bytes through the buffer, which the next byte then writes out.
-  EXPECT_EQ(run.text_writes, (std::vector<size_t>{3, rebuilt.size() - 25000, 25000, 1}));
+  EXPECT_EQ(run.loads, (std::vector<size_t>{3, rebuilt.size() - 25000, 25000, 1}));
 }
 
 TEST(EmbeddedText, CodeTooLargeToRebuildPassesAsFound) {

@@ -1,6 +1,8 @@
 // The engine against the plain reference of the Ordinary Way: for every
-// document below, the output file, the progress dots and the block writes
-// of the repaired text must be the same.
+// document below, the output file, the progress dots and the loads of the
+// repaired text must be the same. The reference writes each load with its
+// own call, as the DOS program did; the engine writes them in batches,
+// which must end where loads end.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,7 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
   ScriptedQuestions questions(true, 0, false);
   RepairRun run;
   shared->on_refill = [&run] { ++run.dots; };
+  shared->on_write_out = [&run](size_t size) { run.loads.push_back(size); };
   repair::ScanState state;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, *shared, questions);
   if (!text.ok()) ADD_FAILURE() << text.failure().message;
@@ -56,6 +59,7 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
     EXPECT_TRUE(repair::RepairText(*shared, state, *text).ok());
   }
   shared->on_refill = nullptr;
+  shared->on_write_out = nullptr;
   run.output = output.bytes();
   run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),
                          output.write_sizes().end());
@@ -76,12 +80,9 @@ class Differ {
     ++documents_;
     const RepairRun engine = RunEngine(doc, shared_.get());
     const ReferenceRun reference = ReferenceRepair(doc);
-    std::vector<size_t> engine_writes;
-    for (size_t w : engine.text_writes) {
-      if (w > 0) engine_writes.push_back(w);
-    }
+    ExpectBatchedWrites(engine.loads, engine.text_writes);
     if (engine.output == reference.output && engine.dots == reference.dots &&
-        engine_writes == reference.text_writes) {
+        engine.loads == reference.text_writes) {
       return true;
     }
     if (const char* dump = std::getenv("TOVA_REFERENCE_DUMP")) {
@@ -93,7 +94,7 @@ class Differ {
       while (at < engine.output.size() && at < reference.output.size() && engine.output[at] == reference.output[at]) ++at;
       const size_t from = at < 24 ? 0 : at - 24;
       ADD_FAILURE() << what << ": input " << doc.size() << " bytes; engine output " << engine.output.size()
-                    << " bytes, " << engine.dots << " dots, " << engine_writes.size() << " writes; reference "
+                    << " bytes, " << engine.dots << " dots, " << engine.loads.size() << " loads; reference "
                     << reference.output.size() << " bytes, " << reference.dots << " dots, "
                     << reference.text_writes.size() << " writes; first difference at output offset " << at
                     << "\n  engine:    " << Hex(engine.output, from, 64)
@@ -241,6 +242,20 @@ TEST(ReferenceDifferential, RandomBytes) {
   }
   differ.Same(Document(RandomBytes(100000, seed)), "100000 random bytes");
   differ.Same(Document(GeneratedText(200000, seed)), "200000 bytes of sound generated text");
+}
+
+// Documents several times the read-ahead: the store is compacted and read
+// into again and again while passed text waits to be copied out, and the
+// output goes out in many batches.
+TEST(ReferenceDifferential, DocumentsOfSeveralMegabytes) {
+  const uint32_t seed = Seed();
+  DamagedTextGenerator gen(seed ^ 0xB16);
+  Differ differ;
+  for (int k = 0; k < 4; ++k) {
+    Bytes text = GeneratedText(1500000 + static_cast<size_t>(k) * 700000, seed + static_cast<uint32_t>(k));
+    for (int d = 0; d < k * 3; ++d) gen.Damage(text);
+    differ.Same(Document(text), "document " + std::to_string(k) + " of " + std::to_string(text.size()) + " bytes");
+  }
 }
 
 TEST(ReferenceDifferential, FuzzSeeds) {

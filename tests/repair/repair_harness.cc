@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "repair/ordinary_way.h"
+#include "repair/output_batch.h"
 #include "util/file.h"
 
 namespace tova::test {
@@ -16,6 +17,7 @@ RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool a
   repair::StreamBuffers buffers;
   RepairRun run;
   buffers.on_refill = [&run] { ++run.dots; };
+  buffers.on_write_out = [&run](size_t size) { run.loads.push_back(size); };
   repair::ScanState own_state;
   repair::ScanState& scan_state = state ? *state : own_state;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
@@ -32,7 +34,24 @@ RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool a
   run.text.assign(run.output.begin() + static_cast<std::ptrdiff_t>(prefix_size), run.output.end());
   run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),
                          output.write_sizes().end());
+  ExpectBatchedWrites(run.loads, run.text_writes);
   return run;
+}
+
+void ExpectBatchedWrites(const std::vector<size_t>& loads, const std::vector<size_t>& writes) {
+  size_t load_end = 0;
+  size_t write_end = 0;
+  auto load = loads.begin();
+  for (size_t k = 0; k < writes.size(); ++k) {
+    if (writes[k] == 0) continue;
+    if (k + 1 < writes.size()) {
+      EXPECT_GE(writes[k], repair::kOutputBatchSize) << "write " << k;
+    }
+    write_end += writes[k];
+    while (load != loads.end() && load_end < write_end) load_end += *load++;
+    EXPECT_EQ(load_end, write_end) << "write " << k << " ends inside a load";
+  }
+  EXPECT_TRUE(load == loads.end()) << "loads that never reached the file";
 }
 
 RepairRun RepairTextOf(const Bytes& text, repair::ScanState* state) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the Ordinary Way on documents held in memory and reports what a
-// test looks at: the repaired text, the progress dots and the output's
-// block writes.
+// test looks at: the repaired text, the progress dots, the loads the
+// OutputBuffer wrote out and the output's block writes.
 
 #include <cstdint>
 #include <string>
@@ -24,9 +24,14 @@ struct RepairRun {
   Bytes output;                    // the whole output file
   Bytes text;                      // what follows the output's prefix
   int dots = 0;                    // refills of the window
-  std::vector<size_t> text_writes;  // block writes of the repaired text
-  std::string failure;             // the message of a run that gave up, or ""
+  std::vector<size_t> loads;        // loads of the repaired text the OutputBuffer wrote out
+  std::vector<size_t> text_writes;  // block writes of the repaired text to the file
+  std::string failure;              // the message of a run that gave up, or ""
 };
+
+// Checks how the loads reached the file: in blocks of at least the batch
+// size, the last excepted, each ending where a load ends.
+void ExpectBatchedWrites(const std::vector<size_t>& loads, const std::vector<size_t>& writes);
 
 // The whole document through the Ordinary Way (locked documents answered
 // as not locked unless told otherwise).

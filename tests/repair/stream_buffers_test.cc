@@ -8,6 +8,7 @@
 #include <random>
 
 #include "repair_harness.h"
+#include "util/fatal.h"
 
 namespace tova::test {
 namespace {
@@ -144,13 +145,17 @@ TEST(InputWindow, RefillPastTheEndKeepsNothingAndReadsAFullWindow) {
   EXPECT_EQ(b.input_left, 40000 - 30000);
 }
 
+// The OutputBuffer's write-outs are its loads; the file gets them in
+// batches.
 struct OutputFixture {
   MemoryFile out;
   MemoryFile two{Bytes{'a', 'b'}};
   StreamBuffers b;
+  std::vector<size_t> loads;
   OutputFixture() {
     b.Attach(&two, &out);
     b.FillWindow(2, 0);  // resets the OutputBuffer
+    b.on_write_out = [this](size_t size) { loads.push_back(size); };
   }
   void Append(size_t count, uint8_t value = 'x') {
     Bytes piece(count, value);
@@ -162,10 +167,10 @@ TEST(OutputBuffer, PieceFillingTheBufferExactlyIsNotWrittenYet) {
   OutputFixture f;
   f.Append(10000);
   f.Append(15000);
-  EXPECT_TRUE(f.out.write_sizes().empty());
+  EXPECT_TRUE(f.loads.empty());
   EXPECT_EQ(f.b.output_free, 0);
   f.Append(1);
-  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{25000}));
+  EXPECT_EQ(f.loads, (std::vector<size_t>{25000}));
   EXPECT_EQ(f.b.output_next, 2);
 }
 
@@ -173,11 +178,11 @@ TEST(OutputBuffer, PieceThatDoesNotFitStartsAFreshBuffer) {
   OutputFixture f;
   f.Append(20000);
   f.Append(5001);
-  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{20000}));
+  EXPECT_EQ(f.loads, (std::vector<size_t>{20000}));
   EXPECT_EQ(f.b.output_next, 5002);
   EXPECT_EQ(f.b.output_next - 1 + f.b.output_free, kOutputBufferSize);
   f.b.FlushOutput();
-  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{20000, 5001}));
+  EXPECT_EQ(f.loads, (std::vector<size_t>{20000, 5001}));
 }
 
 TEST(OutputBuffer, PieceLargerThanTheBufferLosesNothing) {
@@ -187,8 +192,75 @@ TEST(OutputBuffer, PieceLargerThanTheBufferLosesNothing) {
   for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<uint8_t>(k % 253);
   f.b.AppendOutput(big.data(), big.size());
   f.b.FlushOutput();
-  EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{100, 35000, 25000}));
+  EXPECT_EQ(f.loads, (std::vector<size_t>{100, 35000, 25000}));
   EXPECT_EQ(f.out.bytes(), Cat({Bytes(100, 'a'), big}));
+}
+
+// Pieces of every size up to the buffer's, with markers between: the file
+// gets the loads in blocks of at least 1 MiB that end where loads end, and
+// never a byte still buffered.
+TEST(OutputBuffer, LoadsReachTheFileInLargeBatches) {
+  OutputFixture f;
+  std::mt19937 rng(99);
+  Bytes appended;
+  while (appended.size() < 5 * repair::kOutputBatchSize) {
+    if (rng() % 5 == 0) {
+      f.b.AddFixMarker();
+      if (!std::equal(appended.end() - 7, appended.end(), Fix().begin())) appended = Cat({appended, Fix()});
+    } else {
+      const size_t count = 1 + rng() % kOutputBufferSize;
+      f.Append(count, static_cast<uint8_t>('a' + appended.size() % 26));
+      appended.insert(appended.end(), count, static_cast<uint8_t>('a' + (appended.size()) % 26));
+    }
+    size_t loaded = 0;
+    for (size_t load : f.loads) loaded += load;
+    ASSERT_LE(f.out.bytes().size(), loaded);
+    ASSERT_LT(loaded - f.out.bytes().size(), repair::kOutputBatchSize);
+  }
+  f.b.FlushOutput();
+  EXPECT_TRUE(f.out.bytes() == appended);
+  ExpectBatchedWrites(f.loads, f.out.write_sizes());
+  EXPECT_LE(f.out.write_sizes().size(), appended.size() / repair::kOutputBatchSize + 1);
+}
+
+TEST(OutputBuffer, HeldLoadsAreWrittenOnRequestAndTheBufferedBytesStay) {
+  OutputFixture f;
+  f.Append(20000, 'a');
+  f.Append(20000, 'b');
+  f.Append(20000, 'c');
+  EXPECT_EQ(f.loads, (std::vector<size_t>{20000, 20000}));
+  EXPECT_TRUE(f.out.bytes().empty());
+  f.b.WriteHeldLoads();
+  EXPECT_TRUE(f.out.bytes() == Cat({Bytes(20000, 'a'), Bytes(20000, 'b')}));
+  // The buffer goes on as before: it still ends with the c's.
+  f.Append(1, '*');
+  f.b.AddFixMarker();
+  f.b.FlushOutput();
+  EXPECT_TRUE(f.out.bytes() == Cat({Bytes(20000, 'a'), Bytes(20000, 'b'), Bytes(20000, 'c'), Text("*"), Fix()}));
+}
+
+// A file that refuses every write.
+struct RefusingFile : MemoryFile {
+  void Write(const void*, size_t) override {
+    ++attempts;
+    throw IoFailure("write", Name(), 28);
+  }
+  int attempts = 0;
+};
+
+TEST(OutputBuffer, AWriteThatFailedIsNotTriedAgain) {
+  RefusingFile out;
+  MemoryFile two{Bytes{'a', 'b'}};
+  StreamBuffers b;
+  b.Attach(&two, &out);
+  b.FillWindow(2, 0);
+  const Bytes piece(kOutputBufferSize, 'x');
+  EXPECT_THROW(
+      for (size_t k = 0; k <= repair::kOutputBatchSize / piece.size() + 1; ++k) b.AppendOutput(piece.data(), piece.size()),
+      IoFailure);
+  EXPECT_EQ(out.attempts, 1);
+  b.WriteHeldLoads();
+  EXPECT_EQ(out.attempts, 1);
 }
 
 TEST(FixMarker, ConsecutiveMarkersCollapse) {
@@ -212,7 +284,7 @@ TEST(FixMarker, OnlyBufferedBytesAreCompared) {
     f.b.AppendOutput(tail.data(), tail.size());
     f.b.AddFixMarker();
     f.b.FlushOutput();
-    EXPECT_EQ(f.out.write_sizes(), (std::vector<size_t>{25000, held + 7})) << held;
+    EXPECT_EQ(f.loads, (std::vector<size_t>{25000, held + 7})) << held;
     EXPECT_EQ(f.out.bytes(), Cat({Bytes(kOutputBufferSize - 7, 'a'), marker, tail, marker})) << held;
   }
   // At the start of the scan nothing is buffered.

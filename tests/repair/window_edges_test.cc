@@ -14,7 +14,7 @@ struct EdgeCase {
   Bytes text;
   Bytes expected;
   int dots;
-  std::vector<size_t> writes;  // empty: not checked
+  std::vector<size_t> loads;  // the OutputBuffer's write-outs; empty: not checked
 };
 
 TEST(WindowEdges, RefillsAndWriteOuts) {
@@ -44,8 +44,8 @@ TEST(WindowEdges, RefillsAndWriteOuts) {
     EXPECT_EQ(run.text.size(), c.expected.size());
     EXPECT_TRUE(run.text == c.expected);
     EXPECT_EQ(run.dots, c.dots);
-    if (!c.writes.empty()) {
-      EXPECT_EQ(run.text_writes, c.writes);
+    if (!c.loads.empty()) {
+      EXPECT_EQ(run.loads, c.loads);
     }
   }
 }
