@@ -28,14 +28,8 @@ bool FrameIsIntact(const StreamBuffers& b, int at, int& total);
 // equal to value, or count if none is (0 when count is 0 or less).
 int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at);
 
-// For the code at scan_pos whose frame was found damaged (its caller has
-// written the marker): a subgroup with a known length gets that length word
-// and passes if its frame then holds; otherwise the code byte is dropped and
-// the scan moves on to the next byte equal to code within a bounded
-// distance. Leaves scan_pos at least one past the code byte.
-void RepairCodeLength(StreamBuffers& b, uint8_t code);
-
-// The search bounds after a dropped code byte.
+// The search bounds after a dropped code byte (the length repair itself is
+// MendOrDropCode, code_rules.h, shared by both walks).
 inline constexpr int kBadSubgroupSearch = 10;
 inline constexpr int kVaryingLengthSearch = 20;
 

@@ -93,8 +93,9 @@ class StreamBuffers {
     }
     AppendOtherPiece(bytes, count);
   }
-  // Appends "**FIX**" unless the buffered bytes already end with it.
-  void AddFixMarker();
+  // Appends "**FIX**" unless the buffered bytes already end with it (the
+  // marker rule, fix_marker.h); returns whether it did.
+  bool AddFixMarker();
   // Writes the buffered bytes to the output file.
   void FlushOutput();
   // For a run that ends in the middle of the scan: makes the output file
