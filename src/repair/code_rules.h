@@ -81,8 +81,23 @@ inline void DropCode(Walk& w, int at, int limit, SearchReach reach) {
   w.set_pos(next);
 }
 
-// A fixed-length code 0xC0-0xC7: whole when its two ends agree; otherwise
-// marked, and its lead byte dropped (or, inside a rebuilt code, kept).
+// A fixed-length code 0xC0-0xC7 whose two ends differ (or whose end lies
+// past the valid data): marked, and its lead byte dropped (or, inside a
+// rebuilt code, kept).
+template <class Walk>
+inline void MarkDamagedFixedCode(Walk& w, uint8_t code) {
+  const int at = w.pos();
+  w.Mark(at);
+  if constexpr (Walk::kKeepsDamagedLeadByte) {
+    Note(w, RepairKind::kFixedCodeMarked, at, 0, 0, code);
+    w.EmitWindow(at, 1);
+  } else {
+    Note(w, RepairKind::kFixedCodeDropped, at, 1, 0, code);
+  }
+  w.set_pos(at + 1);  // the bytes behind the lead byte are classed on their own
+}
+
+// A fixed-length code 0xC0-0xC7: whole when its two ends agree.
 template <class Walk>
 inline void PassFixedCode(Walk& w, uint8_t code) {
   StreamBuffers& b = w.buffers();
@@ -93,14 +108,7 @@ inline void PassFixedCode(Walk& w, uint8_t code) {
     w.set_pos(at + len);
     return;
   }
-  w.Mark(at);
-  if constexpr (Walk::kKeepsDamagedLeadByte) {
-    Note(w, RepairKind::kFixedCodeMarked, at, 0, 0, code);
-    w.EmitWindow(at, 1);
-  } else {
-    Note(w, RepairKind::kFixedCodeDropped, at, 1, 0, code);
-  }
-  w.set_pos(at + 1);  // the bytes behind the lead byte are classed on their own
+  MarkDamagedFixedCode(w, code);
 }
 
 // A run of the invalid code bytes 0xC8-0xCF: one marker, the run removed.

@@ -33,11 +33,4 @@ bool FrameIsIntact(const StreamBuffers& b, int at, int& total) {
   return WordAt(b, at + n) == n && b.At(at + n + 2) == b.At(at + 1) && b.At(at + n + 3) == b.At(at);
 }
 
-int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at) {
-  if (count <= 0) return 0;
-  const uint8_t* from = b.Window() + (at - 1);
-  const void* hit = std::memchr(from, value, static_cast<size_t>(count));
-  return hit ? static_cast<int>(static_cast<const uint8_t*>(hit) - from) : count;
-}
-
 }  // namespace tova::repair

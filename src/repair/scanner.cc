@@ -43,7 +43,8 @@ class Scanner {
         Passed(PassSoundStretch(b_, kRefillThreshold));  // this run and what soundly follows
       }
     } else if (wp5::IsFixedCode(x)) {
-      if (Passed(PassSoundStretch(b_, kRefillThreshold)) == 0) PassFixedCode(*this, x);  // its ends differ
+      // The stretch passes a sound one; what it leaves is damaged.
+      if (Passed(PassSoundStretch(b_, kRefillThreshold)) == 0) MarkDamagedFixedCode(*this, x);
     } else if (wp5::IsInvalidCodeByte(x)) {
       RemoveInvalidBytes(*this);
     } else {
