@@ -111,16 +111,23 @@ inline void PassFixedCode(Walk& w, uint8_t code) {
   MarkDamagedFixedCode(w, code);
 }
 
-// A run of the invalid code bytes 0xC8-0xCF: one marker, the run removed.
-template <class Walk>
-inline void RemoveInvalidBytes(Walk& w) {
+// A run of bytes that in_run takes, up to the end of the valid data: one
+// marker, the run removed.
+template <class Walk, class InRun>
+inline void RemoveRun(Walk& w, RepairKind kind, InRun in_run) {
   StreamBuffers& b = w.buffers();
   const int at = w.pos();
   w.Mark(at);
   int q = at;
-  while (q <= b.window_length && wp5::IsInvalidCodeByte(b.At(q))) ++q;
-  Note(w, RepairKind::kInvalidBytesRemoved, at, q - at, 0, b.At(at));
+  while (q <= b.window_length && in_run(b.At(q))) ++q;
+  Note(w, kind, at, q - at, 0, b.At(at));
   w.set_pos(q);
+}
+
+// A run of the invalid code bytes 0xC8-0xCF.
+template <class Walk>
+inline void RemoveInvalidBytes(Walk& w) {
+  RemoveRun(w, RepairKind::kInvalidBytesRemoved, [](uint8_t y) { return wp5::IsInvalidCodeByte(y); });
 }
 
 // The length repair of a variable-length code whose frame was found

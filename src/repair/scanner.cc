@@ -149,12 +149,7 @@ class Scanner {
   // A run of 0xFF, or of 0xFE behind a broken frame: one marker, the run
   // removed.
   void RemoveStrayRun(uint8_t x) {
-    const int at = b_.scan_pos;
-    Mark(at);
-    int q = at;
-    while (q <= b_.window_length && b_.At(q) == x) ++q;
-    Note(*this, RepairKind::kStrayRunRemoved, at, q - at, 0, x);
-    b_.scan_pos = q;
+    RemoveRun(*this, RepairKind::kStrayRunRemoved, [x](uint8_t y) { return y == x; });
   }
 
   void PassOrRepairCode(uint8_t x, bool may_hold_text) {
