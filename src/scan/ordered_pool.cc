@@ -10,9 +10,11 @@
 
 namespace tova::scan {
 
-// Small files take microseconds each, so the threads share no lock on the
-// way: an index is claimed with one atomic add, and a thread wakes the
-// deliverer only when it finished the very index being waited for.
+// Small files take microseconds each, so nothing is signalled per file: an
+// index is claimed with one atomic add and marked finished with a store,
+// and the deliverer, when the next index is not finished yet, looks again
+// a moment later and then delivers all that finished meanwhile. Only a
+// thread that ran too far ahead sleeps until it is woken.
 void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
                 const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
   jobs = std::max(1, jobs);
@@ -23,7 +25,6 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
   std::atomic<size_t> done{0};
   std::atomic<int> workers_waiting{0};
   std::mutex mutex;
-  std::condition_variable deliverer_wakes;
   std::condition_variable workers_wake;
 
   auto worker_loop = [&](int worker) {
@@ -39,23 +40,21 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
       work(index, worker);
       finished[index].store(true);
       done.fetch_add(1);
-      if (index == delivered.load()) {
-        std::lock_guard lock(mutex);
-        deliverer_wakes.notify_one();
-      }
     }
   };
   std::vector<std::thread> threads;
   for (int w = 0; w < jobs && static_cast<size_t>(w) < count; ++w) threads.emplace_back(worker_loop, w);
 
+  using Clock = std::chrono::steady_clock;
+  auto last_idle = Clock::now();
   for (size_t next = 0; next < count;) {
     if (!finished[next].load()) {
-      std::unique_lock lock(mutex);
-      if (!deliverer_wakes.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished[next].load(); })) {
-        lock.unlock();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (Clock::now() - last_idle >= std::chrono::milliseconds(100)) {
         idle(done.load());
-        continue;
+        last_idle = Clock::now();
       }
+      continue;
     }
     deliver(next);
     delivered.store(++next);

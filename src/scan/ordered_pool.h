@@ -10,7 +10,7 @@ namespace tova::scan {
 // calls deliver(index) on the calling thread for each index in order, as
 // soon as it and all before it are done. At most ahead items run ahead of
 // delivery, so results do not pile up. While it waits the calling thread
-// calls idle(done) every tenth of a second or so. work must not throw.
+// calls idle(done) every tenth of a second. work must not throw.
 void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
                 const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle);
 

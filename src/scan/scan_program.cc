@@ -133,6 +133,33 @@ FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::S
   return report;
 }
 
+// A file scanned, its lines of the report written already: the threads
+// do that too, and its list of repairs is let go at once.
+struct Scanned {
+  FileReport report;
+  std::string text;
+};
+
+Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+  Scanned scanned{ScanOne(file, options, buffers), {}};
+  const FileReport& report = scanned.report;
+  if (options.json) {
+    scanned.text = JsonLine(report, !options.repair_into.empty());
+    scanned.text += '\n';
+  } else {
+    scanned.text = SummaryLine(report);
+    scanned.text += '\n';
+    if (options.detail) {
+      for (const std::string& line : DetailLines(report)) {
+        scanned.text += line;
+        scanned.text += '\n';
+      }
+    }
+  }
+  scanned.report.repairs = {};
+  return scanned;
+}
+
 }  // namespace
 
 int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals) {
@@ -156,7 +183,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::unique_ptr<repair::StreamBuffers>> buffers;
   for (int w = 0; w < jobs; ++w) buffers.push_back(std::make_unique<repair::StreamBuffers>());
-  std::vector<std::optional<FileReport>> reports(files.size());
+  std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
   ProgressBar bar(options.progress && terminals.err, files.size());
   const bool repair_into = !options.repair_into.empty();
@@ -167,22 +194,16 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   const size_t ahead = listing ? 4 * static_cast<size_t>(jobs) + 16 : 1024 + 64 * static_cast<size_t>(jobs);
   RunInOrder(
       files.size(), jobs, ahead,
-      [&](size_t index, int worker) { reports[index] = ScanOne(files[index], options, *buffers[static_cast<size_t>(worker)]); },
+      [&](size_t index, int worker) {
+        results[index] = ScanAndWrite(files[index], options, *buffers[static_cast<size_t>(worker)]);
+      },
       [&](size_t index) {
-        const FileReport& report = *reports[index];
-        totals.Add(report);
+        totals.Add(results[index]->report);
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
         if (terminals.out) bar.Clear();
-        if (options.json) {
-          out << JsonLine(report, repair_into) << '\n';
-        } else {
-          out << SummaryLine(report) << '\n';
-          if (options.detail) {
-            for (const std::string& line : DetailLines(report)) out << line << '\n';
-          }
-        }
-        reports[index].reset();
+        out << results[index]->text;
+        results[index].reset();
         bar.Update(index + 1);
       },
       [&](size_t done) {
