@@ -65,22 +65,32 @@ class Walker {
       out_.push_back({path, relative, std::strerror(errno), ""});
       return;
     }
-    std::vector<std::string> names;
+    // The entry's type as the folder tells it, so that a plain file costs
+    // no stat of its own; a file system that does not tell is asked.
+    std::vector<std::pair<std::string, unsigned char>> entries;
     while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") entries.emplace_back(std::move(name), entry->d_type);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [name, type] : entries) {
       const std::string child = Join(path, name);
       const std::string child_relative = relative.empty() ? name : relative + "/" + name;
-      struct stat link;
-      if (::lstat(child.c_str(), &link) != 0) continue;
-      if (S_ISDIR(link.st_mode)) {
+      bool folder = type == DT_DIR;
+      bool file = type == DT_REG;
+      if (type == DT_UNKNOWN) {
+        struct stat link;
+        if (::lstat(child.c_str(), &link) != 0) continue;
+        folder = S_ISDIR(link.st_mode);
+        file = S_ISREG(link.st_mode);
+        if (S_ISLNK(link.st_mode)) file = ::stat(child.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      } else if (type == DT_LNK) {
+        file = ::stat(child.c_str(), &st) == 0 && S_ISREG(st.st_mode);  // links to folders are not followed
+      }
+      if (folder) {
         Folder(child, child_relative);
-      } else if (S_ISREG(link.st_mode) || (S_ISLNK(link.st_mode) && ::stat(child.c_str(), &st) == 0 &&
-                                           S_ISREG(st.st_mode))) {
+      } else if (file) {
         out_.push_back({child, child_relative, "", ""});
       }
     }
