@@ -23,6 +23,11 @@
 #                with `cmake --preset bench` when missing).
 #   TOVA_BENCH_ROUNDS  rounds per comparison (default 7).
 #   TOVA_BENCH_SYNC  1 (default) or 0, see above.
+#   TOVA_BENCH_BASELINE  another build of the program (for instance one of
+#                the commit before a change): its time on the 256 MB
+#                document and on 64 MB of random bytes is measured in the
+#                same rounds, in turn with the program's, and the ratios
+#                printed; so a change is measured before and after.
 # Big files go to a temporary folder under /tmp and are deleted at the end.
 set -euo pipefail
 
@@ -132,6 +137,12 @@ echo "Program measured: $program_note"
 echo "$rounds rounds per comparison; medians, with the range over the rounds in brackets;" \
   "$([[ $sync_first != 0 ]] && echo "dirty data written before each run" || echo "no sync between runs")"
 
+baseline=${TOVA_BENCH_BASELINE:-}
+if [[ -n $baseline && ! -x $baseline ]]; then
+  echo "TOVA_BENCH_BASELINE: $baseline is not a program" >&2
+  exit 2
+fi
+
 # ---- 256 MB of document text ----------------------------------------------
 size256=$(stat -c %s "$work/text256.wp")
 cat "$work/text256.wp" >/dev/null  # into the page cache
@@ -156,6 +167,18 @@ rss1=$(peak_rss_kb "$work/text1.wp")
 rss256=$(peak_rss_kb "$work/text256.wp")
 echo "peak RSS: 1 MB input $rss1 KB, 256 MB input $rss256 KB; difference $((rss256 - rss1)) KB" \
   "(target <= 1024: $(verdict $((rss256 - rss1)) 1024 '<='))"
+
+# ---- before and after -----------------------------------------------------
+if [[ -n $baseline ]]; then
+  big_base() { "$baseline" "$work/text256.wp" "$work/base.out"; }
+  "$program" "$work/text256.wp" "$work/tova.cmp" >/dev/null 2>&1 </dev/null
+  "$baseline" "$work/text256.wp" "$work/base.cmp" >/dev/null 2>&1 </dev/null
+  if cmp -s "$work/tova.cmp" "$work/base.cmp"; then same="the same output"; else same="OUTPUTS DIFFER"; fi
+  rm -f "$work/tova.cmp" "$work/base.cmp"
+  measure big_tova big_base
+  echo "against the baseline ($baseline), 256 MB document text ($same): tova $(ms_figure times_big_tova)," \
+    "baseline $(ms_figure times_big_base); tova/baseline time = $(ratio_figure times_big_tova times_big_base)"
+fi
 rm -f "$work/text1.wp" "$work/text256.wp" "$work"/*.out
 
 # ---- random bytes ---------------------------------------------------------
@@ -167,6 +190,12 @@ scaling=$(ratio_median times_random_64 times_random_16)
 echo "random bytes: 16 MB $(ms_figure times_random_16), 64 MB $(ms_figure times_random_64);" \
   "64 MB / 16 MB = $(ratio_figure times_random_64 times_random_16) (target <= 4.5: $(verdict "$scaling" 4.5 '<='));" \
   "64 MB at $(throughput_figure times_random_64 "$size64")"
+if [[ -n $baseline ]]; then
+  random_base() { "$baseline" "$work/random64.wp" "$work/base.out"; }
+  measure random_64 random_base
+  echo "against the baseline, 64 MB of random bytes: tova $(ms_figure times_random_64)," \
+    "baseline $(ms_figure times_random_base); tova/baseline time = $(ratio_figure times_random_64 times_random_base)"
+fi
 rm -f "$work/random16.wp" "$work/random64.wp" "$work"/*.out
 
 # ---- a small document -----------------------------------------------------

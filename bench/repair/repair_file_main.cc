@@ -21,12 +21,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    tova::RunSettings settings;
     tova::wp5::FixedPrefixAnswers answers(true, 1, false);
-    tova::repair::RepairDocument(input, output, settings, answers);
+    const tova::Status repaired = tova::repair::RepairDocument(input, output, answers);
     output.Finish();
-  } catch (const tova::FatalErrorExit& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    if (!repaired.ok()) std::fprintf(stderr, "%s\n", repaired.failure().message.c_str());
   } catch (const tova::IoFailure& e) {
     std::fprintf(stderr, "%s\n", e.Report().c_str());
     return e.error_number();

@@ -20,7 +20,6 @@
 #include "surgery/drastic_surgery.h"
 #include "util/file.h"
 #include "util/output_file.h"
-#include "util/run_settings.h"
 
 namespace {
 
@@ -48,17 +47,17 @@ void BM_DrasticSurgery(benchmark::State& state, std::string input_name) {
   tova::repair::StreamBuffers buffers;
   int64_t bytes = 0;
   for (auto _ : state) {
-    tova::RunSettings settings;
-    settings.doc_start = 16;
+    tova::surgery::SurgeryRequest request;
+    request.doc_start = 16;
     tova::PosixFile input;
     tova::OutputFile output;
     if (!input.OpenForReading(input_name) || !output.Create(output_name)) {
       state.SkipWithError("cannot open the files");
       break;
     }
-    tova::surgery::RunDrasticSurgery(settings, buffers, input, output);
+    const auto done = tova::surgery::RunDrasticSurgery(request, buffers, input, output);
     output.Finish();
-    bytes += settings.input_size - settings.doc_start;
+    if (done.ok()) bytes += done->input_size - done->doc_start;
   }
   ::unlink(output_name.c_str());
   state.SetBytesProcessed(bytes);

@@ -22,6 +22,7 @@
 #include "ui/utf8.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
+#include "util/outcome.h"
 #include "util/text.h"
 
 namespace tova::app {
@@ -82,25 +83,38 @@ class ProgressDots {
   std::chrono::steady_clock::time_point last_shown_{};
 };
 
+// The engine gives up by returning a failure; the run then ends the way
+// every fatal error does, with its message.
+void EndOnFailure(const Status& status) {
+  if (!status.ok()) FatalError(status.failure().message, status.failure().detail);
+}
+
 void RunOrdinaryWay(ProgramState& state) {
   CreateOutputFile(state);
   MessageWindowQuestions questions;
   repair::StreamBuffers& buffers = *state.buffers;
-  int32_t text_start =
-      repair::CopyCheckedPrefix(state.input, state.output, buffers, state.settings, questions);
+  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(state.input, state.output, buffers, questions);
+  EndOnFailure(text.status());
   ui::ConsoleWrite("Working.");
   ui::ConsoleFlush();
   ProgressDots dots;
   buffers.on_refill = [&dots] { dots.Dot(); };
-  repair::RepairText(buffers, state.scan, state.settings, text_start);
+  const Status repaired = repair::RepairText(buffers, state.scan, *text);
   buffers.on_refill = nullptr;
+  EndOnFailure(repaired);
   FinishOutputFile(state);
   ui::ConsoleWrite("\n");
 }
 
 void RunDrasticSurgery(ProgramState& state) {
   CreateOutputFile(state);
-  surgery::RunDrasticSurgery(state.settings, *state.buffers, state.input, state.output);
+  const RunSettings& s = state.settings;
+  surgery::SurgeryRequest request;
+  request.doc_start = s.doc_start;
+  request.search_backward = s.search_backward;
+  request.use_donor = s.use_prefix_file;
+  request.donor_name = s.prefix_file_name;
+  EndOnFailure(surgery::RunDrasticSurgery(request, *state.buffers, state.input, state.output).status());
   FinishOutputFile(state);
 }
 

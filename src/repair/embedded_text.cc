@@ -5,9 +5,10 @@
 #include <new>
 #include <utility>
 
+#include "repair/code_rules.h"
+#include "repair/fix_marker.h"
 #include "repair/length_repair.h"
 #include "repair/window_bytes.h"
-#include "util/fatal.h"
 #include "wp5/code_tables.h"
 
 namespace tova::repair {
@@ -19,30 +20,79 @@ namespace {
 constexpr int kCountedLengthOffset = 119;
 constexpr int kDaTextStart = 122;
 
+class TextCodeRebuild;
+
+// The walk of one level's text, as the shared rules see it. i counts from
+// 1 at the code byte; the rules work in window positions.
+class LevelWalk {
+ public:
+  static constexpr bool kKeepsDamagedLeadByte = true;
+
+  LevelWalk(TextCodeRebuild& rebuild, int at, int src_len, size_t start, int& i)
+      : rebuild_(rebuild), at_(at), src_len_(src_len), start_(start), i_(i) {}
+
+  inline StreamBuffers& buffers();
+  inline ScanState& state();
+  int pos() const { return at_ + i_ - 1; }
+  void set_pos(int position) { i_ = position - at_ + 1; }
+  // The last byte of the text; the trailer follows it.
+  int end() const { return at_ + src_len_ - 1; }
+  // A nested code lies inside its container, which lies in the window.
+  bool Fits() const { return true; }
+  inline void EmitWindow(int position, int count);
+  inline void Emit(const uint8_t* bytes, size_t count);
+  inline void Mark(int position);
+  inline void SetWindowWord(int position, int value);
+  inline bool reporting() const;
+  inline void Record(Repair& r, int position);
+
+ private:
+  TextCodeRebuild& rebuild_;
+  int at_;
+  int src_len_;
+  size_t start_;
+  int& i_;
+};
+
 // One rebuild of a top-level code and of the codes nested in it. All levels
 // write into one growing buffer: a nested code is rebuilt in place at the
 // end of its container's bytes, so nothing is copied twice. Each level
 // knows where its own bytes begin (start), which is all the marker rule
 // and the length fix-up look at.
+//
+// Repairs are held until the level they belong to is kept: a level given up
+// for its size stands as it was found, and what was done inside it never
+// reaches the output. Their output offsets count from the rebuilt code's
+// first byte until then.
 class TextCodeRebuild {
  public:
-  TextCodeRebuild(StreamBuffers& b, ScanState& state, std::vector<uint8_t>& out)
-      : b_(b), state_(state), out_(out) {}
+  TextCodeRebuild(StreamBuffers& b, ScanState& state, std::vector<uint8_t>& out, const RebuildReport& report)
+      : b_(b), state_(state), out_(out), report_(report), held_reports_(state.rebuild_reports) {}
 
   bool Run(int at) {
     int total = 0;
     FrameIsIntact(b_, at, total);
     out_.clear();
+    held_reports_.clear();
     Claim(total);
     Rebuild(at);
+    if (!too_large_ && report_.report != nullptr) {
+      for (Repair& r : held_reports_) {
+        r.output_offset += report_.output_offset;
+        report_.report->Record(r);
+      }
+    }
+    held_reports_.clear();
     return !too_large_;
   }
 
  private:
+  friend class LevelWalk;
+
   const uint8_t* Ptr(int position) const { return b_.Window() + (position - 1); }
 
   [[noreturn]] void OutOfMemory() const {
-    FatalError(depth_ == 0 ? "Insufficient Memory" : "Insufficient memory");
+    throw RebuildOutOfMemory{depth_ == 0 ? "Insufficient Memory" : "Insufficient memory"};
   }
 
   // Four times the code's size for the level about to start.
@@ -69,13 +119,29 @@ class TextCodeRebuild {
   }
   void AppendWindow(int position, int count) { Append(Ptr(position), static_cast<size_t>(count)); }
 
-  // The marker, unless this level's own bytes already end with it.
-  void AddMarker(size_t start) {
-    const size_t n = kFixMarker.size();
-    if (out_.size() - start >= n && std::memcmp(out_.data() + out_.size() - n, kFixMarker.data(), n) == 0) {
-      return;
+  // The marker rule on this level's own bytes.
+  void AddMarker(size_t start, int position) {
+    if (!MarkerDue(out_.data() + start, out_.size() - start)) return;
+    if (report_.report != nullptr) {
+      Repair r;
+      r.kind = RepairKind::kMarkerWritten;
+      r.added = static_cast<int32_t>(kFixMarker.size());
+      Hold(r, position);
     }
-    Append(reinterpret_cast<const uint8_t*>(kFixMarker.data()), n);
+    Append(FixMarkerBytes(), kFixMarker.size());
+  }
+
+  // A repair made inside the level being walked, at window position
+  // position.
+  void Hold(Repair& r, int position) {
+    r.input_offset = report_.window_offset + position - 1;
+    r.output_offset = static_cast<int64_t>(out_.size());
+    r.depth = depth_ + 1;
+    try {
+      held_reports_.push_back(r);
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+    }
   }
 
   void PutWord(size_t index, size_t value) {
@@ -89,14 +155,6 @@ class TextCodeRebuild {
     PutWord(start + kCountedLengthOffset, out_.size() - start - (kDaTextStart - 1));
   }
 
-  // i := i + 1, then on to the next 0xDB among the following bytes of the
-  // text, at most limit of them.
-  int SearchDb(int at, int i, int src_len, int limit) {
-    i += 1;
-    const int count = std::clamp(src_len - i, 0, limit);
-    return i + FindByteAhead(b_, count, wp5::kDbCode, at + i - 1);
-  }
-
   // Length words the walk overwrites stay changed in the window; the old
   // bytes are noted so that a level given up can still be written as it
   // was read.
@@ -107,22 +165,54 @@ class TextCodeRebuild {
   }
   // The code of total bytes at window position at as it was before the
   // writes noted since journal entry from.
-  void AppendAsFound(int at, int total, size_t from) {
+  const std::vector<uint8_t>& AsFound(int at, int total, size_t from) {
     as_found_.assign(Ptr(at), Ptr(at) + total);
     for (size_t k = journal_.size(); k > from; --k) {
       const auto& [position, old] = journal_[k - 1];
       if (position >= at && position < at + total) as_found_[static_cast<size_t>(position - at)] = old;
     }
-    Append(as_found_.data(), as_found_.size());
+    return as_found_;
+  }
+
+  // The repair report of a level kept, when its bytes differ from the code
+  // as found: placed before the repairs made inside it, and carrying what
+  // they do not account for (an item at the end of the text that reached
+  // into the old trailer), so that the sizes add up.
+  void HoldRebuilt(int at, int total, size_t start, size_t first_report, size_t journal_start) {
+    const std::vector<uint8_t>& found = AsFound(at, total, journal_start);
+    const size_t length = out_.size() - start;
+    if (length == found.size() && std::memcmp(out_.data() + start, found.data(), length) == 0) return;
+    int64_t explained = 0;
+    for (size_t k = first_report; k < held_reports_.size(); ++k) {
+      explained += held_reports_[k].added - held_reports_[k].dropped;
+    }
+    const int64_t rest = static_cast<int64_t>(length) - total - explained;
+    Repair r;
+    r.kind = RepairKind::kTextCodeRebuilt;
+    r.input_offset = report_.window_offset + at - 1;
+    r.output_offset = static_cast<int64_t>(start);
+    r.added = static_cast<int32_t>(std::max<int64_t>(rest, 0));
+    r.dropped = static_cast<int32_t>(std::max<int64_t>(-rest, 0));
+    r.code = b_.At(at);
+    r.subgroup = b_.At(at + 1);
+    r.depth = depth_;
+    r.before = total;
+    r.after = static_cast<int64_t>(length);
+    try {
+      held_reports_.insert(held_reports_.begin() + static_cast<std::ptrdiff_t>(first_report), r);
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+    }
   }
 
   void Rebuild(int at);
-  int RepairNestedLength(int at, int i, int src_len, size_t start);
-  int RebuildNested(int p, int total);
+  void RebuildNested(int p, int total);
 
   StreamBuffers& b_;
   ScanState& state_;
   std::vector<uint8_t>& out_;
+  const RebuildReport& report_;
+  std::vector<Repair>& held_reports_;
   size_t held_ = 0;
   int depth_ = 0;
   bool too_large_ = false;
@@ -130,49 +220,28 @@ class TextCodeRebuild {
   std::vector<uint8_t> as_found_;
 };
 
-int TextCodeRebuild::RebuildNested(int p, int total) {
+StreamBuffers& LevelWalk::buffers() { return rebuild_.b_; }
+ScanState& LevelWalk::state() { return rebuild_.state_; }
+void LevelWalk::EmitWindow(int position, int count) { rebuild_.AppendWindow(position, count); }
+void LevelWalk::Emit(const uint8_t* bytes, size_t count) { rebuild_.Append(bytes, count); }
+void LevelWalk::Mark(int position) { rebuild_.AddMarker(start_, position); }
+void LevelWalk::SetWindowWord(int position, int value) { rebuild_.SetWindowWord(position, value); }
+bool LevelWalk::reporting() const { return rebuild_.report_.report != nullptr; }
+void LevelWalk::Record(Repair& r, int position) { rebuild_.Hold(r, position); }
+
+void TextCodeRebuild::RebuildNested(int p, int total) {
   const size_t claimed_before = held_;
   ++depth_;
   Claim(total);
   Rebuild(p);
   --depth_;
   held_ = claimed_before;
-  return total;
-}
-
-// The twin of the top level's length repair, for a damaged code at text
-// position i; the search stays within the text.
-int TextCodeRebuild::RepairNestedLength(int at, int i, int src_len, size_t start) {
-  const int p = at + i - 1;
-  const uint8_t code = b_.At(p);
-  const int sub = b_.At(p + 1);
-  const int left = src_len - i;
-  int bound = kBadSubgroupSearch;
-  if (sub <= wp5::SubgroupLimit(code)) {
-    const int expected = wp5::LookupExpectedLength(code, static_cast<uint8_t>(sub));
-    if (expected >= 0) {
-      if (p + 3 <= b_.window_length) {
-        SetWindowWord(p + 2, expected);
-        int total = 0;
-        if (FrameIsIntact(b_, p, total)) {
-          AppendWindow(p, total);
-          return i + total;
-        }
-      }
-      bound = expected + 4;
-    } else if (expected == wp5::kLengthVaries) {
-      bound = kVaryingLengthSearch;
-    }
-  }
-  AddMarker(start);
-  i += 1;
-  if (left > 0) i += FindByteAhead(b_, std::min(left, bound), code, at + i - 1);
-  return i;
 }
 
 void TextCodeRebuild::Rebuild(int at) {
   const size_t start = out_.size();
   const size_t journal_start = journal_.size();
+  const size_t first_report = held_reports_.size();
   const uint8_t code = b_.At(at);
   const uint8_t subgroup = b_.At(at + 1);
   const int src_len = WordAt(b_, at + 2);
@@ -193,8 +262,8 @@ void TextCodeRebuild::Rebuild(int at) {
     }
   }
 
-  const int wl = b_.window_length;
   int i = text_start;
+  LevelWalk walk(*this, at, src_len, start, i);
   while (i <= src_len) {
     if (counted_pending && i > counted_end) {
       counted_pending = false;
@@ -213,52 +282,11 @@ void TextCodeRebuild::Rebuild(int at) {
       AppendWindow(p, n);
       i += n;
     } else if (wp5::IsFixedCode(x)) {
-      const int len = wp5::FixedCodeLength(x);
-      if (p + len - 1 <= wl && b_.At(p + len - 1) == x) {
-        AppendWindow(p, len);
-        i += len;
-      } else {
-        AddMarker(start);  // the lead byte stays in the text
-        AppendWindow(p, 1);
-        i += 1;
-      }
+      PassFixedCode(walk, x);
     } else if (wp5::IsInvalidCodeByte(x)) {
-      AddMarker(start);
-      int q = p;
-      while (q <= wl && wp5::IsInvalidCodeByte(b_.At(q))) ++q;
-      i += q - p;
+      RemoveInvalidBytes(walk);
     } else if (x == wp5::kDbCode) {
-      const int sub = b_.At(p + 1);
-      if (sub > wp5::kDbSubgroupLimit) {
-        i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadSubgroup);
-      } else if (sub < wp5::kDbSubgroupLimit) {
-        state_.db_replacement_due = true;
-        if (FrameIsIntact(b_, p, total)) {
-          AppendWindow(p, total);
-          i += total;
-        } else {
-          AddMarker(start);
-          i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadFrame);
-        }
-      } else {
-        bool intact = false;
-        if (p + 3 <= wl) {
-          SetWindowWord(p + 2, wp5::kDbSubgroup3Length);
-          intact = FrameIsIntact(b_, p, total);
-        }
-        if (intact) {
-          AppendWindow(p, total);
-          state_.db_replacement_due = false;
-          i += total;
-        } else {
-          AddMarker(start);
-          if (state_.db_replacement_due) {
-            Append(wp5::kReplacementDbCode.data(), wp5::kReplacementDbCode.size());
-            state_.db_replacement_due = false;
-          }
-          i = SearchDb(at, i, src_len, wp5::kDbSearchAfterBadSubgroup3);
-        }
-      }
+      PassDbCode(walk);
     } else {
       switch (x) {
         case 0xD5:
@@ -274,7 +302,7 @@ void TextCodeRebuild::Rebuild(int at) {
             }
             i += total;  // the size as found, whatever the rebuilt size
           } else {
-            AppendWindow(p, 1);
+            AppendWindow(p, 1);  // the lead byte stays, unmarked
             i += 1;
           }
           break;
@@ -290,8 +318,8 @@ void TextCodeRebuild::Rebuild(int at) {
             AppendWindow(p, total);
             i += total;
           } else {
-            AddMarker(start);
-            i = RepairNestedLength(at, i, src_len, start);
+            walk.Mark(p);
+            MendOrDropCode(walk, x);
           }
           break;
         default:  // 0xDD, 0xDF-0xFF
@@ -315,10 +343,12 @@ void TextCodeRebuild::Rebuild(int at) {
     // Too large for its length word: this code is given up, after its whole
     // walk, and stands as it was read; its container is rebuilt around it.
     out_.resize(start);
+    held_reports_.resize(first_report);
     if (depth_ == 0) {
       too_large_ = true;  // the caller holds the code as found
     } else {
-      AppendAsFound(at, src_len + 4, journal_start);
+      const std::vector<uint8_t>& found = AsFound(at, src_len + 4, journal_start);
+      Append(found.data(), found.size());
     }
     return;
   }
@@ -326,6 +356,7 @@ void TextCodeRebuild::Rebuild(int at) {
   const uint8_t trailer[4] = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8), subgroup,
                               code};
   Append(trailer, sizeof trailer);
+  if (report_.report != nullptr) HoldRebuilt(at, src_len + 4, start, first_report, journal_start);
 }
 
 }  // namespace
@@ -364,11 +395,12 @@ int TextStartOf(const StreamBuffers& b, int at) {
   return text_start - 1 > src_len ? 0 : text_start;
 }
 
-bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out) {
-  return TextCodeRebuild(b, state, out).Run(at);
+bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out,
+                     const RebuildReport& report) {
+  return TextCodeRebuild(b, state, out, report).Run(at);
 }
 
-void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total) {
+size_t AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report) {
   const uint8_t* code = b.Window() + (b.scan_pos - 1);
   // The rebuild may change length words in the window, the code's own
   // trailer among them; keep the code as found for the case it is too
@@ -376,13 +408,12 @@ void AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total) {
   try {
     state.code_as_found.assign(code, code + total);
   } catch (const std::bad_alloc&) {
-    FatalError("Insufficient Memory");
+    throw RebuildOutOfMemory{"Insufficient Memory"};
   }
-  if (RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer)) {
-    b.AppendOutput(state.rebuild_buffer.data(), state.rebuild_buffer.size());
-  } else {
-    b.AppendOutput(state.code_as_found.data(), state.code_as_found.size());
-  }
+  const std::vector<uint8_t>& written =
+      RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer, report) ? state.rebuild_buffer : state.code_as_found;
+  b.AppendOutput(written.data(), written.size());
+  return written.size();
 }
 
 }  // namespace tova::repair

@@ -33,41 +33,4 @@ bool FrameIsIntact(const StreamBuffers& b, int at, int& total) {
   return WordAt(b, at + n) == n && b.At(at + n + 2) == b.At(at + 1) && b.At(at + n + 3) == b.At(at);
 }
 
-int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at) {
-  if (count <= 0) return 0;
-  const uint8_t* from = b.Window() + (at - 1);
-  const void* hit = std::memchr(from, value, static_cast<size_t>(count));
-  return hit ? static_cast<int>(static_cast<const uint8_t*>(hit) - from) : count;
-}
-
-void RepairCodeLength(StreamBuffers& b, uint8_t code) {
-  const int left = b.window_length - b.scan_pos;
-  if (left <= 0) {  // the subgroup byte is absent
-    b.scan_pos += 1;
-    return;
-  }
-  const int sub = b.At(b.scan_pos + 1);
-  int bound = kBadSubgroupSearch;
-  if (sub <= wp5::SubgroupLimit(code)) {
-    const int expected = wp5::LookupExpectedLength(code, static_cast<uint8_t>(sub));
-    if (expected >= 0) {
-      if (b.scan_pos + 3 <= b.window_length) {
-        SetWordAt(b, b.scan_pos + 2, expected);
-        int total = 0;
-        if (FrameIsIntact(b, b.scan_pos, total)) {
-          b.AppendOutput(b.Window() + (b.scan_pos - 1), static_cast<size_t>(total));
-          b.scan_pos += total;
-          return;
-        }
-      }
-      bound = expected + 4;
-    } else if (expected == wp5::kLengthVaries) {
-      bound = kVaryingLengthSearch;
-    }
-  }
-  b.AddFixMarker();
-  b.scan_pos += 1;
-  b.scan_pos += FindByteAhead(b, std::min(left, bound), code, b.scan_pos);
-}
-
 }  // namespace tova::repair

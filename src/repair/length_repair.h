@@ -9,6 +9,7 @@
 // or trailer would reach beyond is not whole and not intact.
 
 #include <cstdint>
+#include <cstring>
 
 #include "repair/stream_buffers.h"
 
@@ -25,17 +26,17 @@ bool CodeFitsWindow(StreamBuffers& b);
 bool FrameIsIntact(const StreamBuffers& b, int at, int& total);
 
 // The distance from at to the first of the count bytes at at, at + 1, ...
-// equal to value, or count if none is (0 when count is 0 or less).
-int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at);
+// equal to value, or count if none is (0 when count is 0 or less). Inline:
+// both walks call it for every code byte they drop.
+inline int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at) {
+  if (count <= 0) return 0;
+  const uint8_t* from = b.Window() + (at - 1);
+  const void* hit = std::memchr(from, value, static_cast<size_t>(count));
+  return hit ? static_cast<int>(static_cast<const uint8_t*>(hit) - from) : count;
+}
 
-// For the code at scan_pos whose frame was found damaged (its caller has
-// written the marker): a subgroup with a known length gets that length word
-// and passes if its frame then holds; otherwise the code byte is dropped and
-// the scan moves on to the next byte equal to code within a bounded
-// distance. Leaves scan_pos at least one past the code byte.
-void RepairCodeLength(StreamBuffers& b, uint8_t code);
-
-// The search bounds after a dropped code byte.
+// The search bounds after a dropped code byte (the length repair itself is
+// MendOrDropCode, code_rules.h, shared by both walks).
 inline constexpr int kBadSubgroupSearch = 10;
 inline constexpr int kVaryingLengthSearch = 20;
 

@@ -3,42 +3,71 @@
 #include <algorithm>
 #include <memory>
 
-#include "util/fatal.h"
-
 namespace tova::repair {
 
-int32_t CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers, RunSettings& settings,
-                          wp5::PrefixQuestions& questions) {
-  buffers.Attach(&input, &output);
-  uint8_t* header = buffers.Window();
-  wp5::CheckInputPrefix(input, header, settings, questions);
-  const int32_t text_start = std::max(settings.doc_start, wp5::kHeaderSize);
-  if (settings.doc_start < wp5::kHeaderSize) wp5::SetDocumentPointer(header, text_start);
-  output.Write(header, wp5::kHeaderSize);
-  CopyFileBlock(buffers, input, output, settings.doc_start - wp5::kHeaderSize);
-  return text_start;
+namespace {
+
+void ReportHeaderAmended(RepairReport* report, HeaderField field, int64_t offset, int64_t before, int64_t after) {
+  if (report == nullptr) return;
+  Repair r;
+  r.kind = RepairKind::kHeaderAmended;
+  r.input_offset = offset;
+  r.output_offset = offset;
+  r.field = field;
+  r.before = before;
+  r.after = after;
+  report->Record(r);
 }
 
-void RepairText(StreamBuffers& buffers, ScanState& state, const RunSettings& settings, int32_t text_start) {
+}  // namespace
+
+Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers,
+                                       wp5::PrefixQuestions& questions, RepairReport* report) {
+  buffers.Attach(&input, &output);
+  uint8_t* header = buffers.Window();
+  const Result<wp5::PrefixCheck> check = wp5::CheckInputPrefix(input, header, questions);
+  if (!check.ok()) return check.failure();
+  DocumentText text;
+  text.input_size = check->input_size;
+  text.doc_start = check->doc_start;
+  text.text_start = std::max(check->doc_start, wp5::kHeaderSize);
+  if (check->header_made_up) ReportHeaderAmended(report, HeaderField::kWp5Header, 0, 0, 0);
+  if (check->key_cleared) ReportHeaderAmended(report, HeaderField::kEncryptionKey, 12, check->encryption_key, 0);
+  if (text.doc_start < wp5::kHeaderSize) {
+    wp5::SetDocumentPointer(header, text.text_start);
+    ReportHeaderAmended(report, HeaderField::kDocumentPointer, 4, text.doc_start, text.text_start);
+  }
+  output.Write(header, wp5::kHeaderSize);
+  CopyFileBlock(buffers, input, output, text.doc_start - wp5::kHeaderSize);
+  return text;
+}
+
+Status RepairText(StreamBuffers& buffers, ScanState& state, const DocumentText& text, RepairReport* report) {
   // A run that ends in the middle of the scan leaves the loads written out
-  // so far in the file, as it would with one write for each: before a fatal
-  // error's handler ends the output, and before any other failure (no
-  // memory, a refused read) leaves the scan.
-  FatalErrorPrelude loads_first([&buffers] { buffers.WriteHeldLoads(); });
+  // so far in the file, as it would with one write for each: whether the
+  // scan gives up (no memory for a rebuild) or an exception leaves it (a
+  // refused read).
+  Status scanned;
   try {
-    ScanDocument(buffers, state, settings.input_size, text_start);
+    scanned = ScanDocument(buffers, state, text.input_size, text.text_start, report);
   } catch (...) {
     buffers.WriteHeldLoads();
     throw;
   }
+  if (!scanned.ok()) {
+    buffers.WriteHeldLoads();
+    return scanned;
+  }
   buffers.FlushOutput();
+  return {};
 }
 
-void RepairDocument(File& input, File& output, RunSettings& settings, wp5::PrefixQuestions& questions) {
+Status RepairDocument(File& input, File& output, wp5::PrefixQuestions& questions, RepairReport* report) {
   auto buffers = std::make_unique<StreamBuffers>();
   ScanState state;
-  int32_t text_start = CopyCheckedPrefix(input, output, *buffers, settings, questions);
-  RepairText(*buffers, state, settings, text_start);
+  const Result<DocumentText> text = CopyCheckedPrefix(input, output, *buffers, questions, report);
+  if (!text.ok()) return text.status();
+  return RepairText(*buffers, state, *text, report);
 }
 
 }  // namespace tova::repair

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "repair/repair_report.h"
+
 namespace tova::repair {
 
 // Run-wide state of the scan that outlives a single step. One per run;
@@ -27,6 +29,8 @@ struct ScanState {
   // for each of its bytes), not by the input.
   std::vector<uint8_t> rebuild_buffer;
   std::vector<uint8_t> code_as_found;
+  // The repairs made inside the code being rebuilt, held until it is kept.
+  std::vector<Repair> rebuild_reports;
 };
 
 }  // namespace tova::repair

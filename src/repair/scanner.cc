@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "repair/code_rules.h"
 #include "repair/embedded_text.h"
 #include "repair/length_repair.h"
 #include "repair/sound_stretch.h"
@@ -17,26 +18,35 @@ namespace {
 // fixed-length code or a code header never crosses the window's end.
 constexpr int kRefillThreshold = 10000;
 
+// The walk of the document text. As a Walk of the shared rules
+// (code_rules.h) it stands at scan_pos, searches up to the end of the valid
+// data, may refill to bring a long code in whole, and writes to the
+// OutputBuffer; it counts what it writes, so that each repair it reports
+// knows its output offset.
+//
+// Without a report (kReporting false) nothing is counted or recorded: the
+// compiler leaves the walk as it would be without reports at all.
+template <bool kReporting>
 class Scanner {
  public:
-  Scanner(StreamBuffers& b, ScanState& state) : b_(b), state_(state) {}
+  static constexpr bool kKeepsDamagedLeadByte = false;
+
+  Scanner(StreamBuffers& b, ScanState& state, int32_t input_size, int32_t text_start, RepairReport* report)
+      : b_(b), state_(state), input_size_(input_size), written_(text_start), report_(report) {}
 
   void Step() {
     const uint8_t x = b_.At(b_.scan_pos);
     if (x < 0xC0) {
       if (x == 0) {
-        b_.scan_pos += 1;  // a 0x00 where a step starts is a stray byte
+        DropStrayByte(x);  // a 0x00 where a step starts is a stray byte
       } else {
-        PassSoundStretch(b_, kRefillThreshold);  // this run and what soundly follows
+        Passed(PassSoundStretch(b_, kRefillThreshold));  // this run and what soundly follows
       }
     } else if (wp5::IsFixedCode(x)) {
-      if (PassSoundStretch(b_, kRefillThreshold) == 0) {
-        b_.AddFixMarker();
-        b_.scan_pos += 1;  // the bytes behind the lead byte are classed on their own
-      }
+      // The stretch passes a sound one; what it leaves is damaged.
+      if (Passed(PassSoundStretch(b_, kRefillThreshold)) == 0) MarkDamagedFixedCode(*this, x);
     } else if (wp5::IsInvalidCodeByte(x)) {
-      b_.AddFixMarker();
-      SkipRunOf([](uint8_t y) { return wp5::IsInvalidCodeByte(y); });
+      RemoveInvalidBytes(*this);
     } else {
       switch (x) {
         case 0xD0:
@@ -57,22 +67,20 @@ class Scanner {
           PassOrRepairCode(x, true);
           break;
         case 0xDB:
-          PassDbCode();
+          PassDbCode(*this);
           break;
         case 0xFE:
           if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
             PassWhole(total);
           } else {
-            b_.AddFixMarker();
-            SkipRunOf([](uint8_t y) { return y == 0xFE; });
+            RemoveStrayRun(x);
           }
           break;
         case 0xFF:
           if (b_.scan_pos + 1 <= b_.window_length && b_.At(b_.scan_pos + 1) == 0xFF) {
-            b_.AddFixMarker();
-            SkipRunOf([](uint8_t y) { return y == 0xFF; });
+            RemoveStrayRun(x);
           } else {
-            b_.scan_pos += 1;
+            DropStrayByte(x);
           }
           break;
         default:
@@ -82,103 +90,114 @@ class Scanner {
           if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
             PassWhole(total);
           } else {
-            b_.scan_pos += 1;
+            DropStrayByte(x);
           }
           break;
       }
     }
   }
 
+  // The Walk of the shared rules.
+  StreamBuffers& buffers() { return b_; }
+  ScanState& state() { return state_; }
+  int pos() const { return b_.scan_pos; }
+  void set_pos(int position) { b_.scan_pos = position; }
+  int end() const { return b_.window_length; }
+  bool Fits() { return CodeFitsWindow(b_); }
+  void Emit(const uint8_t* bytes, size_t count) {
+    b_.AppendOutput(bytes, count);
+    if constexpr (kReporting) written_ += static_cast<int64_t>(count);
+  }
+  void EmitWindow(int position, int count) { Emit(b_.Window() + (position - 1), static_cast<size_t>(count)); }
+  void Mark(int position) {
+    if (!b_.AddFixMarker()) return;
+    Note(*this, RepairKind::kMarkerWritten, position, 0, static_cast<int32_t>(kFixMarker.size()));
+    if constexpr (kReporting) written_ += static_cast<int64_t>(kFixMarker.size());
+  }
+  void SetWindowWord(int position, int value) { SetWordAt(b_, position, value); }
+  static constexpr bool reporting() { return kReporting; }
+  void Record(Repair& r, int position) {
+    r.input_offset = WindowOffset() + position - 1;
+    r.output_offset = written_;
+    r.depth = 0;
+    report_->Record(r);
+  }
+
  private:
-  const uint8_t* Here() const { return b_.Window() + (b_.scan_pos - 1); }
+  // The file offset of window position 1: the window holds the bytes read
+  // so far, less what is left to read, and ends where the reading stands.
+  int64_t WindowOffset() const {
+    return static_cast<int64_t>(input_size_) - b_.input_left - b_.window_length;
+  }
+
+  // Counts what the fast path through sound text appended.
+  int Passed(int bytes) {
+    if constexpr (kReporting) written_ += bytes;
+    return bytes;
+  }
 
   void PassWhole(int total) {
-    b_.AppendOutput(Here(), static_cast<size_t>(total));
+    EmitWindow(b_.scan_pos, total);
     b_.scan_pos += total;
   }
 
-  template <typename InRun>
-  void SkipRunOf(InRun in_run) {
-    while (b_.scan_pos <= b_.window_length && in_run(b_.At(b_.scan_pos))) b_.scan_pos += 1;
+  void DropStrayByte(uint8_t x) {
+    Note(*this, RepairKind::kStrayByteDropped, b_.scan_pos, 1, 0, x);
+    b_.scan_pos += 1;
   }
 
-  // scan_pos := scan_pos + 1, then on to the next byte equal to the one
-  // left behind, looking at most limit bytes ahead and never at the last
-  // valid byte.
-  void Search(uint8_t x, int limit) {
-    b_.scan_pos += 1;
-    const int count = std::clamp(b_.window_length - b_.scan_pos, 0, limit);
-    b_.scan_pos += FindByteAhead(b_, count, x, b_.scan_pos);
+  // A run of 0xFF, or of 0xFE behind a broken frame: one marker, the run
+  // removed.
+  void RemoveStrayRun(uint8_t x) {
+    RemoveRun(*this, RepairKind::kStrayRunRemoved, [x](uint8_t y) { return y == x; });
   }
 
   void PassOrRepairCode(uint8_t x, bool may_hold_text) {
     int total = 0;
     if (CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
       if (may_hold_text && wp5::HoldsText(x, b_.At(b_.scan_pos + 1))) {
-        AppendRebuiltCode(b_, state_, total);
+        RebuildReport where;
+        if constexpr (kReporting) where = {report_, WindowOffset(), written_};
+        const size_t appended = AppendRebuiltCode(b_, state_, total, where);
+        if constexpr (kReporting) written_ += static_cast<int64_t>(appended);
         b_.scan_pos += total;  // the size as found, not the rebuilt size
       } else {
         PassWhole(total);
       }
       return;
     }
-    b_.AddFixMarker();
-    RepairCodeLength(b_, x);
-  }
-
-  void PassDbCode() {
-    if (b_.scan_pos == b_.window_length) {
-      // The last byte of the text, its subgroup byte missing: a code cut off
-      // by the end, dropped with a marker like any other.
-      b_.AddFixMarker();
-      b_.scan_pos += 1;
-      return;
-    }
-    const int sub = b_.At(b_.scan_pos + 1);
-    int total = 0;
-    if (sub > wp5::kDbSubgroupLimit) {
-      Search(wp5::kDbCode, wp5::kDbSearchAfterBadSubgroup);
-    } else if (sub < wp5::kDbSubgroupLimit) {
-      state_.db_replacement_due = true;
-      if (CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
-        PassWhole(total);
-      } else {
-        b_.AddFixMarker();
-        Search(wp5::kDbCode, wp5::kDbSearchAfterBadFrame);
-      }
-    } else {
-      bool intact = false;
-      if (b_.scan_pos + 3 <= b_.window_length) {
-        SetWordAt(b_, b_.scan_pos + 2, wp5::kDbSubgroup3Length);
-        intact = FrameIsIntact(b_, b_.scan_pos, total);
-      }
-      if (intact) {
-        PassWhole(total);
-        state_.db_replacement_due = false;
-      } else {
-        b_.AddFixMarker();
-        if (state_.db_replacement_due) {
-          b_.AppendOutput(wp5::kReplacementDbCode.data(), wp5::kReplacementDbCode.size());
-          state_.db_replacement_due = false;
-        }
-        Search(wp5::kDbCode, wp5::kDbSearchAfterBadSubgroup3);
-      }
-    }
+    Mark(b_.scan_pos);
+    MendOrDropCode(*this, x);
   }
 
   StreamBuffers& b_;
   ScanState& state_;
+  int32_t input_size_;
+  int64_t written_;  // output offset of the next byte appended
+  RepairReport* report_;
 };
+
+template <bool kReporting>
+Status Scan(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start, RepairReport* report) {
+  Scanner<kReporting> scanner(buffers, state, input_size, text_start, report);
+  try {
+    while (buffers.scan_pos <= buffers.window_length) {
+      scanner.Step();
+      if (buffers.scan_pos > kRefillThreshold && buffers.more_input) buffers.RefillWindow();
+    }
+  } catch (const RebuildOutOfMemory& e) {
+    return Failure{FailureKind::kOutOfMemory, e.message};
+  }
+  return {};
+}
 
 }  // namespace
 
-void ScanDocument(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start) {
+Status ScanDocument(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start,
+                    RepairReport* report) {
   buffers.FillWindow(input_size, text_start);
-  Scanner scanner(buffers, state);
-  while (buffers.scan_pos <= buffers.window_length) {
-    scanner.Step();
-    if (buffers.scan_pos > kRefillThreshold && buffers.more_input) buffers.RefillWindow();
-  }
+  if (report == nullptr) return Scan<false>(buffers, state, input_size, text_start, nullptr);
+  return Scan<true>(buffers, state, input_size, text_start, report);
 }
 
 }  // namespace tova::repair

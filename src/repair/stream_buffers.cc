@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "util/text.h"
+#include "repair/fix_marker.h"
 
 namespace tova::repair {
 
@@ -152,15 +152,11 @@ void StreamBuffers::AppendOtherPiece(const uint8_t* bytes, size_t count) {
   output_free -= static_cast<int>(count);
 }
 
-void StreamBuffers::AddFixMarker() {
+bool StreamBuffers::AddFixMarker() {
   CopyPassedStretch();
-  const auto* marker = reinterpret_cast<const uint8_t*>(kFixMarker.data());
-  const int n = static_cast<int>(kFixMarker.size());
-  if (output_next > n &&
-      BytesEqual(output_batch_.Load() + (output_next - 1 - n), marker, static_cast<size_t>(n))) {
-    return;
-  }
-  AppendOutput(marker, static_cast<size_t>(n));
+  if (!MarkerDue(output_batch_.Load(), static_cast<size_t>(output_next - 1))) return false;
+  AppendOutput(FixMarkerBytes(), kFixMarker.size());
+  return true;
 }
 
 void StreamBuffers::FlushOutput() {

@@ -106,8 +106,9 @@ class StreamBuffers {
     }
     AppendOtherPiece(bytes, count);
   }
-  // Appends "**FIX**" unless the buffered bytes already end with it.
-  void AddFixMarker();
+  // Appends "**FIX**" unless the buffered bytes already end with it (the
+  // marker rule, fix_marker.h); returns whether it did.
+  bool AddFixMarker();
   // Writes the buffered bytes to the output file, after every batch
   // written behind.
   void FlushOutput();

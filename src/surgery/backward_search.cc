@@ -55,9 +55,8 @@ int CodeEndingAt(const repair::StreamBuffers& buffers, int end) {
 
 bool IsSaveableByte(uint8_t byte) { return kSaveableBytes[byte]; }
 
-void SearchBackwardForCodes(RunSettings& settings, repair::StreamBuffers& buffers, File& input) {
-  const int32_t doc_start = settings.doc_start;
-  if (doc_start <= 0 || doc_start > settings.input_size) return;
+int32_t SearchBackwardForCodes(repair::StreamBuffers& buffers, File& input, int32_t doc_start, int32_t input_size) {
+  if (doc_start <= 0 || doc_start > input_size) return doc_start;
 
   // The window ends with the byte just before doc_start and starts at the
   // file's first byte or one window's length before doc_start.
@@ -67,7 +66,7 @@ void SearchBackwardForCodes(RunSettings& settings, repair::StreamBuffers& buffer
   const size_t got = buffers.ReadIntoWindow(input, wanted);
   // A file shorter than its recorded size would leave the window ending
   // elsewhere than at doc_start - 1; nothing read then can be trusted.
-  if (got != wanted) return;
+  if (got != wanted) return doc_start;
 
   int walk_pos = static_cast<int>(got);
   int32_t lowered = doc_start;
@@ -83,7 +82,7 @@ void SearchBackwardForCodes(RunSettings& settings, repair::StreamBuffers& buffer
     walk_pos -= step;
     lowered -= step;
   }
-  settings.doc_start = lowered;
+  return lowered;
 }
 
 }  // namespace tova::surgery

@@ -4,7 +4,6 @@
 
 #include "repair/stream_buffers.h"
 #include "util/file.h"
-#include "util/run_settings.h"
 
 namespace tova::surgery {
 
@@ -14,17 +13,17 @@ namespace tova::surgery {
 // judged as the last byte of a whole code instead.
 bool IsSaveableByte(uint8_t byte);
 
-// Walks backward from settings.doc_start over bytes that look like document
-// text, at most one InputWindow (15000 bytes) back, and lowers doc_start to
-// the first byte of the accepted stretch. Accepted: saveable bytes, fixed
+// Walks backward from doc_start over bytes that look like document text, at
+// most one InputWindow (15000 bytes) back, and returns the first byte of the
+// accepted stretch (doc_start itself when the byte before it is refused). Accepted: saveable bytes, fixed
 // codes 0xC0-0xC7 whose two ends agree, and variable codes 0xD0-0xDF whose
 // four-byte header repeats the trailer. Only the ends of a code are
 // compared. The first byte that fits none of these ends the walk.
 //
 // Reads the input (its read position is left anywhere) into the window of
-// buffers; writes nothing. Does nothing unless
-// 0 < doc_start <= settings.input_size, so a start that names no position in
-// the file, or one beyond its end, is never walked from.
-void SearchBackwardForCodes(RunSettings& settings, repair::StreamBuffers& buffers, File& input);
+// buffers; writes nothing. Walks nothing unless 0 < doc_start <= input_size,
+// so a start that names no position in the file, or one beyond its end, is
+// never walked from.
+int32_t SearchBackwardForCodes(repair::StreamBuffers& buffers, File& input, int32_t doc_start, int32_t input_size);
 
 }  // namespace tova::surgery

@@ -10,51 +10,60 @@ namespace tova::surgery {
 
 namespace {
 
+Failure CannotOpen(const std::string& donor_name, const std::string& reason) {
+  return Failure{FailureKind::kDonorUnopenable, "Cannot find or open " + donor_name,
+                 RefusedName("cannot open", donor_name, reason)};
+}
+Failure NoValidPrefix(const std::string& donor_name) {
+  return Failure{FailureKind::kDonorInvalid, "Cannot get a valid prefix from " + donor_name};
+}
+
 // Writes the donor's prefix: its header (the pointer raised to 16 where it
 // points into the header) and its bytes from 16 up to its own pointer.
-void WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers& buffers, File& output) {
+Status WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers& buffers, File& output) {
   PosixFile donor;
-  if (!donor.OpenForReading(donor_name)) {
-    FatalError("Cannot find or open " + donor_name, RefusedName("cannot open", donor_name, donor.FailureReason()));
-  }
+  if (!donor.OpenForReading(donor_name)) return CannotOpen(donor_name, donor.FailureReason());
 
   uint8_t* header = buffers.Window();
   const size_t got = buffers.ReadIntoWindow(donor, wp5::kHeaderSize);
-  if (got < wp5::kHeaderSize || !wp5::IsValidPrefix(header)) {
-    FatalError("Cannot get a valid prefix from " + donor_name);
-  }
+  if (got < wp5::kHeaderSize || !wp5::IsValidPrefix(header)) return NoValidPrefix(donor_name);
   const int32_t pointer = wp5::DocumentPointer(header);
   // Checked before the first write: a cut prefix would leave a header that
   // points past the start of the copied text.
-  if (donor.Size() < pointer) FatalError("Cannot get a valid prefix from " + donor_name);
+  if (donor.Size() < pointer) return NoValidPrefix(donor_name);
   if (pointer < wp5::kHeaderSize) wp5::SetDocumentPointer(header, wp5::kHeaderSize);
 
   output.Write(header, wp5::kHeaderSize);
   const int64_t rest = static_cast<int64_t>(pointer) - wp5::kHeaderSize;
   if (rest > 0 && repair::CopyFileBlock(buffers, donor, output, rest) != rest) {
     // The donor shrank between the size test and the copy.
-    FatalError("Cannot get a valid prefix from " + donor_name);
+    return NoValidPrefix(donor_name);
   }
   donor.Close();
+  return {};
 }
 
 }  // namespace
 
-void RunDrasticSurgery(RunSettings& settings, repair::StreamBuffers& buffers, File& input, File& output) {
-  if (settings.use_prefix_file) {
-    WriteBorrowedPrefix(settings.prefix_file_name, buffers, output);
+Result<SurgeryDone> RunDrasticSurgery(const SurgeryRequest& request, repair::StreamBuffers& buffers, File& input,
+                                      File& output) {
+  if (request.use_donor) {
+    Status borrowed = WriteBorrowedPrefix(request.donor_name, buffers, output);
+    if (!borrowed.ok()) return borrowed.failure();
   } else {
     wp5::WriteDefaultPrefix(output);
   }
 
+  SurgeryDone done;
   // Offsets are 32-bit signed; a larger input is copied as far as that.
-  settings.input_size = FileSize32(input);
+  done.input_size = FileSize32(input);
+  done.doc_start = request.doc_start;
+  if (request.search_backward) done.doc_start = SearchBackwardForCodes(buffers, input, done.doc_start, done.input_size);
 
-  if (settings.search_backward) SearchBackwardForCodes(settings, buffers, input);
-
-  if (settings.doc_start < 0 || settings.doc_start >= settings.input_size) return;
-  input.Seek(settings.doc_start);
-  repair::CopyFileBlock(buffers, input, output, settings.input_size - settings.doc_start);
+  if (done.doc_start < 0 || done.doc_start >= done.input_size) return done;
+  input.Seek(done.doc_start);
+  repair::CopyFileBlock(buffers, input, output, done.input_size - done.doc_start);
+  return done;
 }
 
 }  // namespace tova::surgery

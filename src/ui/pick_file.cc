@@ -16,6 +16,16 @@ namespace {
 
 constexpr int kFramePair = 3;
 
+// One blank before and after.
+std::string Padded(const std::string& text) {
+  std::string padded;
+  padded.reserve(text.size() + 2);
+  padded += ' ';
+  padded += text;
+  padded += ' ';
+  return padded;
+}
+
 // The list of one folder at a time: Enter on a subdirectory lists it,
 // Enter on a file chooses it, Esc chooses nothing.
 class PickList : public Widget {
@@ -27,7 +37,7 @@ class PickList : public Widget {
     if (!ListFolder(where_.folder, where_.mask, names_)) return false;
     std::vector<std::string> items;
     items.reserve(names_.size());
-    for (const ListedName& n : names_) items.push_back(" " + ShownName(n) + " ");
+    for (const ListedName& n : names_) items.push_back(Padded(ShownName(n)));
     list_.SetItems(std::move(items));
     return true;
   }
@@ -35,10 +45,9 @@ class PickList : public Widget {
   const std::optional<std::string>& chosen() const { return chosen_; }
 
   void Draw() override {
-    const Area frame = InteriorOf(window_);
     // The header stands on the top of the frame, centred.
-    Canvas top(Area{frame.left - 1, frame.top - 1, frame.right + 1, frame.top - 1});
-    const std::string header = " " + ListHeader(where_.folder, where_.mask) + " ";
+    Canvas top = Canvas::Around(window_);
+    const std::string header = Padded(ListHeader(where_.folder, where_.mask));
     const uint8_t frame_attribute = PairAttribute(ColoursOf(window_), kFramePair);
     top.Repeat(2, 1, top.Width() - 2, U'═', frame_attribute);
     top.Text(std::max(2, (top.Width() - static_cast<int>(header.size())) / 2 + 1), 1, header, frame_attribute);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "util/fatal.h"
 #include "util/text.h"
 
 namespace tova::wp5 {
@@ -47,10 +46,13 @@ const std::array<uint8_t, kDefaultPrefixSize>& DefaultPrefix() {
 
 void WriteDefaultPrefix(File& output) { output.Write(DefaultPrefix().data(), kDefaultPrefixSize); }
 
-void CheckInputPrefix(File& input, uint8_t* header, RunSettings& settings, PrefixQuestions& questions) {
-  if (input.Read(header, kHeaderSize) < kHeaderSize) FatalError("Problem with input file");
+Result<PrefixCheck> CheckInputPrefix(File& input, uint8_t* header, PrefixQuestions& questions) {
+  if (input.Read(header, kHeaderSize) < kHeaderSize) {
+    return Failure{FailureKind::kInputTooShort, "Problem with input file"};
+  }
+  PrefixCheck check;
   if (!IsValidPrefix(header)) {
-    if (!questions.ConfirmWp5File()) FatalError("Input must be WP5 doc file");
+    if (!questions.ConfirmWp5File()) return Failure{FailureKind::kNotWp5, "Input must be WP5 doc file"};
     int version = questions.AskVersion();
     std::copy(kWp5Signature.begin(), kWp5Signature.end(), header);
     header[8] = 1;
@@ -59,16 +61,22 @@ void CheckInputPrefix(File& input, uint8_t* header, RunSettings& settings, Prefi
     header[11] = static_cast<uint8_t>(version);
     header[14] = 0;
     header[15] = 0;
+    check.header_made_up = true;
   }
-  settings.input_size = FileSize32(input);
-  settings.doc_start = DocumentPointer(header);
-  if (settings.doc_start < 0) FatalError("Bad file prefix");
-  if (EncryptionKey(header) != 0) {
-    if (questions.ConfirmLocked()) FatalError("TOVA cannot process locked files");
+  check.input_size = FileSize32(input);
+  check.doc_start = DocumentPointer(header);
+  if (check.doc_start < 0) return Failure{FailureKind::kNegativePointer, "Bad file prefix"};
+  check.encryption_key = EncryptionKey(header);
+  if (check.encryption_key != 0) {
+    if (questions.ConfirmLocked()) return Failure{FailureKind::kLocked, "TOVA cannot process locked files"};
     header[12] = 0;
     header[13] = 0;
+    check.key_cleared = true;
   }
-  if (settings.doc_start >= settings.input_size - 1) FatalError("Either no text or bad file prefix");
+  if (check.doc_start >= check.input_size - 1) {
+    return Failure{FailureKind::kNoText, "Either no text or bad file prefix"};
+  }
+  return check;
 }
 
 }  // namespace tova::wp5

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "util/file.h"
-#include "util/run_settings.h"
+#include "util/outcome.h"
 
 namespace tova::wp5 {
 
@@ -59,11 +59,23 @@ class FixedPrefixAnswers : public PrefixQuestions {
   bool locked_;
 };
 
+// What the prefix check learned of a document it accepts.
+struct PrefixCheck {
+  int32_t input_size = 0;  // the file's size as 32-bit offsets count it
+  int32_t doc_start = 0;   // the header's document pointer
+  bool header_made_up = false;  // the header was not a WP5 header; the user vouched for it
+  bool key_cleared = false;     // the encryption key was set; the user said it is not locked
+  uint16_t encryption_key = 0;  // the key as read
+};
+
 // The Ordinary Way's check of the input's header. Reads 16 bytes from the
-// input (at offset 0) into header, may amend them there (a header made up
-// for a file the user vouches for, a cleared encryption key), sets
-// input_size and doc_start, and ends the run through FatalError unless
-// 0 <= doc_start <= input_size - 2. The input is left at offset 16.
-void CheckInputPrefix(File& input, uint8_t* header, RunSettings& settings, PrefixQuestions& questions);
+// input (at offset 0) into header and may amend them there (a header made
+// up for a file the user vouches for, a cleared encryption key). The input
+// is left at offset 16. A document is accepted when 0 <= doc_start <=
+// input_size - 2; every other outcome is a failure whose message is the
+// one the user is shown. The checks and questions come in this order: the
+// size, the WP5 header (asked), the pointer's sign, the lock (asked), the
+// pointer's upper bound.
+Result<PrefixCheck> CheckInputPrefix(File& input, uint8_t* header, PrefixQuestions& questions);
 
 }  // namespace tova::wp5

@@ -12,7 +12,6 @@
 
 #include "repair_harness.h"
 #include "support/test_files.h"
-#include "util/fatal.h"
 
 namespace tova::test {
 namespace {
@@ -70,12 +69,7 @@ TEST(Corpus, HealthyDocumentsComeOutByteIdentical) {
 TEST(Corpus, LockedDocument) {
   if (CorpusDir().empty()) GTEST_SKIP() << "no corpus folder";
   const Bytes doc = ReadFile(CorpusDir() + "/" + kLockedDocument);
-  try {
-    RunOrdinaryWay(doc, nullptr, /*answer_locked=*/true);
-    ADD_FAILURE() << "a locked document was processed";
-  } catch (const FatalErrorExit& e) {
-    EXPECT_EQ(e.message(), "TOVA cannot process locked files");
-  }
+  EXPECT_EQ(RunOrdinaryWay(doc, nullptr, /*answer_locked=*/true).failure, "TOVA cannot process locked files");
   // Answered as not locked, its ciphered text is scanned like any bytes.
   const RepairRun run = RunOrdinaryWay(doc, nullptr, /*answer_locked=*/false);
   EXPECT_EQ(run.output[12], 0);

@@ -178,21 +178,21 @@ TEST(EmbeddedText, CodeTooLargeToRebuildIsStillWalkedToItsEnd) {
 }
 
 // Runs the Ordinary Way with a ceiling on the rebuild's memory; returns the
-// FatalError message ("" if none) and what the output file holds.
+// failure's message ("" if none) and what the output file holds.
 std::string RunWithMemoryLimit(const Bytes& text, size_t limit, Bytes* output_held) {
   MemoryFile input(Document(text));
   MemoryFile output;
-  RunSettings settings;
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
   repair::ScanState state;
   state.rebuild_memory_limit = limit;
   std::string message;
-  try {
-    int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
-    repair::RepairText(buffers, state, settings, start);
-  } catch (const FatalErrorExit& e) {
-    message = e.message();
+  const Result<repair::DocumentText> start = repair::CopyCheckedPrefix(input, output, buffers, questions);
+  EXPECT_TRUE(start.ok());
+  const Status repaired = repair::RepairText(buffers, state, *start);
+  if (!repaired.ok()) {
+    EXPECT_EQ(repaired.failure().kind, FailureKind::kOutOfMemory);
+    message = repaired.failure().message;
   }
   *output_held = output.bytes();
   return message;

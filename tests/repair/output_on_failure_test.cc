@@ -14,6 +14,7 @@
 #include "repair/ordinary_way.h"
 #include "repair_harness.h"
 #include "util/fatal.h"
+#include "util/outcome.h"
 
 namespace tova::test {
 namespace {
@@ -82,26 +83,18 @@ TEST(OutputOnFailure, InsufficientMemoryLeavesTheLoadsWrittenOutSoFar) {
     const Bytes expected = LoadsWrittenBefore(before);
     MemoryFile input(Document(Cat({before, failing, TextWithoutTextCodes(40000, 7)})));
     MemoryFile output;
-    RunSettings settings;
     ScriptedQuestions questions;
     repair::StreamBuffers buffers;
     repair::ScanState state;
     state.rebuild_memory_limit = limit;
-    // The program's handler ends the output (and closes it) before the
-    // unwinding: the loads must be in the file by then.
-    Bytes held_when_handled;
-    SetFatalErrorHandler([&](const std::string&) { held_when_handled = output.bytes(); });
-    std::string message;
-    try {
-      const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
-      repair::RepairText(buffers, state, settings, start);
-    } catch (const FatalErrorExit& e) {
-      message = e.message();
-    }
-    SetFatalErrorHandler(nullptr);
-    EXPECT_EQ(message, "Insufficient Memory");
-    EXPECT_EQ(held_when_handled.size(), expected.size());
-    EXPECT_TRUE(held_when_handled == expected);
+    const Result<repair::DocumentText> start = repair::CopyCheckedPrefix(input, output, buffers, questions);
+    ASSERT_TRUE(start.ok());
+    // The failure comes back to the run control, which then ends the
+    // output: the loads are in the file by the time it does.
+    const Status repaired = repair::RepairText(buffers, state, *start);
+    ASSERT_FALSE(repaired.ok());
+    EXPECT_EQ(repaired.failure().message, "Insufficient Memory");
+    EXPECT_EQ(output.bytes().size(), expected.size());
     EXPECT_TRUE(output.bytes() == expected);
   }
 }
@@ -135,14 +128,14 @@ TEST(OutputOnFailure, ARefusedReadLeavesTheLoadsWrittenOutSoFar) {
     SCOPED_TRACE(at);
     InputFailingAt input(Document(text), at);
     MemoryFile output;
-    RunSettings settings;
     ScriptedQuestions questions;
     repair::StreamBuffers buffers;
     repair::ScanState state;
     std::vector<size_t> loads;
     buffers.on_write_out = [&loads](size_t size) { loads.push_back(size); };
-    const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
-    EXPECT_THROW(repair::RepairText(buffers, state, settings, start), IoFailure);
+    const Result<repair::DocumentText> start = repair::CopyCheckedPrefix(input, output, buffers, questions);
+    ASSERT_TRUE(start.ok());
+    EXPECT_THROW((void)repair::RepairText(buffers, state, *start), IoFailure);
     ASSERT_LE(loads.size(), ref.text_writes.size());
     EXPECT_TRUE(std::equal(loads.begin(), loads.end(), ref.text_writes.begin()));
     const size_t written = 16 + std::accumulate(loads.begin(), loads.end(), size_t{0});
@@ -156,13 +149,13 @@ TEST(OutputOnFailure, ARefusedReadLeavesTheLoadsWrittenOutSoFar) {
 TEST(OutputOnFailure, ARefusedWriteIsReportedOnce) {
   MemoryFile input(Document(TextWithoutTextCodes(3000000, 12)));
   OutputFailingAfterHeader output;
-  RunSettings settings;
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
   repair::ScanState state;
-  const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+  const Result<repair::DocumentText> start = repair::CopyCheckedPrefix(input, output, buffers, questions);
+  ASSERT_TRUE(start.ok());
   try {
-    repair::RepairText(buffers, state, settings, start);
+    (void)repair::RepairText(buffers, state, *start);
     ADD_FAILURE() << "the refused write was not reported";
   } catch (const IoFailure& failure) {
     EXPECT_EQ(failure.operation(), "write");

@@ -83,7 +83,6 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path) {
   DiskRun run;
   OutputFile output;
   EXPECT_TRUE(output.Create(output_path)) << output.FailureReason();
-  RunSettings settings;
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
   repair::ScanState state;
@@ -96,8 +95,11 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path) {
   };
   buffers.on_write_out = [&run](size_t size) { run.loads.push_back(size); };
   try {
-    const int32_t start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
-    repair::RepairText(buffers, state, settings, start);
+    const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
+    EXPECT_TRUE(text.ok());
+    if (text.ok()) {
+      EXPECT_TRUE(repair::RepairText(buffers, state, *text).ok());
+    }
     output.Finish();
   } catch (const IoFailure&) {
     run.failure = std::current_exception();

@@ -47,15 +47,17 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
   if (!shared) return RunOrdinaryWay(doc);
   MemoryFile input(doc, "IN.DOC");
   MemoryFile output({}, "OUT.DOC");
-  RunSettings settings;
   ScriptedQuestions questions(true, 0, false);
   RepairRun run;
   shared->on_refill = [&run] { ++run.dots; };
   shared->on_write_out = [&run](size_t size) { run.loads.push_back(size); };
   repair::ScanState state;
-  const int32_t text_start = repair::CopyCheckedPrefix(input, output, *shared, settings, questions);
+  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, *shared, questions);
+  if (!text.ok()) ADD_FAILURE() << text.failure().message;
   const size_t prefix_writes = output.write_sizes().size();
-  repair::RepairText(*shared, state, settings, text_start);
+  if (text.ok()) {
+    EXPECT_TRUE(repair::RepairText(*shared, state, *text).ok());
+  }
   shared->on_refill = nullptr;
   shared->on_write_out = nullptr;
   run.output = output.bytes();

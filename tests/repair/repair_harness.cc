@@ -13,7 +13,6 @@ namespace tova::test {
 RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool answer_locked) {
   MemoryFile input(document, "IN.DOC");
   MemoryFile output({}, "OUT.DOC");
-  RunSettings settings;
   ScriptedQuestions questions(true, 0, answer_locked);
   repair::StreamBuffers buffers;
   RepairRun run;
@@ -21,10 +20,16 @@ RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool a
   buffers.on_write_out = [&run](size_t size) { run.loads.push_back(size); };
   repair::ScanState own_state;
   repair::ScanState& scan_state = state ? *state : own_state;
-  const int32_t text_start = repair::CopyCheckedPrefix(input, output, buffers, settings, questions);
+  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
+  if (!text.ok()) {
+    run.failure = text.failure().message;
+    run.output = output.bytes();
+    return run;
+  }
   const size_t prefix_writes = output.write_sizes().size();
   const size_t prefix_size = output.bytes().size();
-  repair::RepairText(buffers, scan_state, settings, text_start);
+  const Status repaired = repair::RepairText(buffers, scan_state, *text);
+  if (!repaired.ok()) run.failure = repaired.failure().message;
   run.output = output.bytes();
   run.text.assign(run.output.begin() + static_cast<std::ptrdiff_t>(prefix_size), run.output.end());
   run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),

@@ -26,6 +26,7 @@ struct RepairRun {
   int dots = 0;                    // refills of the window
   std::vector<size_t> loads;        // loads of the repaired text the OutputBuffer wrote out
   std::vector<size_t> text_writes;  // block writes of the repaired text to the file
+  std::string failure;              // the message of a run that gave up, or ""
 };
 
 // Checks how the loads reached the file: in blocks of at least the batch

@@ -117,4 +117,9 @@ std::string TovaBinary() {
   return TOVA_BINARY_PATH;
 }
 
+std::string ScanBinary() {
+  if (const char* env = std::getenv("TOVA_SCAN_BINARY"); env && *env) return env;
+  return TOVA_SCAN_BINARY_PATH;
+}
+
 }  // namespace tova::test

@@ -45,5 +45,7 @@ std::vector<std::string> CorpusFiles();
 // The tova binary built beside the tests (TOVA_BINARY in the environment
 // overrides).
 std::string TovaBinary();
+// The tova-scan binary built beside the tests (TOVA_SCAN_BINARY overrides).
+std::string ScanBinary();
 
 }  // namespace tova::test

@@ -70,4 +70,32 @@ uint16_t Word(const Bytes& bytes, size_t at) {
   return static_cast<uint16_t>(bytes.at(at) | bytes.at(at + 1) << 8);
 }
 
+Bytes IndexBlock(const std::vector<IndexEntry>& entries, uint32_t next, int slots) {
+  Bytes block(static_cast<size_t>(10 * slots), 0);
+  SetWord(block, 0, 0xFFFB);
+  SetWord(block, 2, static_cast<uint16_t>(slots));
+  SetWord(block, 4, static_cast<uint16_t>(10 * slots));
+  auto put_long = [&block](size_t at, uint32_t v) {
+    for (size_t k = 0; k < 4; ++k) block[at + k] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  put_long(6, next);
+  for (size_t e = 0; e < entries.size() && static_cast<int>(e) + 1 < slots; ++e) {
+    const size_t at = 10 * (e + 1);
+    SetWord(block, at, entries[e].type);
+    put_long(at + 2, entries[e].length);
+    put_long(at + 6, entries[e].offset);
+  }
+  return block;
+}
+
+Bytes IndexedDocument(const Bytes& text, size_t packet_size) {
+  const auto packet_at = static_cast<uint32_t>(16 + 50);
+  Bytes prefix = IndexBlock({{0x0006, static_cast<uint32_t>(packet_size), packet_at}, {0xFFFF, 0, 0}});
+  prefix.resize(prefix.size() + packet_size, 'p');
+  Bytes doc = Header(static_cast<int32_t>(16 + prefix.size()));
+  doc.insert(doc.end(), prefix.begin(), prefix.end());
+  doc.insert(doc.end(), text.begin(), text.end());
+  return doc;
+}
+
 }  // namespace tova::test

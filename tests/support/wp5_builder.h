@@ -27,6 +27,21 @@ Bytes VarCode(uint8_t code, uint8_t subgroup, const Bytes& contents);
 // its length word is the given value.
 Bytes VarCodeOfLength(uint8_t code, uint8_t subgroup, uint16_t length_word, uint8_t fill = 0);
 Bytes Cat(std::initializer_list<Bytes> parts);
+
+// An entry of an index block: a packet of the prefix.
+struct IndexEntry {
+  uint16_t type;
+  uint32_t length;
+  uint32_t offset;
+};
+// An index block of slots 10-byte slots (its own header the first): type
+// FFFB, size 10 x slots, the given next-block offset, the entries and then
+// zeroed ones.
+Bytes IndexBlock(const std::vector<IndexEntry>& entries, uint32_t next = 0, int slots = 5);
+// A document with a sound prefix as a word processor writes one: the
+// header, one index block naming a packet of packet_size bytes, the packet;
+// then text.
+Bytes IndexedDocument(const Bytes& text, size_t packet_size = 24);
 Bytes Repeat(const Bytes& part, size_t times);
 
 void SetWord(Bytes& bytes, size_t at, uint16_t value);

@@ -35,13 +35,11 @@ struct Walk {
 };
 
 Walk Search(const Bytes& file, int32_t doc_start, int32_t input_size = -1) {
-  RunSettings settings;
-  settings.doc_start = doc_start;
-  settings.input_size = input_size < 0 ? static_cast<int32_t>(file.size()) : input_size;
+  const int32_t size = input_size < 0 ? static_cast<int32_t>(file.size()) : input_size;
   MemoryFile input(file);
   repair::StreamBuffers buffers;
-  SearchBackwardForCodes(settings, buffers, input);
-  return {settings.doc_start, input.reads(), input.writes()};
+  const int32_t lowered = SearchBackwardForCodes(buffers, input, doc_start, size);
+  return {lowered, input.reads(), input.writes()};
 }
 
 TEST(BackwardSearch, EverySingleByteValueBeforeTheStart) {
@@ -183,12 +181,8 @@ TEST(BackwardSearch, HugeTrailerLengthNeverReachesPastTheWindowsData) {
     MemoryFile earlier(stale);
     buffers.ReadIntoWindow(earlier, stale.size());
 
-    RunSettings settings;
-    settings.doc_start = end;
-    settings.input_size = end;
     MemoryFile input(before);
-    SearchBackwardForCodes(settings, buffers, input);
-    EXPECT_EQ(settings.doc_start, end) << "length word " << length_word;
+    EXPECT_EQ(SearchBackwardForCodes(buffers, input, end, end), end) << "length word " << length_word;
   }
 }
 

@@ -13,7 +13,7 @@
 
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
-#include "util/fatal.h"
+#include "util/outcome.h"
 #include "util/output_file.h"
 #include "wp5/prefix.h"
 
@@ -122,39 +122,36 @@ TEST_P(DrasticSurgeryTable, WritesPrefixThenInputFromDocStart) {
   const std::string output_name = dir / "NEW.DOC";
   if (c.donor) test::WriteFile(donor_name, *c.donor);
 
-  RunSettings settings;
-  settings.doc_start = c.doc_start;
-  settings.use_prefix_file = c.use_prefix_file;
-  settings.prefix_file_name = donor_name;
+  SurgeryRequest request;
+  request.doc_start = c.doc_start;
+  request.use_donor = c.use_prefix_file;
+  request.donor_name = donor_name;
   MemoryFile input(kInput, "BAD.DOC");
   input.Seek(12345);  // the read position on entry does not matter
   OutputFile output;
   ASSERT_TRUE(output.Create(output_name));
-  // As the run control does: the output of a failed run is ended.
-  SetFatalErrorHandler([&](const std::string&) { output.Abandon(); });
   repair::StreamBuffers buffers;
 
   if (!c.fatal_message.empty()) {
-    try {
-      RunDrasticSurgery(settings, buffers, input, output);
-      FAIL() << "expected a fatal error";
-    } catch (const FatalErrorExit& e) {
-      EXPECT_EQ(e.message(), c.fatal_message + donor_name);
-    }
+    const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
+    ASSERT_FALSE(done.ok()) << "expected a failure";
+    EXPECT_EQ(done.failure().message, c.fatal_message + donor_name);
+    // As the run control does: the output of a failed run is ended.
+    output.Abandon();
     EXPECT_FALSE(test::PathExists(output_name)) << "the output must not remain";
     EXPECT_EQ(input.writes(), 0);
     return;
   }
-  SetFatalErrorHandler(nullptr);
-  RunDrasticSurgery(settings, buffers, input, output);
+  const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
+  ASSERT_TRUE(done.ok());
   output.Finish();
 
   const Bytes expected = Cat({c.expected_prefix, From(kInput, c.doc_start)});
   const Bytes written = test::ReadFile(output_name);
   ASSERT_EQ(written.size(), expected.size());
   EXPECT_TRUE(written == expected);
-  EXPECT_EQ(settings.input_size, static_cast<int32_t>(kInput.size()));
-  EXPECT_EQ(settings.doc_start, c.doc_start);
+  EXPECT_EQ(done->input_size, static_cast<int32_t>(kInput.size()));
+  EXPECT_EQ(done->doc_start, c.doc_start);
   EXPECT_EQ(input.writes(), 0);
   // The header written always points at the first copied byte.
   EXPECT_EQ(wp5::DocumentPointer(written.data()), static_cast<int32_t>(c.expected_prefix.size()));
@@ -166,29 +163,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrasticSurgeryTable, testing::ValuesIn(Cases()),
 TEST(DrasticSurgery, DonorThatIsADirectoryCannotBeOpened) {
   TempDir dir;
   ::mkdir((dir / "DONOR.DOC").c_str(), 0755);
-  RunSettings settings;
-  settings.use_prefix_file = true;
-  settings.prefix_file_name = dir / "DONOR.DOC";
+  SurgeryRequest request;
+  request.use_donor = true;
+  request.donor_name = dir / "DONOR.DOC";
   MemoryFile input(kInput);
   MemoryFile output;
   repair::StreamBuffers buffers;
-  try {
-    RunDrasticSurgery(settings, buffers, input, output);
-    FAIL() << "expected a fatal error";
-  } catch (const FatalErrorExit& e) {
-    EXPECT_EQ(e.message(), "Cannot find or open " + settings.prefix_file_name);
-    EXPECT_EQ(e.detail(), "cannot open '" + settings.prefix_file_name + "': Is a directory");
-  }
+  const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
+  ASSERT_FALSE(done.ok()) << "expected a failure";
+  EXPECT_EQ(done.failure().kind, FailureKind::kDonorUnopenable);
+  EXPECT_EQ(done.failure().message, "Cannot find or open " + request.donor_name);
+  EXPECT_EQ(done.failure().detail, "cannot open '" + request.donor_name + "': Is a directory");
   EXPECT_TRUE(output.bytes().empty());
 }
 
 TEST(DrasticSurgery, CopiesThroughTheWindowInPiecesOfAtMost15000Bytes) {
-  RunSettings settings;
-  settings.doc_start = 100;
+  SurgeryRequest request;
+  request.doc_start = 100;
   MemoryFile input(kInput);
   MemoryFile output;
   repair::StreamBuffers buffers;
-  RunDrasticSurgery(settings, buffers, input, output);
+  ASSERT_TRUE(RunDrasticSurgery(request, buffers, input, output).ok());
   // The default prefix in one write, then the 39900 bytes in three pieces.
   EXPECT_EQ(output.write_sizes(), (std::vector<size_t>{66, 15000, 15000, 9900}));
 }
@@ -198,26 +193,26 @@ TEST(DrasticSurgery, BackwardSearchMovesTheCopyStartBack) {
   // before them ends the walk.
   const Bytes before = Cat({Pattern(50), {0x00}, test::Text("Dear"), test::FixedCode(0xC3, 0x07), test::Text("Sir")});
   const Bytes input_bytes = Cat({before, test::Text("the text chosen")});
-  RunSettings settings;
-  settings.doc_start = static_cast<int32_t>(before.size());
-  settings.search_backward = true;
+  SurgeryRequest request;
+  request.doc_start = static_cast<int32_t>(before.size());
+  request.search_backward = true;
   MemoryFile input(input_bytes);
   MemoryFile output;
   repair::StreamBuffers buffers;
-  RunDrasticSurgery(settings, buffers, input, output);
-  EXPECT_EQ(settings.doc_start, 51);
+  const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
+  EXPECT_EQ(done->doc_start, 51);
   EXPECT_TRUE(output.bytes() == Cat({DefaultPrefixBytes(), From(input_bytes, 51)}));
 }
 
 TEST(DrasticSurgery, BackwardSearchIsSkippedForAStartThatNamesNoPosition) {
-  RunSettings settings;
-  settings.doc_start = -1;
-  settings.search_backward = true;
+  SurgeryRequest request;
+  request.doc_start = -1;
+  request.search_backward = true;
   MemoryFile input(Bytes(100, 'A'));
   MemoryFile output;
   repair::StreamBuffers buffers;
-  RunDrasticSurgery(settings, buffers, input, output);
-  EXPECT_EQ(settings.doc_start, -1);
+  const Result<SurgeryDone> done = RunDrasticSurgery(request, buffers, input, output);
+  EXPECT_EQ(done->doc_start, -1);
   EXPECT_TRUE(output.bytes() == DefaultPrefixBytes());
 }
 

@@ -92,16 +92,16 @@ TEST_P(RebuildCorpusDocument, WordsComeThroughAfterThePrefixIsDestroyed) {
   ASSERT_FALSE(ReadText(bad).has_value() && Words(*ReadText(bad)) == original_words)
       << "the damage should be visible to the reader";
 
-  RunSettings settings;
-  settings.doc_start = text_start;
-  settings.use_prefix_file = !donor.empty();
-  settings.prefix_file_name = donor;
+  SurgeryRequest request;
+  request.doc_start = text_start;
+  request.use_donor = !donor.empty();
+  request.donor_name = donor;
   PosixFile input;
   OutputFile output;
   ASSERT_TRUE(input.OpenForReading(bad));
   ASSERT_TRUE(output.Create(rebuilt));
   repair::StreamBuffers buffers;
-  RunDrasticSurgery(settings, buffers, input, output);
+  ASSERT_TRUE(RunDrasticSurgery(request, buffers, input, output).ok());
   output.Finish();
 
   const std::optional<std::string> rebuilt_text = ReadText(rebuilt);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/wp5_builder.h"
-#include "util/fatal.h"
 
 namespace tova::wp5 {
 namespace {
@@ -33,9 +32,9 @@ class ScriptedQuestions : public PrefixQuestions {
 };
 
 struct CheckResult {
-  std::string fatal;  // empty when the check passed
+  std::string fatal;  // the failure's message; empty when the check passed
   Bytes header;
-  RunSettings settings;
+  PrefixCheck settings;
   int64_t position = 0;
 };
 
@@ -43,10 +42,11 @@ CheckResult Check(const Bytes& file, ScriptedQuestions& q) {
   MemoryFile input(file);
   CheckResult r;
   r.header.assign(16, 0xEE);
-  try {
-    CheckInputPrefix(input, r.header.data(), r.settings, q);
-  } catch (const FatalErrorExit& e) {
-    r.fatal = e.message();
+  const Result<PrefixCheck> check = CheckInputPrefix(input, r.header.data(), q);
+  if (check.ok()) {
+    r.settings = *check;
+  } else {
+    r.fatal = check.failure().message;
   }
   r.position = input.position();
   return r;

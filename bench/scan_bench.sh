@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# tova-scan on an archive of 10,000 small documents (2 to 8 KB; one in ten
+# with damaged text): files per second on one thread and on every core,
+# rounds interleaved, medians; and, for scale, cat reading the same files
+# (one process for them all), which is the floor for opening and reading
+# 10,000 files.
+#
+# usage: bench/scan_bench.sh [ROUNDS] [FILES]   (defaults 7 and 10000)
+#   TOVA_BENCH_BUILD  the optimised build folder (default build/bench, made
+#                     with `cmake --preset bench` when missing)
+# The archive goes to a temporary folder under /tmp and is deleted at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install_deps.sh" bench
+rounds=${1:-7}
+count=${2:-10000}
+build=${TOVA_BENCH_BUILD:-$root/build/bench}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  if [[ $build == "$root/build/bench" ]]; then
+    (cd "$root" && cmake --preset bench >/dev/null)
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
+  fi
+fi
+cmake --build "$build" --target tova-scan tova_make_archive >/dev/null
+scan=$build/src/scan/tova-scan
+cores=$(nproc)
+
+work=$(mktemp -d /tmp/tova-scan-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/scan/tova_make_archive" "$work/archive" "$count" 1
+find "$work/archive" -type f -print0 >"$work/list"
+xargs -0 cat <"$work/list" >/dev/null  # into the page cache
+
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+read_all() { xargs -0 cat <"$work/list" >/dev/null; }
+
+one=() all=() cat_times=()
+for ((r = 0; r < rounds; r++)); do
+  one+=("$(seconds "$scan" --no-progress -j 1 -r "$work/archive")")
+  all+=("$(seconds "$scan" --no-progress -j "$cores" -r "$work/archive")")
+  cat_times+=("$(seconds read_all)")
+done
+{ "$scan" --no-progress -r "$work/archive" || true; } | tail -1
+
+python3 - "$rounds" "$count" "$cores" "${one[@]}" "${all[@]}" "${cat_times[@]}" <<'PY'
+import statistics, sys
+n, files, cores = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+t = [int(x) / 1e6 for x in sys.argv[4:]]
+one, every, cat = t[:n], t[n:2 * n], t[2 * n:3 * n]
+fps = lambda s: files / s
+print(f"{files} files, {n} rounds interleaved, medians:")
+print(f"  tova-scan -j 1:     {statistics.median(one):.3f} s  {fps(statistics.median(one)):8.0f} files/s")
+print(f"  tova-scan -j {cores:<2}:    {statistics.median(every):.3f} s  {fps(statistics.median(every)):8.0f} files/s"
+      f"  ({statistics.median(one) / statistics.median(every):.1f}x one thread)")
+print(f"  cat of every file:  {statistics.median(cat):.3f} s  {fps(statistics.median(cat)):8.0f} files/s")
+print("  rounds -j 1  s: " + " ".join(f"{x:.3f}" for x in one))
+print(f"  rounds -j {cores:<2} s: " + " ".join(f"{x:.3f}" for x in every))
+PY

@@ -1,0 +1,78 @@
+#pragma once
+
+// What a scan finds out about one file, and what a batch repair did with it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "repair/repair_report.h"
+#include "wp5/index_chain.h"
+
+namespace tova::scan {
+
+// The header, judged as the Ordinary Way's prefix check judges it, in that
+// order: a header that is not a WP5 header (or a file of fewer than 16
+// bytes) says so first, whatever else is wrong with it.
+enum class HeaderVerdict {
+  kWp5,
+  kNotWp5,
+  kLocked,
+  kPointerNegative,
+  kPointerPastEnd,   // fewer than two bytes of text follow it
+  kPointerBelow16,   // into the header itself: the text is taken to start at 16
+  kUnreadable,       // the file could not be opened or read
+};
+std::string_view HeaderVerdictName(HeaderVerdict verdict);
+
+enum class Recommendation {
+  kNone,      // sound: nothing to do
+  kOrdinary,  // the Ordinary Way
+  kDrastic,   // Drastic Surgery with the default prefix at the header's pointer
+  kCannot,    // TOVA cannot help (locked, no text start, too short, unreadable)
+};
+std::string_view RecommendationName(Recommendation recommendation);
+
+// What --repair-into did with the file.
+enum class RepairOutcome { kNotAsked, kRepaired, kSkipped, kFailed };
+std::string_view RepairOutcomeName(RepairOutcome outcome);
+
+struct FileReport {
+  std::string path;      // as given or found by the walk
+  std::string relative;  // its name under --repair-into
+  HeaderVerdict header = HeaderVerdict::kUnreadable;
+  std::string message;   // why the Ordinary Way gives up, or why the file is unreadable
+  int64_t file_size = -1;
+  std::optional<int32_t> pointer;      // the header's document pointer
+  std::optional<int32_t> prefix_size;  // where the text starts
+  std::optional<int64_t> text_size;
+  // Absent where there is no chain to judge: a locked document's prefix is
+  // ciphered, and a file without a header has none.
+  std::optional<wp5::IndexChainVerdict> index_chain;
+
+  // The repairs of the Ordinary Way. Kept only when asked for, and at most
+  // so many; the counts cover them all.
+  std::vector<repair::Repair> repairs;
+  int64_t repair_count = 0;
+  int64_t bytes_dropped = 0;
+  int64_t bytes_added = 0;
+
+  // The keys that answer the Ordinary Way's questions for this file, as
+  // tova reads them from a pipe ("" when it asks none).
+  std::string answers;
+
+  Recommendation recommendation = Recommendation::kCannot;
+  std::string command;  // the tova command line that makes the repair
+  std::string hint;     // a word on what else might be done
+
+  RepairOutcome outcome = RepairOutcome::kNotAsked;
+  std::string repaired_to;     // the file written, when kRepaired
+  std::string outcome_reason;  // why skipped or failed
+
+  bool unreadable() const { return header == HeaderVerdict::kUnreadable; }
+  bool sound() const { return recommendation == Recommendation::kNone; }
+};
+
+}  // namespace tova::scan

@@ -1,0 +1,118 @@
+#include "scan/file_walk.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+namespace tova::scan {
+
+namespace {
+
+struct FolderId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+
+FolderId IdOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, true};
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string BaseName(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Walker {
+ public:
+  Walker(const WalkOptions& options, std::vector<ListedFile>& out)
+      : options_(options), skip_(IdOf(options.skip_folder)), out_(out) {}
+
+  void Argument(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+      out_.push_back({path, BaseName(path), std::strerror(errno), ""});
+    } else if (S_ISDIR(st.st_mode)) {
+      if (options_.recursive) {
+        Folder(path, "");
+      } else {
+        out_.push_back({path, BaseName(path), "a folder (-r scans the files in it)", ""});
+      }
+    } else {
+      out_.push_back({path, BaseName(path), S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
+    }
+  }
+
+ private:
+  void Folder(const std::string& path, const std::string& relative) {
+    struct stat st;
+    if (skip_.known && ::stat(path.c_str(), &st) == 0 && st.st_dev == skip_.device && st.st_ino == skip_.inode) {
+      return;
+    }
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) {
+      out_.push_back({path, relative, std::strerror(errno), ""});
+      return;
+    }
+    // The entry's type as the folder tells it, so that a plain file costs
+    // no stat of its own; a file system that does not tell is asked.
+    std::vector<std::pair<std::string, unsigned char>> entries;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") entries.emplace_back(std::move(name), entry->d_type);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [name, type] : entries) {
+      const std::string child = Join(path, name);
+      const std::string child_relative = relative.empty() ? name : relative + "/" + name;
+      bool folder = type == DT_DIR;
+      bool file = type == DT_REG;
+      if (type == DT_UNKNOWN) {
+        struct stat link;
+        if (::lstat(child.c_str(), &link) != 0) continue;
+        folder = S_ISDIR(link.st_mode);
+        file = S_ISREG(link.st_mode);
+        if (S_ISLNK(link.st_mode)) file = ::stat(child.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      } else if (type == DT_LNK) {
+        file = ::stat(child.c_str(), &st) == 0 && S_ISREG(st.st_mode);  // links to folders are not followed
+      }
+      if (folder) {
+        Folder(child, child_relative);
+      } else if (file) {
+        out_.push_back({child, child_relative, "", ""});
+      }
+    }
+  }
+
+  const WalkOptions& options_;
+  FolderId skip_;
+  std::vector<ListedFile>& out_;
+};
+
+}  // namespace
+
+std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const WalkOptions& options) {
+  std::vector<ListedFile> files;
+  Walker walker(options, files);
+  for (const std::string& argument : arguments) walker.Argument(argument);
+  std::map<std::string, size_t> first_with_name;
+  for (size_t k = 0; k < files.size(); ++k) {
+    auto [at, fresh] = first_with_name.emplace(files[k].relative, k);
+    if (!fresh) files[k].same_name_as = files[at->second].path;
+  }
+  return files;
+}
+
+}  // namespace tova::scan

@@ -1,0 +1,165 @@
+#include "scan/json_lines.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace tova::scan {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at text[at], or 0.
+size_t Utf8Length(std::string_view text, size_t at) {
+  const auto b = static_cast<unsigned char>(text[at]);
+  size_t n = 0;
+  unsigned min = 0;
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    min = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    min = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (at + n > text.size()) return 0;
+  unsigned code = b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(text[at + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    code = code << 6 | (c & 0x3F);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return n;
+}
+
+std::string Unicode(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04X", value);
+  return text;
+}
+
+class Object {
+ public:
+  Object& Raw(std::string_view key, const std::string& value) {
+    text_ += first_ ? "{" : ",";
+    first_ = false;
+    text_ += JsonString(key) + ":" + value;
+    return *this;
+  }
+  Object& Text(std::string_view key, std::string_view value) { return Raw(key, JsonString(value)); }
+  Object& TextOrNull(std::string_view key, std::string_view value) {
+    return Raw(key, value.empty() ? "null" : JsonString(value));
+  }
+  Object& Number(std::string_view key, int64_t value) { return Raw(key, std::to_string(value)); }
+  template <class T>
+  Object& NumberOrNull(std::string_view key, const std::optional<T>& value) {
+    return Raw(key, value ? std::to_string(*value) : "null");
+  }
+  std::string Close() { return first_ ? "{}" : text_ + "}"; }
+
+ private:
+  std::string text_;
+  bool first_ = true;
+};
+
+std::string RepairObject(const repair::Repair& r) {
+  using repair::RepairKind;
+  Object o;
+  o.Text("kind", repair::RepairKindName(r.kind))
+      .Number("input_offset", r.input_offset)
+      .Number("output_offset", r.output_offset)
+      .Number("dropped", r.dropped)
+      .Number("added", r.added)
+      .Number("code", r.code)
+      .Number("subgroup", r.subgroup)
+      .Number("depth", r.depth);
+  switch (r.kind) {
+    case RepairKind::kVariableCodeDropped:
+      o.Number("search_limit", r.search_limit);
+      break;
+    case RepairKind::kLengthMended:
+      o.Number("length_before", r.before).Number("length_after", r.after);
+      break;
+    case RepairKind::kTextCodeRebuilt:
+      o.Number("size_before", r.before).Number("size_after", r.after);
+      break;
+    case RepairKind::kHeaderAmended:
+      o.Text("field", repair::HeaderFieldName(r.field)).Number("before", r.before).Number("after", r.after);
+      break;
+    default:
+      break;
+  }
+  return o.Close();
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const size_t n = Utf8Length(text, at);
+    if (n == 0) {
+      out += Unicode(c);
+      at += 1;
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      at += 1;
+    } else if (c == '\n') {
+      out += "\\n";
+      at += 1;
+    } else if (c == '\t') {
+      out += "\\t";
+      at += 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      out += Unicode(c);
+      at += 1;
+    } else {
+      out.append(text.substr(at, n));
+      at += n;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonLine(const FileReport& report, bool repair_into) {
+  Object o;
+  o.Text("file", report.path)
+      .Text("header", HeaderVerdictName(report.header))
+      .TextOrNull("message", report.message)
+      .Raw("size", report.file_size >= 0 ? std::to_string(report.file_size) : "null")
+      .NumberOrNull("pointer", report.pointer)
+      .NumberOrNull("prefix_size", report.prefix_size)
+      .NumberOrNull("text_size", report.text_size);
+  if (report.index_chain) {
+    o.Text("index_chain", report.index_chain->sound ? "sound" : "broken")
+        .TextOrNull("index_chain_problem", report.index_chain->problem);
+  } else {
+    o.Raw("index_chain", "null").Raw("index_chain_problem", "null");
+  }
+  std::string repairs = "[";
+  for (size_t k = 0; k < report.repairs.size(); ++k) {
+    if (k > 0) repairs += ',';
+    repairs += RepairObject(report.repairs[k]);
+  }
+  o.Raw("repairs", repairs + "]")
+      .Number("repair_count", report.repair_count)
+      .Number("bytes_dropped", report.bytes_dropped)
+      .Number("bytes_added", report.bytes_added)
+      .Text("recommendation", RecommendationName(report.recommendation))
+      .TextOrNull("command", report.command)
+      .TextOrNull("hint", report.hint);
+  if (repair_into) {
+    o.TextOrNull("repair_outcome", RepairOutcomeName(report.outcome))
+        .TextOrNull("repaired_to", report.repaired_to)
+        .TextOrNull("repair_reason", report.outcome_reason);
+  }
+  return o.Close();
+}
+
+}  // namespace tova::scan

@@ -1,0 +1,126 @@
+#include "scan/scan_command_line.h"
+
+#include <cstdlib>
+
+namespace tova::scan {
+
+namespace {
+
+bool ParseCount(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+const std::string& ScanUsage() {
+  static const std::string usage =
+      "Usage: tova-scan [OPTION]... FILE|FOLDER...\n"
+      "Triage of WP5 documents: for each file the header, the prefix and its index\n"
+      "chain, the text, the repairs the Ordinary Way would make, and what to do.\n"
+      "Nothing is written unless --repair-into is given.\n"
+      "\n"
+      "  -r, --recursive       scan the files in the folders named, and below\n"
+      "      --detail          list every repair\n"
+      "      --json            one JSON object per file (JSON Lines) on standard output\n"
+      "      --repair-into DIR repair every file that needs it into DIR, under its\n"
+      "                        name below the folder scanned (a file named: its own name)\n"
+      "      --force           with --repair-into: replace files that are there already\n"
+      "      --assume-wp5      repair a file whose header is not a WP5 header as one\n"
+      "      --version 0|1     the version such a header gets (5.0 or 5.1; default 0)\n"
+      "  -j, --jobs N          scan with N threads (default: one per core)\n"
+      "      --no-progress     no progress bar on standard error\n"
+      "  -h, --help            this text\n"
+      "\n"
+      "Exit status: 0 every file is a sound WP5 document, 1 some file is not (it\n"
+      "needs a repair, or TOVA cannot help it), 2 some file could not be read or a\n"
+      "repaired copy could not be written, or the command line is wrong.\n";
+  return usage;
+}
+
+ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments) {
+  ParsedScanCommandLine parsed;
+  ScanOptions& o = parsed.options;
+  bool options_ended = false;
+  bool force = false;
+  for (size_t k = 0; k < arguments.size() && parsed.error.empty(); ++k) {
+    const std::string& argument = arguments[k];
+    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      o.paths.push_back(argument);
+      continue;
+    }
+    std::string name = argument;
+    std::string value;
+    bool has_value = false;
+    if (argument.rfind("--", 0) == 0) {
+      const size_t equals = argument.find('=');
+      if (equals != std::string::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+        has_value = true;
+      }
+    } else if (argument.size() > 2 && argument[1] == 'j') {
+      name = "-j";
+      value = argument.substr(2);
+      has_value = true;
+    }
+    auto take_value = [&]() -> bool {
+      if (has_value) return true;
+      if (k + 1 >= arguments.size()) {
+        parsed.error = "option '" + name + "' needs a value";
+        return false;
+      }
+      value = arguments[++k];
+      return true;
+    };
+    auto no_value = [&]() -> bool {
+      if (has_value) parsed.error = "option '" + name + "' takes no value";
+      return !has_value;
+    };
+    if (name == "--") {
+      options_ended = true;
+    } else if (name == "-r" || name == "--recursive") {
+      if (no_value()) o.recursive = true;
+    } else if (name == "--detail") {
+      if (no_value()) o.detail = true;
+    } else if (name == "--json") {
+      if (no_value()) o.json = true;
+    } else if (name == "--force") {
+      if (no_value()) force = true;
+    } else if (name == "--assume-wp5") {
+      if (no_value()) o.assume_wp5 = true;
+    } else if (name == "--no-progress") {
+      if (no_value()) o.progress = false;
+    } else if (name == "-h" || name == "--help") {
+      parsed.help = true;
+    } else if (name == "--repair-into") {
+      if (take_value()) {
+        o.repair_into = value;
+        if (value.empty()) parsed.error = "--repair-into needs a folder";
+      }
+    } else if (name == "--version") {
+      if (take_value() && !ParseCount(value, 0, 1, o.version)) parsed.error = "--version takes 0 or 1, not '" + value + "'";
+    } else if (name == "-j" || name == "--jobs") {
+      if (take_value() && !ParseCount(value, 1, 4096, o.jobs)) {
+        parsed.error = "--jobs takes a number of threads, not '" + value + "'";
+      }
+    } else {
+      parsed.error = "unknown option '" + argument + "'";
+    }
+  }
+  o.force = force;
+  if (parsed.error.empty() && !parsed.help) {
+    if (o.paths.empty()) {
+      parsed.error = "no file or folder to scan";
+    } else if (o.force && o.repair_into.empty()) {
+      parsed.error = "--force is only for --repair-into";
+    }
+  }
+  return parsed;
+}
+
+}  // namespace tova::scan

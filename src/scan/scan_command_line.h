@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tova::scan {
+
+struct ScanOptions {
+  std::vector<std::string> paths;
+  bool recursive = false;
+  bool detail = false;
+  bool json = false;
+  std::string repair_into;  // "" when nothing is to be repaired
+  bool force = false;
+  bool assume_wp5 = false;
+  int version = 0;
+  int jobs = 0;  // 0: one thread per core
+  bool progress = true;
+};
+
+struct ParsedScanCommandLine {
+  ScanOptions options;
+  bool help = false;
+  std::string error;  // "" when the command line is sound
+};
+
+// tova-scan [options] FILE|FOLDER... (arguments without the program name).
+// Long options take their value as the next argument or after "=";
+// "--" ends the options.
+ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help.
+const std::string& ScanUsage();
+
+}  // namespace tova::scan

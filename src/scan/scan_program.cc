@@ -1,0 +1,220 @@
+#include "scan/scan_program.h"
+
+#include <memory>
+#include <new>
+#include <optional>
+#include <thread>
+
+#include "repair/stream_buffers.h"
+#include "scan/batch_repair.h"
+#include "scan/file_walk.h"
+#include "scan/json_lines.h"
+#include "scan/ordered_pool.h"
+#include "scan/progress_bar.h"
+#include "scan/scan_command_line.h"
+#include "scan/text_report.h"
+#include "scan/tova_command.h"
+#include "scan/triage.h"
+#include "util/text.h"
+
+namespace tova::scan {
+
+namespace {
+
+// The output name in the commands a scan suggests.
+constexpr const char* kSuggestedOutput = "REPAIRED.WP";
+
+struct Totals {
+  size_t files = 0;
+  size_t sound = 0;
+  size_t ordinary = 0;
+  size_t drastic = 0;
+  size_t cannot = 0;
+  size_t unreadable = 0;
+  size_t repaired = 0;
+  size_t skipped = 0;
+  size_t failed = 0;
+  int64_t bytes_dropped = 0;
+
+  void Add(const FileReport& r) {
+    files += 1;
+    if (r.unreadable()) {
+      unreadable += 1;
+    } else {
+      switch (r.recommendation) {
+        case Recommendation::kNone:
+          sound += 1;
+          break;
+        case Recommendation::kOrdinary:
+          ordinary += 1;
+          break;
+        case Recommendation::kDrastic:
+          drastic += 1;
+          break;
+        case Recommendation::kCannot:
+          cannot += 1;
+          break;
+      }
+    }
+    repaired += r.outcome == RepairOutcome::kRepaired;
+    skipped += r.outcome == RepairOutcome::kSkipped;
+    failed += r.outcome == RepairOutcome::kFailed;
+    bytes_dropped += r.bytes_dropped;
+  }
+
+  int ExitStatus() const {
+    if (unreadable > 0 || failed > 0) return kExitTrouble;
+    return sound == files ? kExitAllSound : kExitSomeNotSound;
+  }
+
+  std::string Line(bool repair_into) const {
+    auto n = [](size_t count) { return GroupedNumberText(static_cast<int32_t>(count)); };
+    std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " sound, " +
+                       n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
+                       " Drastic Surgery), " + n(cannot) + " beyond help, " + n(unreadable) + " unreadable; " +
+                       GroupedNumberText(static_cast<int32_t>(std::min<int64_t>(bytes_dropped, INT32_MAX))) +
+                       (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
+    if (repair_into) {
+      line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
+    }
+    return line;
+  }
+};
+
+FileReport ScanFile(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+  FileReport report;
+  if (!file.problem.empty()) {
+    report.path = file.path;
+    report.header = HeaderVerdict::kUnreadable;
+    report.message = file.problem;
+    Recommend(report);
+  } else {
+    TriageOptions triage;
+    triage.version = options.version;
+    triage.keep_repairs = options.detail || options.json;
+    report = TriageFile(file.path, triage, buffers);
+  }
+  report.relative = file.relative;
+  report.command = TovaCommand(report, kSuggestedOutput);
+  if (!options.repair_into.empty()) {
+    if (!file.same_name_as.empty() &&
+        (report.recommendation == Recommendation::kOrdinary || report.recommendation == Recommendation::kDrastic)) {
+      report.outcome = RepairOutcome::kSkipped;
+      report.outcome_reason = "its repaired copy would take the name of " + file.same_name_as + "'s";
+    } else {
+      BatchRepairOptions repair;
+      repair.into = options.repair_into;
+      repair.force = options.force;
+      repair.assume_wp5 = options.assume_wp5;
+      repair.version = options.version;
+      RepairInto(report, repair, buffers);
+    }
+  }
+  return report;
+}
+
+// A thread of the pool must not throw: what would escape ends this file's
+// scan as unreadable instead.
+FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+  std::string why;
+  try {
+    return ScanFile(file, options, buffers);
+  } catch (const std::bad_alloc&) {
+    why = "out of memory";
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  FileReport report;
+  report.path = file.path;
+  report.relative = file.relative;
+  report.header = HeaderVerdict::kUnreadable;
+  report.message = why;
+  Recommend(report);
+  return report;
+}
+
+// A file scanned, its lines of the report written already: the threads
+// do that too, and its list of repairs is let go at once.
+struct Scanned {
+  FileReport report;
+  std::string text;
+};
+
+Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+  Scanned scanned{ScanOne(file, options, buffers), {}};
+  const FileReport& report = scanned.report;
+  if (options.json) {
+    scanned.text = JsonLine(report, !options.repair_into.empty());
+    scanned.text += '\n';
+  } else {
+    scanned.text = SummaryLine(report);
+    scanned.text += '\n';
+    if (options.detail) {
+      for (const std::string& line : DetailLines(report)) {
+        scanned.text += line;
+        scanned.text += '\n';
+      }
+    }
+  }
+  scanned.report.repairs = {};
+  return scanned;
+}
+
+}  // namespace
+
+int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals) {
+  const ParsedScanCommandLine parsed = ParseScanCommandLine(arguments);
+  if (parsed.help) {
+    out << ScanUsage();
+    return kExitAllSound;
+  }
+  if (!parsed.error.empty()) {
+    err << "tova-scan: " << parsed.error << "\nTry 'tova-scan --help'.\n";
+    return kExitTrouble;
+  }
+  const ScanOptions& options = parsed.options;
+
+  WalkOptions walk;
+  walk.recursive = options.recursive;
+  walk.skip_folder = options.repair_into;
+  const std::vector<ListedFile> files = ListFiles(options.paths, walk);
+
+  int jobs = options.jobs;
+  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::unique_ptr<repair::StreamBuffers>> buffers;
+  for (int w = 0; w < jobs; ++w) buffers.push_back(std::make_unique<repair::StreamBuffers>());
+  std::vector<std::optional<Scanned>> results(files.size());
+  Totals totals;
+  ProgressBar bar(options.progress && terminals.err, files.size());
+  const bool repair_into = !options.repair_into.empty();
+
+  // Far enough ahead for the threads never to wait for a slow file at the
+  // head; nearer when each report may hold a long list of repairs.
+  const bool listing = options.detail || options.json;
+  const size_t ahead = listing ? 4 * static_cast<size_t>(jobs) + 16 : 1024 + 64 * static_cast<size_t>(jobs);
+  RunInOrder(
+      files.size(), jobs, ahead,
+      [&](size_t index, int worker) {
+        results[index] = ScanAndWrite(files[index], options, *buffers[static_cast<size_t>(worker)]);
+      },
+      [&](size_t index) {
+        totals.Add(results[index]->report);
+        // The report's lines and the bar share the screen only when both
+        // go to the terminal.
+        if (terminals.out) bar.Clear();
+        out << results[index]->text;
+        results[index].reset();
+        bar.Update(index + 1);
+      },
+      [&](size_t done) {
+        // A reader at the other end of a pipe sees the lines come while
+        // the scan waits, without a write for each.
+        out.flush();
+        bar.Update(done);
+      });
+  bar.Clear();
+  (options.json ? err : out) << totals.Line(repair_into) << '\n';
+  return totals.ExitStatus();
+}
+
+}  // namespace tova::scan

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tova::scan {
+
+inline constexpr int kExitAllSound = 0;
+inline constexpr int kExitSomeNotSound = 1;
+inline constexpr int kExitTrouble = 2;  // unreadable, not written, or a wrong command line
+
+// Which of the two streams are terminals.
+struct Terminals {
+  bool out = false;
+  bool err = false;  // the progress bar is drawn only there
+};
+
+// The whole of tova-scan: arguments without the program name; the report on
+// out, the summary on out (on err with --json, so that out holds JSON
+// Lines only), messages and the progress bar on err. Returns the exit
+// status.
+int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals);
+
+}  // namespace tova::scan

@@ -1,0 +1,179 @@
+#include "scan/text_report.h"
+
+#include <cstdio>
+
+namespace tova::scan {
+
+namespace {
+
+std::string Hex2(unsigned value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string CodeName(const repair::Repair& r) { return Hex2(r.code) + " subgroup " + std::to_string(r.subgroup); }
+
+std::string HeaderText(const FileReport& r) {
+  switch (r.header) {
+    case HeaderVerdict::kWp5:
+      return "WP5 document";
+    case HeaderVerdict::kNotWp5:
+      return r.file_size >= 0 && r.file_size < 16 ? "not a WP5 document (fewer than 16 bytes)"
+                                                 : "not a WP5 header";
+    case HeaderVerdict::kLocked:
+      return "locked WP5 document";
+    case HeaderVerdict::kPointerNegative:
+      return "WP5 header, document pointer negative";
+    case HeaderVerdict::kPointerPastEnd:
+      return "WP5 header, document pointer past the end of the text";
+    case HeaderVerdict::kPointerBelow16:
+      return "WP5 header, document pointer inside the header";
+    case HeaderVerdict::kUnreadable:
+      return "unreadable: " + r.message;
+  }
+  return "";
+}
+
+std::string Layout(const FileReport& r) {
+  std::string text;
+  if (r.prefix_size) {
+    text = "prefix " + std::to_string(*r.prefix_size);
+  } else if (r.pointer) {
+    text = "pointer " + std::to_string(*r.pointer);
+  }
+  if (r.index_chain) {
+    if (!text.empty()) text += ", ";
+    text += r.index_chain->sound ? "index chain sound" : "index chain broken (" + r.index_chain->problem + ")";
+  }
+  if (r.text_size) text += ", text " + std::to_string(*r.text_size);
+  return text;
+}
+
+std::string Repairs(const FileReport& r) {
+  if (!r.text_size && r.repair_count == 0) return "";
+  if (r.repair_count == 0) return "no repairs";
+  return std::to_string(r.repair_count) + (r.repair_count == 1 ? " repair (" : " repairs (") +
+         Bytes(r.bytes_dropped) + " dropped, " + std::to_string(r.bytes_added) + " added)";
+}
+
+std::string Advice(const FileReport& r) {
+  std::string text;
+  switch (r.recommendation) {
+    case Recommendation::kNone:
+      text = "sound";
+      break;
+    case Recommendation::kOrdinary:
+      text = "repair the Ordinary Way";
+      break;
+    case Recommendation::kDrastic:
+      text = "repair by Drastic Surgery with the default prefix";
+      break;
+    case Recommendation::kCannot:
+      if (r.unreadable()) return "";  // the header's text says it all
+      text = r.header == HeaderVerdict::kLocked ? "TOVA cannot help (locked)"
+             : r.message.empty()                ? "TOVA cannot help"
+                                                : "TOVA cannot help (" + r.message + ")";
+      break;
+  }
+  if (!r.command.empty()) text += ": " + r.command;
+  if (!r.hint.empty()) text += " (" + r.hint + ")";
+  switch (r.outcome) {
+    case RepairOutcome::kNotAsked:
+      break;
+    case RepairOutcome::kRepaired:
+      text += "; repaired into " + r.repaired_to;
+      break;
+    case RepairOutcome::kSkipped:
+      text += "; skipped: " + r.outcome_reason;
+      break;
+    case RepairOutcome::kFailed:
+      text += "; FAILED: " + r.outcome_reason;
+      break;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string SummaryLine(const FileReport& report) {
+  std::string line = report.path + ": " + HeaderText(report);
+  for (const std::string& part : {Layout(report), Repairs(report), Advice(report)}) {
+    if (!part.empty()) line += "; " + part;
+  }
+  return line;
+}
+
+std::string DescribeRepair(const repair::Repair& r) {
+  using repair::RepairKind;
+  std::string what;
+  switch (r.kind) {
+    case RepairKind::kInvalidBytesRemoved:
+      what = Bytes(r.dropped) + " of invalid codes (C8-CF) removed";
+      break;
+    case RepairKind::kFixedCodeDropped:
+      what = "fixed-length code " + Hex2(r.code) + " whose ends differ: its first byte dropped";
+      break;
+    case RepairKind::kFixedCodeMarked:
+      what = "fixed-length code " + Hex2(r.code) + " whose ends differ: marked, its first byte kept";
+      break;
+    case RepairKind::kLengthMended:
+      what = "length word of code " + CodeName(r) + " mended from " + std::to_string(r.before) + " to " +
+             std::to_string(r.after);
+      break;
+    case RepairKind::kVariableCodeDropped:
+      what = "code " + CodeName(r) + " dropped with the " + Bytes(r.dropped - 1) +
+             " up to the next of its kind (searched " + std::to_string(r.search_limit) + ")";
+      break;
+    case RepairKind::kDbReplacementWritten:
+      what = "a sound code DB subgroup 3 written for the damaged one";
+      break;
+    case RepairKind::kStrayRunRemoved:
+      what = "run of " + std::to_string(r.dropped) + " stray " + Hex2(r.code) + " bytes removed";
+      break;
+    case RepairKind::kStrayByteDropped:
+      what = "stray byte " + Hex2(r.code) + " dropped";
+      break;
+    case RepairKind::kTextCodeRebuilt:
+      what = "code " + CodeName(r) + " holding text rebuilt, " + std::to_string(r.before) + " bytes to " +
+             std::to_string(r.after);
+      break;
+    case RepairKind::kMarkerWritten:
+      what = "**FIX** written";
+      break;
+    case RepairKind::kHeaderAmended:
+      switch (r.field) {
+        case repair::HeaderField::kWp5Header:
+          what = "header made a WP5 header";
+          break;
+        case repair::HeaderField::kEncryptionKey:
+          what = "encryption key " + std::to_string(r.before) + " cleared";
+          break;
+        case repair::HeaderField::kDocumentPointer:
+          what = "document pointer " + std::to_string(r.before) + " raised to " + std::to_string(r.after);
+          break;
+        case repair::HeaderField::kNone:
+          what = "header amended";
+          break;
+      }
+      break;
+  }
+  std::string line = "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) +
+                     ": " + what;
+  if (r.depth > 0) line += " (inside a code, depth " + std::to_string(r.depth) + ")";
+  return line;
+}
+
+std::vector<std::string> DetailLines(const FileReport& report) {
+  std::vector<std::string> lines;
+  for (const repair::Repair& r : report.repairs) lines.push_back("    " + DescribeRepair(r));
+  if (report.repair_count > static_cast<int64_t>(report.repairs.size())) {
+    lines.push_back("    ... and " + std::to_string(report.repair_count - static_cast<int64_t>(report.repairs.size())) +
+                    " more");
+  }
+  return lines;
+}
+
+}  // namespace tova::scan

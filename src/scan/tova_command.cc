@@ -1,0 +1,51 @@
+#include "scan/tova_command.h"
+
+#include <cstdio>
+
+namespace tova::scan {
+
+namespace {
+
+bool IsSafe(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_./-+=:,@%").find(c) != std::string_view::npos;
+}
+
+// "y0\nn" as printf's format: a line end written as \n.
+std::string PrintfFormat(const std::string& keys) {
+  std::string format;
+  for (char c : keys) format += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return format;
+}
+
+}  // namespace
+
+std::string ShellQuoted(const std::string& word) {
+  bool safe = !word.empty();
+  for (char c : word) safe = safe && IsSafe(c);
+  if (safe) return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string TovaCommand(const FileReport& report, const std::string& output) {
+  // tova takes its first two arguments as names, whatever they look like.
+  const std::string files = "tova " + ShellQuoted(report.path) + " " + ShellQuoted(output);
+  switch (report.recommendation) {
+    case Recommendation::kOrdinary:
+      if (report.answers.empty()) return files;
+      return "printf '" + PrintfFormat(report.answers) + "' | " + files;
+    case Recommendation::kDrastic: {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(report.pointer.value_or(0)));
+      return files + " -d" + hex;
+    }
+    case Recommendation::kNone:
+    case Recommendation::kCannot:
+      break;
+  }
+  return "";
+}
+
+}  // namespace tova::scan

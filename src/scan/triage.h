@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "repair/stream_buffers.h"
+#include "scan/file_report.h"
+
+namespace tova::scan {
+
+struct TriageOptions {
+  int version = 0;             // the answer to "Is it 5.0, or 5.1?"
+  bool keep_repairs = false;   // keep each repair, not just the counts
+  size_t max_kept_repairs = 100000;
+};
+
+// Scans one file without writing anything: opens it read-only, judges its
+// header with the Ordinary Way's own check (answering its questions as
+// ArchiveAnswers does), runs the Ordinary Way into nothing to count the
+// repairs it would make, judges the index chain and recommends a repair.
+// buffers is the caller's, reused from file to file.
+FileReport TriageFile(const std::string& path, const TriageOptions& options, repair::StreamBuffers& buffers);
+
+// The recommendation for what a scan found (set by TriageFile; exposed for
+// its tests).
+void Recommend(FileReport& report);
+
+}  // namespace tova::scan

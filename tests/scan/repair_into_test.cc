@@ -1,0 +1,166 @@
+// --repair-into: every file that needs it repaired into a folder,
+// unattended, byte for byte as tova repairs it for the same answers.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "support/run_process.h"
+#include "support/test_files.h"
+#include "support/wp5_builder.h"
+
+namespace tova::test {
+namespace {
+
+class RepairIntoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ScanBinary().empty() || !PathExists(ScanBinary())) GTEST_SKIP() << "no tova-scan binary";
+    if (TovaBinary().empty() || !PathExists(TovaBinary())) GTEST_SKIP() << "no tova binary";
+    ::mkdir(in_.c_str(), 0755);
+  }
+  ProcessResult Scan(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ScanBinary());
+    return RunProcess(arguments);
+  }
+  std::string Put(const std::string& name, const Bytes& bytes) {
+    const std::string path = in_ + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+  }
+  // The file tova writes for input, given keys on its standard input.
+  Bytes Tova(const std::string& input, const std::vector<std::string>& options, const std::string& keys) {
+    std::vector<std::string> argv = {TovaBinary(), input, dir_ / "tova-out.wp"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const ProcessResult r = RunProcess(argv, keys);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return ReadFile(dir_ / "tova-out.wp");
+  }
+
+  TempDir dir_;
+  const std::string in_ = dir_ / "archive";
+  const std::string out_ = dir_ / "repaired";
+};
+
+Bytes WithByte(Bytes bytes, size_t at, uint8_t value) {
+  bytes.at(at) = value;
+  return bytes;
+}
+
+TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
+  const Bytes damaged = IndexedDocument(Cat({Text("Dear"), {0xC9}, Text(" Sir,"), VarCodeOfLength(0xD0, 0, 9),
+                                             Text("yours"), {0xFF, 0xFF, 0xFF}, Text(".")}));
+  const Bytes not_wp5 = WithByte(damaged, 2, 'Q');
+  const Bytes not_wp5_keyed = WithByte(not_wp5, 13, 0x20);
+  Bytes broken_chain = Document(Cat({Text("a letter"), {0xCC}, Text("end")}), 120);
+  struct Case {
+    const char* name;
+    Bytes input;
+    std::vector<std::string> tova_options;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"DAMAGED.WP", damaged, {}, ""},
+      {"NOTWP5.WP", not_wp5, {}, "y1\n"},
+      {"KEYED.WP", not_wp5_keyed, {}, "y1\nn"},
+      {"CHAIN.WP", broken_chain, {"-d78"}, ""},
+  };
+  for (const Case& c : cases) Put(c.name, c.input);
+  const ProcessResult r = Scan({"-r", in_, "--repair-into", out_, "--assume-wp5", "--version", "1"});
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes expected = Tova(in_ + "/" + c.name, c.tova_options, c.keys);
+    ASSERT_TRUE(PathExists(out_ + "/" + c.name)) << r.out;
+    EXPECT_TRUE(ReadFile(out_ + "/" + c.name) == expected);
+    EXPECT_TRUE(ReadFile(in_ + "/" + c.name) == c.input) << "the input is never touched";
+  }
+  // The lines name the copies and the command that makes each.
+  EXPECT_NE(r.out.find("; repaired into " + out_ + "/CHAIN.WP"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("printf 'y1\\nn' | tova " + in_ + "/KEYED.WP " + out_ + "/KEYED.WP"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("4 repaired, 0 skipped, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
+  const std::string sound = Put("SOUND.WP", IndexedDocument(Text("sound")));
+  Put("LOCKED.WP", Cat({Header(16, 8310), Text("ciphered text")}));
+  Put("NOTWP5.WP", WithByte(IndexedDocument(Text("vouch for me")), 0, 0));
+  Put("NOTHING.TXT", Text("just some notes, not a document"));
+  const ProcessResult r = Scan({"-r", in_, "--repair-into", out_});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_FALSE(PathExists(out_ + "/SOUND.WP"));
+  EXPECT_FALSE(PathExists(out_ + "/LOCKED.WP"));
+  EXPECT_FALSE(PathExists(out_ + "/NOTWP5.WP"));
+  EXPECT_FALSE(PathExists(out_ + "/NOTHING.TXT"));
+  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; pointer 16; TOVA cannot help (locked); skipped: TOVA cannot process locked files"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("; skipped: not a WP5 header (--assume-wp5 repairs it as one)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0 repaired, 3 skipped, 0 failed"), std::string::npos) << r.out;
+}
+
+TEST_F(RepairIntoTest, AFileThereIsReplacedOnlyWithForce) {
+  const std::string damaged = Put("DAMAGED.WP", Document(Cat({Text("x"), {0xC8}, Text("y")})));
+  ::mkdir(out_.c_str(), 0755);
+  WriteFile(out_ + "/DAMAGED.WP", Text("precious"));
+  ProcessResult r = Scan({damaged, "--repair-into", out_});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(ReadFile(out_ + "/DAMAGED.WP") == Text("precious"));
+  EXPECT_NE(r.out.find("; skipped: '" + out_ + "/DAMAGED.WP' exists (--force replaces it)"), std::string::npos)
+      << r.out;
+  r = Scan({damaged, "--repair-into", out_, "--force"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(ReadFile(out_ + "/DAMAGED.WP") == Tova(damaged, {}, ""));
+  // Not even --force lets a copy replace its own input.
+  r = Scan({damaged, "--repair-into", in_, "--force"});
+  EXPECT_NE(r.out.find("; skipped: the repair would replace the input"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile(damaged) == Document(Cat({Text("x"), {0xC8}, Text("y")})));
+}
+
+TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
+  ::mkdir((in_ + "/1990").c_str(), 0755);
+  ::mkdir((in_ + "/1991").c_str(), 0755);
+  const Bytes damaged = Document(Cat({Text("x"), {0xC8}, Text("y")}));
+  Put("1990/LETTER.WP", damaged);
+  Put("1991/LETTER.WP", damaged);
+  // The folder of the copies, inside the one scanned, is not scanned.
+  const std::string inside = in_ + "/repaired";
+  ProcessResult r = Scan({"-r", in_, "--repair-into", inside});
+  EXPECT_TRUE(PathExists(inside + "/1990/LETTER.WP")) << r.out;
+  EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
+  r = Scan({"-r", in_, "--repair-into", inside});
+  EXPECT_EQ(r.out.find("\n" + inside), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 files: "), std::string::npos) << r.out;
+  // Files named one by one keep their own names; two with one name cannot
+  // both have it.
+  r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});
+  EXPECT_TRUE(PathExists(out_ + "/LETTER.WP"));
+  EXPECT_NE(r.out.find("; skipped: its repaired copy would take the name of " + in_ + "/1990/LETTER.WP's"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(RepairIntoTest, ACopyThatCannotBeWrittenIsAFailure) {
+  // Root writes everywhere: the scan runs as nobody then.
+  std::vector<std::string> argv = {ScanBinary()};
+  if (::geteuid() == 0) {
+    if (::access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "root, and no runuser";
+    argv = {"/usr/sbin/runuser", "-u", "nobody", "--", ScanBinary()};
+  }
+  const std::string damaged = Put("DAMAGED.WP", Document(Cat({Text("x"), {0xC8}, Text("y")})));
+  ::mkdir(out_.c_str(), 0755);
+  ::chmod(out_.c_str(), 0555);
+  for (const char* a : {"--no-progress", "--repair-into"}) argv.push_back(a);
+  argv.push_back(out_);
+  argv.push_back(damaged);
+  const ProcessResult r = RunProcess(argv);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.out.find("; FAILED: cannot create '" + out_ + "/DAMAGED.WP': "), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace tova::test

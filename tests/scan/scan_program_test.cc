@@ -1,0 +1,233 @@
+// tova-scan run as a user runs it: exit status, the report's lines and
+// JSON Lines, folders, threads, the progress bar.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "scan/ordered_pool.h"
+#include "scan/progress_bar.h"
+#include "scan/scan_program.h"
+#include "support/run_process.h"
+#include "support/test_files.h"
+#include "support/wp5_builder.h"
+
+namespace tova::scan {
+namespace {
+
+using test::Bytes;
+using test::Cat;
+using test::Text;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class ScanProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::ScanBinary().empty() || !test::PathExists(test::ScanBinary())) GTEST_SKIP() << "no tova-scan binary";
+  }
+  test::ProcessResult Scan(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), test::ScanBinary());
+    return test::RunProcess(arguments);
+  }
+  std::string Put(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir_ / name;
+    test::WriteFile(path, bytes);
+    return path;
+  }
+
+  test::TempDir dir_;
+  const Bytes sound_ = test::IndexedDocument(Text("A sound letter.\n"));
+  const Bytes damaged_ = test::IndexedDocument(Cat({Text("A damaged"), {0xC8}, Text(" letter.\n")}));
+};
+
+TEST_F(ScanProgramTest, ExitStatusSaysTheWorstThatWasFound) {
+  const std::string sound = Put("SOUND.WP", sound_);
+  const std::string damaged = Put("DAMAGED.WP", damaged_);
+  const std::string locked = Put("LOCKED.WP", Cat({test::Header(16, 8310), Text("ciphered")}));
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{sound}, 0},
+      {{sound, sound}, 0},
+      {{sound, damaged}, 1},
+      {{locked}, 1},  // not known to be sound
+      {{sound, dir_ / "MISSING.WP"}, 2},
+      {{damaged, dir_ / "MISSING.WP"}, 2},
+      {{dir_.path()}, 2},  // a folder without -r
+      {{"-r", dir_.path()}, 1},
+      {{"--help"}, 0},
+      {{}, 2},
+      {{"--frobnicate", sound}, 2},
+      {{"--version", "2", sound}, 2},
+      {{"--force", sound}, 2},  // only with --repair-into
+      {{"--jobs", "0", sound}, 2},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    const test::ProcessResult r = Scan(c.arguments);
+    EXPECT_EQ(r.exit_code, c.status) << shown << "\n" << r.out << r.err;
+  }
+  const test::ProcessResult usage = Scan({"--frobnicate", sound});
+  EXPECT_EQ(usage.err, "tova-scan: unknown option '--frobnicate'\nTry 'tova-scan --help'.\n");
+  EXPECT_EQ(usage.out, "");
+}
+
+TEST_F(ScanProgramTest, OneLinePerFileThenTheSummary) {
+  const std::string sound = Put("SOUND.WP", sound_);
+  const std::string damaged = Put("DAMAGED.WP", damaged_);
+  const test::ProcessResult r = Scan({sound, damaged, dir_ / "MISSING.WP"});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[0], sound + ": WP5 document; prefix 90, index chain sound, text 16; no repairs; sound");
+  EXPECT_EQ(lines[1].rfind(damaged + ": WP5 document; prefix 90, index chain sound, text 19; 2 repairs (1 byte dropped, 7 added); repair the Ordinary Way: tova ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], dir_ / "MISSING.WP" + ": unreadable: No such file or directory");
+  EXPECT_EQ(lines[3],
+            "3 files: 1 sound, 1 to repair (1 the Ordinary Way, 0 Drastic Surgery), 0 beyond help, 1 unreadable; "
+            "1 byte to drop");
+  EXPECT_EQ(r.err, "") << "no progress bar without a terminal";
+}
+
+TEST_F(ScanProgramTest, DetailListsEveryRepair) {
+  const std::string damaged = Put("DAMAGED.WP", damaged_);
+  const test::ProcessResult r = Scan({"--detail", damaged});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_EQ(lines[1], "    input 99, output 99: **FIX** written");
+  EXPECT_EQ(lines[2], "    input 99, output 106: 1 byte of invalid codes (C8-CF) removed");
+}
+
+TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
+  const std::string sound = Put("SOUND.WP", sound_);
+  const std::string damaged = Put("DAMAGED.WP", damaged_);
+  const test::ProcessResult r = Scan({"--json", sound, damaged, dir_ / "MISSING.WP"});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], "{\"file\":\"" + sound +
+                          "\",\"header\":\"wp5\",\"message\":null,\"size\":106,\"pointer\":90,\"prefix_size\":90,"
+                          "\"text_size\":16,\"index_chain\":\"sound\",\"index_chain_problem\":null,\"repairs\":[],"
+                          "\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"recommendation\":\"none\","
+                          "\"command\":null,\"hint\":null}");
+  EXPECT_NE(lines[1].find("\"repairs\":[{\"kind\":\"marker\",\"input_offset\":99,\"output_offset\":99,\"dropped\":0,"
+                          "\"added\":7,\"code\":0,\"subgroup\":0,\"depth\":0},{\"kind\":\"invalid-bytes-removed\","
+                          "\"input_offset\":99,\"output_offset\":106,\"dropped\":1,\"added\":0,\"code\":200,"),
+            std::string::npos)
+      << lines[1];
+  EXPECT_NE(lines[1].find("\"recommendation\":\"ordinary\""), std::string::npos);
+  EXPECT_NE(lines[2].find("\"header\":\"unreadable\",\"message\":\"No such file or directory\""), std::string::npos);
+  EXPECT_NE(lines[2].find("\"index_chain\":null"), std::string::npos);
+  // The summary keeps out of the JSON.
+  EXPECT_EQ(Lines(r.err).size(), 1u);
+  EXPECT_EQ(Lines(r.err)[0].rfind("3 files: ", 0), 0u);
+  // Every line is JSON to a real parser, where there is one.
+  if (::access("/usr/bin/python3", X_OK) == 0) {
+    const test::ProcessResult parsed = test::RunProcess(
+        {"/usr/bin/python3", "-c",
+         "import json,sys\nfor l in sys.stdin: o=json.loads(l); print(o['file'].split('/')[-1], o['header'], "
+         "o['recommendation'], len(o['repairs']))"},
+        r.out);
+    EXPECT_EQ(parsed.out, "SOUND.WP wp5 none 0\nDAMAGED.WP wp5 ordinary 2\nMISSING.WP unreadable cannot 0\n")
+        << parsed.err;
+  }
+}
+
+TEST_F(ScanProgramTest, FoldersAreWalkedWithR) {
+  ::mkdir((dir_ / "b").c_str(), 0755);
+  ::mkdir((dir_ / "a").c_str(), 0755);
+  ::mkdir((dir_ / "a/deep").c_str(), 0755);
+  Put("b/TWO.WP", sound_);
+  Put("a/deep/ONE.WP", damaged_);
+  Put("a/ZERO.WP", sound_);
+  Put("a/.hidden.wp", sound_);
+  ASSERT_EQ(::symlink((dir_ / "a").c_str(), (dir_ / "c-link").c_str()), 0);  // not followed
+  ASSERT_EQ(::mkfifo((dir_ / "b/fifo").c_str(), 0644), 0);                  // passed over
+  const test::ProcessResult r = Scan({"-r", dir_.path()});
+  std::vector<std::string> names;
+  for (const std::string& line : Lines(r.out)) names.push_back(line.substr(0, line.find(':')));
+  names.pop_back();  // the summary
+  EXPECT_EQ(names, (std::vector<std::string>{dir_ / "a/.hidden.wp", dir_ / "a/ZERO.WP", dir_ / "a/deep/ONE.WP",
+                                             dir_ / "b/TWO.WP"}));
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST_F(ScanProgramTest, TheReportIsTheSameOnOneThreadAndOnMany) {
+  for (int k = 0; k < 60; ++k) {
+    Put("DOC" + std::to_string(100 + k) + ".WP", k % 3 == 0 ? damaged_ : k % 7 == 0 ? Text("no document") : sound_);
+  }
+  const test::ProcessResult one = Scan({"--json", "-j", "1", "-r", dir_.path()});
+  const test::ProcessResult many = Scan({"--json", "--jobs=16", "-r", dir_.path()});
+  EXPECT_EQ(one.out, many.out);
+  EXPECT_EQ(one.err, many.err);
+  EXPECT_EQ(Lines(one.out).size(), 60u);
+}
+
+TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
+  for (int jobs : {1, 3, 16}) {
+    std::vector<int> worked(500, 0);
+    std::vector<size_t> delivered;
+    RunInOrder(
+        worked.size(), jobs, 2 * static_cast<size_t>(jobs),
+        [&](size_t index, int worker) {
+          EXPECT_LT(worker, jobs);
+          if (index % 37 == 0) ::usleep(2000);  // some finish late
+          worked[index] += 1;
+        },
+        [&](size_t index) {
+          EXPECT_EQ(worked[index], 1);
+          delivered.push_back(index);
+        },
+        [](size_t) {});
+    ASSERT_EQ(delivered.size(), worked.size());
+    EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
+    EXPECT_EQ(std::count(worked.begin(), worked.end(), 1), 500);
+  }
+}
+
+TEST(ProgressBar, FillsAsFilesAreDoneAndLeavesTheLastColumnFree) {
+  // 40 columns: 27 for the bar, its brackets, " n/4 files", one free.
+  EXPECT_EQ(ProgressBar::Text(0, 4, 40), "[>" + std::string(26, ' ') + "] 0/4 files");
+  EXPECT_EQ(ProgressBar::Text(2, 4, 40), "[" + std::string(13, '=') + ">" + std::string(13, ' ') + "] 2/4 files");
+  EXPECT_EQ(ProgressBar::Text(4, 4, 40), "[" + std::string(27, '=') + "] 4/4 files");
+  EXPECT_EQ(ProgressBar::Text(0, 0, 40), "[" + std::string(27, '=') + "] 0/0 files");
+  EXPECT_EQ(ProgressBar::Text(5, 9, 40).size(), 39u);
+  // Never narrower than ten, never wider than fifty.
+  EXPECT_EQ(ProgressBar::Text(1, 2, 12), "[=====>    ] 1/2 files");
+  EXPECT_EQ(ProgressBar::Text(1, 2, 300).size(), 52u + 10u);
+}
+
+TEST_F(ScanProgramTest, ProgressBarOnATerminal) {
+  // script(1) runs the scan on a terminal of its own and keeps everything
+  // written to it.
+  if (::access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "no script(1)";
+  ::mkdir((dir_ / "docs").c_str(), 0755);
+  for (int k = 0; k < 30; ++k) Put("docs/DOC" + std::to_string(k) + ".WP", sound_);
+  const std::string report = dir_ / "report.txt";
+  const std::string typescript = dir_ / "typescript";
+  const test::ProcessResult r = test::RunProcess(
+      {"/usr/bin/script", "-q", "-e", "-c", "'" + test::ScanBinary() + "' -r '" + dir_ / "docs" + "' >'" + report + "'",
+       typescript});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const Bytes screen = test::ReadFile(typescript);
+  const std::string seen(screen.begin(), screen.end());
+  // The bar at its end, then erased: the last thing on the terminal.
+  const std::string full = "\r[" + std::string(50, '=') + "] 30/30 files\033[K\r\033[K";
+  EXPECT_NE(seen.find(full), std::string::npos) << seen;
+  const Bytes lines = test::ReadFile(report);
+  EXPECT_EQ(Lines(std::string(lines.begin(), lines.end())).size(), 31u);
+  EXPECT_EQ(std::string(lines.begin(), lines.end()).find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tova::scan
