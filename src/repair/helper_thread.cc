@@ -70,6 +70,11 @@ void HelperThread::Wait() {
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
+bool HelperThread::Busy() {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
 void HelperThread::Stop() noexcept {
   if (!thread_.joinable()) return;
   {

@@ -28,6 +28,8 @@ class HelperThread {
   void Post(std::function<void()> job);
   // Until the job posted last is done; throws its exception, once.
   void Wait();
+  // Whether the job posted last is still running. Never waits for it.
+  bool Busy();
   // Until the job posted last is done, then ends the thread (the next Post
   // starts another). The job's exception stays for Wait. Never throws.
   void Stop() noexcept;

@@ -6,10 +6,12 @@
 namespace tova::repair {
 
 namespace {
-// Held loads stay below kOutputBatchSize between calls, so a store never
-// needs more than that plus the room. It is left uninitialised: a short run
-// touches only the pages it fills.
-std::unique_ptr<uint8_t[]> NewStore(size_t room) { return std::unique_ptr<uint8_t[]>(new uint8_t[kOutputBatchSize + room]); }
+// Held loads stay below kOutputBatchSize + kOutputBatchLag between calls,
+// so a store never needs more than that plus the room. It is left
+// uninitialised: a short run touches only the pages it fills.
+std::unique_ptr<uint8_t[]> NewStore(size_t room) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[kOutputBatchSize + kOutputBatchLag + room]);
+}
 }  // namespace
 
 OutputBatch::OutputBatch(size_t room) : room_(room), stores_{NewStore(room), nullptr}, store_(stores_[0].get()) {}
@@ -28,7 +30,9 @@ uint8_t* OutputBatch::OtherStore() {
 
 void OutputBatch::LoadWrittenOut(File& file, size_t size) {
   held_ += size;
-  if (held_ >= kOutputBatchSize) SendBatch(file);
+  if (held_ < kOutputBatchSize) return;
+  if (write_behind_ && held_ < kOutputBatchSize + kOutputBatchLag && writer_.Busy()) return;
+  SendBatch(file);
 }
 
 void OutputBatch::HoldPiece(File& file, const uint8_t* bytes, size_t size) {

@@ -12,6 +12,10 @@ namespace tova::repair {
 // The output file is written in blocks of at least this size (the last may
 // be shorter).
 inline constexpr size_t kOutputBatchSize = 512 * 1024;
+// With write-behind, a full batch that finds the writer still busy with the
+// one before grows by up to this much, so that the scan waits for the
+// writer only when it falls behind for longer than that.
+inline constexpr size_t kOutputBatchLag = 256 * 1024;
 
 // Storage of the OutputBuffer's loads on their way to the output file. The
 // OutputBuffer decides what is appended and when a load is written out; one
@@ -21,7 +25,8 @@ inline constexpr size_t kOutputBatchSize = 512 * 1024;
 // being filled follows them in the same store, so no byte is copied twice.
 //
 // With write-behind a full batch goes to the file on a helper thread while
-// the next one fills a second store. A write the system refuses there is
+// the next one fills a second store; while the writer is busy, the batch
+// takes more loads first (kOutputBatchLag). A write the system refuses there is
 // thrown at the next hand-over, or at the end, as if it had been refused
 // then; the loads held meanwhile are dropped with it, as a refused write
 // ends the run.
