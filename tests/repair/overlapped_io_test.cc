@@ -209,22 +209,21 @@ class FileSizeLimit {
   void (*saved_signal_)(int) = SIG_DFL;
 };
 
-// The output refuses the write of one batch (the file may not grow past the
-// batches before it): the run ends with that refusal, wherever it was
-// written, and the file holds exactly the batches before it. The first
-// batches are written behind the scan and their refusal is seen at a later
-// hand-over or at the end; the last one is written by the scan itself.
-TEST(OverlappedIo, AWriteRefusedPartWayLeavesTheBatchesWrittenBeforeIt) {
+// The file may grow only to the end of a given load of the reference: the
+// write that crosses it stores what fits and the next is refused. The run
+// ends with that refusal, whichever thread met it (a batch written behind
+// the scan, seen at a later hand-over or at the end, or the last batch,
+// written by the scan itself), and the file holds exactly the loads before.
+TEST(OverlappedIo, AWriteRefusedPartWayLeavesTheLoadsWrittenBeforeIt) {
   const Bytes text = DamagedText(4 * 1024 * 1024, 9);
   const Bytes doc = Document(text);
   const ReferenceRun ref = ReferenceRepair(doc);
-  // The engine's batches, as it writes them into memory.
-  const std::vector<size_t> batches = RepairTextOf(text).text_writes;
-  ASSERT_GE(batches.size(), 4u);
-  const size_t n = batches.size();
-  for (size_t before : {size_t{0}, size_t{1}, n / 2, n - 2, n - 1}) {
-    SCOPED_TRACE("refused: batch " + std::to_string(before + 1) + " of " + std::to_string(n));
-    const size_t limit = 16 + std::accumulate(batches.begin(), batches.begin() + static_cast<std::ptrdiff_t>(before), size_t{0});
+  const std::vector<size_t>& loads = ref.text_writes;
+  const size_t n = loads.size();
+  ASSERT_GE(n, 100u);
+  for (size_t before : {size_t{0}, size_t{5}, n / 2, n - 30, n - 1}) {
+    SCOPED_TRACE("refused: load " + std::to_string(before + 1) + " of " + std::to_string(n));
+    const size_t limit = 16 + std::accumulate(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(before), size_t{0});
     TempDir dir;
     WriteFile(dir / "in.wp", doc);
     PosixFile input;
