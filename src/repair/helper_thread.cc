@@ -36,14 +36,15 @@ void HelperThread::StartThread() {
 void HelperThread::Serve() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return job_ || ending_; });
-    if (!job_) return;
-    const std::function<void()> job = std::exchange(job_, nullptr);
+    changed_.wait(lock, [this] { return !queue_.empty() || ending_; });
+    if (queue_.empty()) return;
+    const std::function<void()> job = std::move(queue_.front());
+    queue_.pop_front();
     lock.unlock();
     std::exception_ptr failure = Run(job);
     lock.lock();
-    failure_ = std::move(failure);
-    pending_ = false;
+    outcomes_.push_back(std::move(failure));
+    --unfinished_;
     changed_.notify_all();
   }
 }
@@ -53,33 +54,36 @@ void HelperThread::Post(std::function<void()> job) {
   if (no_thread_) {
     std::exception_ptr failure = Run(job);
     std::lock_guard lock(mutex_);
-    failure_ = std::move(failure);
+    outcomes_.push_back(std::move(failure));
     return;
   }
   {
     std::lock_guard lock(mutex_);
-    job_ = std::move(job);
-    pending_ = true;
+    queue_.push_back(std::move(job));
+    ++unfinished_;
   }
   changed_.notify_all();
 }
 
 void HelperThread::Wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_; });
-  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  changed_.wait(lock, [this] { return !outcomes_.empty() || unfinished_ == 0; });
+  if (outcomes_.empty()) return;
+  std::exception_ptr failure = std::move(outcomes_.front());
+  outcomes_.pop_front();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool HelperThread::Busy() {
   std::lock_guard lock(mutex_);
-  return pending_;
+  return unfinished_ > 0;
 }
 
 void HelperThread::Stop() noexcept {
   if (!thread_.joinable()) return;
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_; });
+    changed_.wait(lock, [this] { return unfinished_ == 0; });
     ending_ = true;
   }
   changed_.notify_all();
@@ -90,7 +94,7 @@ void HelperThread::Stop() noexcept {
 void HelperThread::Reset() noexcept {
   Stop();
   std::lock_guard lock(mutex_);
-  failure_ = nullptr;
+  outcomes_.clear();
 }
 
 }  // namespace tova::repair

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -8,14 +9,15 @@
 
 namespace tova::repair {
 
-// One job at a time on a thread of its own: the reads ahead and the writes
+// Jobs run in turn on a thread of their own: the reads ahead and the writes
 // behind that overlap the scan. The thread starts with the first job, so a
 // run that posts none never has one, and it blocks every signal: signals
 // keep reaching the main thread, where their handlers expect them.
 //
-// A job that throws keeps its exception for the next Wait, which throws it
-// in the caller's thread. Where no thread can be started the job runs at
-// once, and its exception still waits for Wait.
+// Each job posted is waited for once, in the order they were posted; a job
+// that throws keeps its exception for its Wait, which throws it in the
+// caller's thread. Where no thread can be started the job runs at once, and
+// its exception still waits for its Wait.
 class HelperThread {
  public:
   // name: the thread's name as tools show it (at most 15 characters).
@@ -24,16 +26,18 @@ class HelperThread {
   HelperThread(const HelperThread&) = delete;
   HelperThread& operator=(const HelperThread&) = delete;
 
-  // Hands the job over. The job posted before must have been waited for.
+  // Queues the job behind those posted before.
   void Post(std::function<void()> job);
-  // Until the job posted last is done; throws its exception, once.
+  // Until the oldest job not yet waited for is done; throws its exception.
+  // Returns at once when every job has been waited for.
   void Wait();
-  // Whether the job posted last is still running. Never waits for it.
+  // Whether a job posted is not yet done. Never waits.
   bool Busy();
-  // Until the job posted last is done, then ends the thread (the next Post
-  // starts another). The job's exception stays for Wait. Never throws.
+  // Until every job posted is done, then ends the thread (the next Post
+  // starts another). What came of the jobs stays for their Waits. Never
+  // throws.
   void Stop() noexcept;
-  // Stop, and the job's exception is forgotten: a new run.
+  // Stop, and what came of the jobs is forgotten: a new run.
   void Reset() noexcept;
 
  private:
@@ -44,10 +48,10 @@ class HelperThread {
   const char* name_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::function<void()> job_;  // posted, not yet taken by the thread
-  bool pending_ = false;       // a job is posted and not yet done
-  bool ending_ = false;        // the thread is to end once idle
-  std::exception_ptr failure_;
+  std::deque<std::function<void()>> queue_;  // posted, not yet taken by the thread
+  int unfinished_ = 0;                        // posted and not yet done
+  std::deque<std::exception_ptr> outcomes_;  // of the jobs done, not yet waited for, oldest first
+  bool ending_ = false;                       // the thread is to end once idle
   std::thread thread_;
   bool no_thread_ = false;  // starting one failed: jobs run at once
 };

@@ -15,7 +15,7 @@ inline constexpr size_t kOutputBatchSize = 512 * 1024;
 // With write-behind, a full batch that finds the writer still busy with the
 // one before grows by up to this much, so that the scan waits for the
 // writer only when it falls behind for longer than that.
-inline constexpr size_t kOutputBatchLag = 256 * 1024;
+inline constexpr size_t kOutputBatchLag = 128 * 1024;
 
 // Storage of the OutputBuffer's loads on their way to the output file. The
 // OutputBuffer decides what is appended and when a load is written out; one

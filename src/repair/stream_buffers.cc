@@ -16,11 +16,11 @@ constexpr size_t kShortestStretch = 32;
 
 // Left uninitialised: only bytes read from a file are ever looked at, and a
 // short run touches only the pages it reads into.
-StreamBuffers::StreamBuffers() : stores_{std::unique_ptr<uint8_t[]>(new uint8_t[kStoreSize]), nullptr}, store_(stores_[0].get()) {}
+StreamBuffers::StreamBuffers() : stores_{std::unique_ptr<uint8_t[]>(new uint8_t[kStoreSize])}, store_(stores_[0].get()) {}
 
 void StreamBuffers::DropReadAhead() {
   reader_.Reset();
-  block_ahead_ = false;
+  blocks_ahead_ = 0;
   passed_begin_ = passed_end_ = nullptr;
   view_ = 0;
   stored_end_ = 0;
@@ -44,13 +44,14 @@ void StreamBuffers::TakeNextBlock() {
   // block that the window slides over.
   const size_t kept = stored_end_ - view_;
   size_t got = 0;
-  if (block_ahead_) {
-    block_ahead_ = false;
+  if (blocks_ahead_ > 0) {
+    --blocks_ahead_;
     reader_.Wait();  // a refused read of this block is thrown here
-    got = got_ahead_;
-    uint8_t* next = store_ == stores_[0].get() ? stores_[1].get() : stores_[0].get();
-    std::memcpy(next + (kBlockAt - kept), store_ + view_, kept);
-    store_ = next;
+    const int next = (current_ + 1) % kStores;
+    got = got_ahead_[next];
+    std::memcpy(stores_[next].get() + (kBlockAt - kept), store_ + view_, kept);
+    current_ = next;
+    store_ = stores_[next].get();
   } else {
     std::memmove(store_ + (kBlockAt - kept), store_ + view_, kept);
     got = input_->Read(store_ + kBlockAt, kReadAheadSize);
@@ -60,18 +61,19 @@ void StreamBuffers::TakeNextBlock() {
   if (got < kReadAheadSize) {
     input_ended_ = true;
   } else if (overlap_) {
-    ReadNextBlockAhead();
+    ReadBlocksAhead();
   }
 }
 
-void StreamBuffers::ReadNextBlockAhead() {
-  std::unique_ptr<uint8_t[]>& other = store_ == stores_[0].get() ? stores_[1] : stores_[0];
-  if (!other) other.reset(new uint8_t[kStoreSize]);
-  ahead_from_ = input_;
-  ahead_into_ = other.get() + kBlockAt;
-  // Only the reader touches the input until the scan takes this block.
-  reader_.Post([this] { got_ahead_ = ahead_from_->Read(ahead_into_, kReadAheadSize); });
-  block_ahead_ = true;
+void StreamBuffers::ReadBlocksAhead() {
+  // Only the reader touches the input until the scan takes these blocks.
+  for (; blocks_ahead_ < kBlocksAhead; ++blocks_ahead_) {
+    const int into = (current_ + 1 + blocks_ahead_) % kStores;
+    if (!stores_[into]) stores_[into].reset(new uint8_t[kStoreSize]);
+    reader_.Post([this, into] {
+      got_ahead_[into] = ahead_from_->Read(stores_[into].get() + kBlockAt, kReadAheadSize);
+    });
+  }
 }
 
 size_t StreamBuffers::ReadIntoWindow(File& file, size_t count) {
@@ -84,6 +86,7 @@ void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   DropReadAhead();
   input_left = input_size - text_start;
   overlap_ = input_left > kOverlapAbove;
+  ahead_from_ = input_;
   const int32_t want = std::clamp<int32_t>(input_left, 0, kInputWindowSize);
   if (want > 0) ReadAheadForView();
   const auto got = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(want), stored_end_ - view_));

@@ -42,8 +42,8 @@ inline constexpr size_t kLongestPiece = 0xFFFF + 4;
 // (less than a window) goes in front of the next block. So a refill costs
 // what it consumes, however often damaged codes ask for one. window_length,
 // input_left and more_input count as if the window were read straight from
-// the file. In a large scan the next block is read ahead into a second
-// store while the window is in the first; the blocks are read one after the
+// the file. In a large scan the next blocks are read ahead into other
+// stores while the window is in one; the blocks are read one after the
 // other from the input's position, by one thread at a time, so they hold
 // the same bytes either way, and a read refused ahead is thrown when the
 // scan reaches that block.
@@ -159,14 +159,19 @@ class StreamBuffers {
   // The tail from the view on goes in front of the next block of input:
   // the one read ahead, or one read now.
   void TakeNextBlock();
-  // Posts the read of the block after the one just taken into the other
-  // store.
-  void ReadNextBlockAhead();
+  // Posts the reads of the blocks after those taken or posted, into the
+  // stores after the window's, until kBlocksAhead are on their way.
+  void ReadBlocksAhead();
 
   File* input_ = nullptr;
   File* output_ = nullptr;
-  std::unique_ptr<uint8_t[]> stores_[2];  // the second only for reads ahead
-  uint8_t* store_;  // the store the window is in
+  // The window's store and, in turn after it, those the blocks read ahead
+  // go into (made for the first read ahead).
+  static constexpr int kBlocksAhead = 2;
+  static constexpr int kStores = 1 + kBlocksAhead;
+  std::unique_ptr<uint8_t[]> stores_[kStores];
+  int current_ = 0;  // the store the window is in
+  uint8_t* store_;   // stores_[current_]
   // Window bytes appended to the OutputBuffer but not yet copied there:
   // consecutive pieces passed unchanged (text runs, sound codes) make one
   // stretch, copied at once. They are the last buffered bytes. The scan
@@ -178,12 +183,12 @@ class StreamBuffers {
   size_t stored_end_ = 0;   // store[view_ .. stored_end_) is input in file order
   bool input_ended_ = false;  // a read delivered less than asked
   bool overlap_ = false;      // this scan reads ahead and writes behind
-  bool block_ahead_ = false;  // the next block is being read into the other store
-  // The read ahead: from where, into where, and how much came once done.
-  // Set before the read is posted, read back after it is waited for.
+  int blocks_ahead_ = 0;      // the next ones are being read into the stores after current_
+  // The reads ahead: from where (the scan's input, set while no read is on
+  // its way), and how much came into each store once done (read back after
+  // the read is waited for).
   File* ahead_from_ = nullptr;
-  uint8_t* ahead_into_ = nullptr;
-  size_t got_ahead_ = 0;
+  size_t got_ahead_[kStores] = {};
   OutputBatch output_batch_{std::max<size_t>(kOutputBufferSize, kLongestPiece - kOutputBufferSize)};
   HelperThread reader_{"tova-read"};  // last: ends before the stores go
 };

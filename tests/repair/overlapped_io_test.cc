@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <numeric>
@@ -46,6 +47,16 @@ std::vector<std::string> TaskIds() {
 }
 
 int ThreadCount() { return static_cast<int>(TaskIds().size()); }
+
+// The threads beyond before that are left. A thread joined a moment ago may
+// still be listed while the system takes it down, so they are given a
+// second to go; one that was never ended stays.
+int ThreadsLeftBeyond(int before) {
+  for (int tries = 0; tries < 1000 && ThreadCount() > before; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return ThreadCount() - before;
+}
 
 // Whether every thread but the calling one blocks the signals the program
 // handles or ignores, so that they reach the main thread.
@@ -105,7 +116,7 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path) {
     run.failure = std::current_exception();
     output.Abandon();
   }
-  run.threads_after = ThreadCount() - before;
+  run.threads_after = ThreadsLeftBeyond(before);
   run.most_threads -= before;
   run.output = ReadFile(output_path);
   return run;
