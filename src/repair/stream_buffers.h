@@ -16,8 +16,9 @@ inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
 inline constexpr std::string_view kFixMarker = "**FIX**";
 // The scan's input is read from the file in blocks of this size; the
-// InputWindow slides over them.
-inline constexpr int kReadAheadSize = 512 * 1024;
+// InputWindow slides over them. A large scan holds three (the window's and
+// two read ahead), about 1 MB.
+inline constexpr int kReadAheadSize = 320 * 1024;
 // A scan of more document text than this overlaps its reads and writes
 // with the walk: the next block is read ahead and full batches are written
 // behind, each on a helper thread. A smaller one is over before a thread
