@@ -26,10 +26,10 @@ inline constexpr size_t kOutputBatchLag = 128 * 1024;
 //
 // With write-behind a full batch goes to the file on a helper thread while
 // the next one fills a second store; while the writer is busy, the batch
-// takes more loads first (kOutputBatchLag). A write the system refuses there is
-// thrown at the next hand-over, or at the end, as if it had been refused
-// then; the loads held meanwhile are dropped with it, as a refused write
-// ends the run.
+// takes more loads first (kOutputBatchLag). A write the system refuses
+// there is thrown at the next hand-over, or at the end, as if it had been
+// refused then; the loads held meanwhile are dropped with it, as a refused
+// write ends the run.
 //
 // Held loads count as written: a run that ends early calls WriteHeldLoads,
 // and the file then holds exactly what one write per load would have left
