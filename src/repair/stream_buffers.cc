@@ -16,7 +16,8 @@ constexpr size_t kShortestStretch = 32;
 
 // Left uninitialised: only bytes read from a file are ever looked at, and a
 // short run touches only the pages it reads into.
-StreamBuffers::StreamBuffers() : stores_{std::unique_ptr<uint8_t[]>(new uint8_t[kStoreSize])}, store_(stores_[0].get()) {}
+StreamBuffers::StreamBuffers()
+    : stores_{std::unique_ptr<uint8_t[]>(new uint8_t[kStoreSize])}, store_(stores_[0].get()) {}
 
 void StreamBuffers::DropReadAhead() {
   reader_.Reset();

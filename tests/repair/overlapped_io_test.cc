@@ -234,7 +234,8 @@ TEST(OverlappedIo, AWriteRefusedPartWayLeavesTheLoadsWrittenBeforeIt) {
   ASSERT_GE(n, 100u);
   for (size_t before : {size_t{0}, size_t{5}, n / 2, n - 30, n - 1}) {
     SCOPED_TRACE("refused: load " + std::to_string(before + 1) + " of " + std::to_string(n));
-    const size_t limit = 16 + std::accumulate(loads.begin(), loads.begin() + static_cast<std::ptrdiff_t>(before), size_t{0});
+    const auto first = loads.begin();
+    const size_t limit = 16 + std::accumulate(first, first + static_cast<std::ptrdiff_t>(before), size_t{0});
     TempDir dir;
     WriteFile(dir / "in.wp", doc);
     PosixFile input;
