@@ -111,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file(data + 4, data + 4 + length);
   const std::string keys(reinterpret_cast<const char*>(data + 4 + length), size - 4 - length);
   if (!file.empty()) RunView(width < 77 ? 77 + width % 60 : width, height, file, keys);
-  RunSelection(width < 77 && data[0] & 1 ? 80 : width, height, file, keys);
+  // The program draws its questions only on screens of 80 x 21 or more
+  // (below that it runs in line mode). Narrower screens, down to the 9
+  // columns where the message window is cut but still there, try the view
+  // that cannot be made; a window wholly off the screen never occurs.
+  RunSelection(width < 77 && data[0] & 1 ? 80 : std::max(width, 9), std::max(height, 21), file, keys);
   return 0;
 }

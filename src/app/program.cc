@@ -142,6 +142,9 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // A reader that goes away (tova IN /dev/stdout | head) makes the write
   // fail with EPIPE, reported like any other refused write.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) makes a write fail with EFBIG, reported
+  // the same way, instead of killing the run with a temporary file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     ui::InitToolkit();
     if (ui::LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {

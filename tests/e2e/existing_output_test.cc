@@ -123,7 +123,8 @@ TEST_F(ExistingOutputTest, LinkNamedAsOutputKeepsItsLink) {
 // no empty file behind and an existing file as it was.
 TEST_F(ExistingOutputTest, FailureAtTheFirstWrite) {
   WriteFile(in_, test::Document(test::Text("text"), 16));
-  const std::string limited = "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$1\" \"$2\"";
+  // SIGXFSZ keeps its default action here: the run must not die of it.
+  const std::string limited = "ulimit -f 0; exec \"$0\" \"$1\" \"$2\"";
   auto existing = RunProcess({"/bin/sh", "-c", limited, test::TovaBinary(), in_, keep_});
   EXPECT_EQ(existing.exit_code, EFBIG) << existing.err;
   EXPECT_NE(existing.err.find("File too large"), std::string::npos) << existing.err;
