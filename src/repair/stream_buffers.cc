@@ -86,7 +86,7 @@ size_t StreamBuffers::ReadIntoWindow(File& file, size_t count) {
 void StreamBuffers::FillWindow(int32_t input_size, int32_t text_start) {
   DropReadAhead();
   input_left = input_size - text_start;
-  overlap_ = input_left > kOverlapAbove;
+  overlap_ = overlap_allowed && input_left > kOverlapAbove;
   ahead_from_ = input_;
   const int32_t want = std::clamp<int32_t>(input_left, 0, kInputWindowSize);
   if (want > 0) ReadAheadForView();

@@ -135,6 +135,11 @@ class StreamBuffers {
   // whichever batches the file gets them in. For tests.
   std::function<void(size_t)> on_write_out;
 
+  // Whether a large scan may read ahead and write behind on helper threads
+  // (on by default). A program that already runs a scan on every core
+  // turns it off: more threads would only take turns.
+  bool overlap_allowed = true;
+
  private:
   // A store: room for the kept tail, then a block of input.
   static constexpr size_t kBlockAt = kInputWindowSize;

@@ -182,7 +182,11 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   int jobs = options.jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::unique_ptr<repair::StreamBuffers>> buffers;
-  for (int w = 0; w < jobs; ++w) buffers.push_back(std::make_unique<repair::StreamBuffers>());
+  for (int w = 0; w < jobs; ++w) {
+    buffers.push_back(std::make_unique<repair::StreamBuffers>());
+    // With a scan on every core, helper threads would only take turns.
+    buffers.back()->overlap_allowed = jobs == 1;
+  }
   std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
   ProgressBar bar(options.progress && terminals.err, files.size());

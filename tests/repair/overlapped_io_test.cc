@@ -90,12 +90,13 @@ struct DiskRun {
 // The Ordinary Way from an open input file into a new file on disk, as the
 // program runs it: the output is finished, or abandoned after a refused
 // read or write.
-DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path) {
+DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path, bool overlap_allowed = true) {
   DiskRun run;
   OutputFile output;
   EXPECT_TRUE(output.Create(output_path)) << output.FailureReason();
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
+  buffers.overlap_allowed = overlap_allowed;
   repair::ScanState state;
   const int before = ThreadCount();
   buffers.on_refill = [&] {
@@ -122,11 +123,11 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path) {
   return run;
 }
 
-DiskRun RepairFileOnDisk(const TempDir& dir, const Bytes& doc) {
+DiskRun RepairFileOnDisk(const TempDir& dir, const Bytes& doc, bool overlap_allowed = true) {
   WriteFile(dir / "in.wp", doc);
   PosixFile input;
   EXPECT_TRUE(input.OpenForReading(dir / "in.wp"));
-  return RepairOnDisk(input, dir / "out.wp");
+  return RepairOnDisk(input, dir / "out.wp", overlap_allowed);
 }
 
 // Sound generated text damaged here and there (zeroed and noisy sectors,
@@ -194,6 +195,21 @@ TEST(OverlappedIo, LargeDocumentsOnDiskComeOutAsTheReferenceSays) {
     }
     EXPECT_EQ(run.threads_after, 0);
     EXPECT_TRUE(run.helpers_block_signals);
+  }
+}
+
+// A program with a scan on every core turns the helpers off: a large scan
+// then reads and writes on its own thread, to the same bytes.
+TEST(OverlappedIo, LargeScanWithoutHelpersComesOutTheSame) {
+  for (const Bytes& text : {GeneratedText(6 * 1024 * 1024, 3), DamagedText(3 * 1024 * 1024, 8)}) {
+    TempDir dir;
+    const Bytes doc = Document(text);
+    const DiskRun run = RepairFileOnDisk(dir, doc, false);
+    const ReferenceRun ref = ReferenceRepair(doc);
+    EXPECT_TRUE(run.output == ref.output);
+    EXPECT_EQ(run.dots, ref.dots);
+    EXPECT_TRUE(run.loads == ref.text_writes);
+    EXPECT_EQ(run.most_threads, 0);
   }
 }
 
