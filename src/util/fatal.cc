@@ -10,10 +10,6 @@ FatalErrorHandler& Handler() {
   static FatalErrorHandler handler;
   return handler;
 }
-std::function<void()>& Prelude() {
-  static std::function<void()> prelude;
-  return prelude;
-}
 }  // namespace
 
 IoFailure::IoFailure(std::string operation, std::string file, int error_number)
@@ -30,7 +26,6 @@ std::string IoFailure::Report() const {
 }
 
 void FatalError(const std::string& message, const std::string& detail) {
-  if (Prelude()) std::exchange(Prelude(), nullptr)();
   if (Handler()) {
     // A handler that fails itself must not hide the first failure.
     FatalErrorHandler handler = std::exchange(Handler(), nullptr);
@@ -44,9 +39,5 @@ std::string RefusedName(const std::string& verb, const std::string& name, const 
 }
 
 void SetFatalErrorHandler(FatalErrorHandler handler) { Handler() = std::move(handler); }
-
-FatalErrorPrelude::FatalErrorPrelude(std::function<void()> step) : outer_(std::exchange(Prelude(), std::move(step))) {}
-
-FatalErrorPrelude::~FatalErrorPrelude() { Prelude() = std::move(outer_); }
 
 }  // namespace tova

@@ -57,18 +57,4 @@ std::string RefusedName(const std::string& verb, const std::string& name, const 
 using FatalErrorHandler = std::function<void(const std::string& message)>;
 void SetFatalErrorHandler(FatalErrorHandler handler);
 
-// While one lives, FatalError runs its step before the handler: the repair
-// engine puts what it owes the output file there before the handler ends
-// the output. Scopes nest; the step runs at most once.
-class FatalErrorPrelude {
- public:
-  explicit FatalErrorPrelude(std::function<void()> step);
-  ~FatalErrorPrelude();
-  FatalErrorPrelude(const FatalErrorPrelude&) = delete;
-  FatalErrorPrelude& operator=(const FatalErrorPrelude&) = delete;
-
- private:
-  std::function<void()> outer_;
-};
-
 }  // namespace tova
