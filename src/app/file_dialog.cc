@@ -60,7 +60,10 @@ class Dialog {
 
 // A name with a wildcard becomes the file chosen from its folder's list,
 // or empty; the prompt asks again with it.
-void ChooseFromList(std::string& name) { ui::PickFile(name, name); }
+void ChooseFromList(std::string& name) {
+  const std::string mask = name;
+  ui::PickFile(mask, name);
+}
 
 void AskInputName(Dialog& dialog, std::string& name) {
   name = "*.*";

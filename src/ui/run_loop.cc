@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ui/terminal_io.h"
 #include "ui/toolkit_state.h"
 #include "ui/widget.h"
 
@@ -24,9 +23,7 @@ Key WaitForKey() {
   // Raw mode before the screen shows that a key is awaited, so that a key
   // typed at once is neither echoed nor, in a view that binds Ctrl-C,
   // taken by the terminal as a signal.
-  if (s.keys_from_terminal && s.key_fd >= 0 && !s.closed && !s.input_ended && terminal::TakeRawKeys(s.key_fd)) {
-    s.took_raw_keys = true;
-  }
+  if (!s.input_ended) EnterRawKeys();
   Refresh();
   int idle_ms = 0;
   while (true) {
@@ -40,8 +37,7 @@ Key WaitForKey() {
     // A terminal that cannot be had in raw mode (the process stayed in the
     // background) is read as it is: the terminal driver stops the process
     // or refuses the read.
-    const bool waits = !s.keys_from_terminal || terminal::TakeRawKeys(s.key_fd);
-    if (waits && s.keys_from_terminal) s.took_raw_keys = true;
+    const bool waits = !s.keys_from_terminal || EnterRawKeys();
     // After a stop and continue the screen is drawn again before the wait.
     Refresh();
     if (waits) {
@@ -50,8 +46,8 @@ Key WaitForKey() {
       const auto start = std::chrono::steady_clock::now();
       const int ready = poll(&waiting, 1, wait_ms);
       if (ready < 0) {
+        // A resize or a continue interrupts the wait; the loop draws again.
         if (errno != EINTR) s.input_ended = true;
-        Refresh();  // a resize interrupts the wait
         continue;
       }
       if (ready == 0) {

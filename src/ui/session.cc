@@ -197,14 +197,20 @@ void Refresh() {
   if (!bytes.empty()) terminal::WriteAll(kStdout, bytes);
 }
 
+bool EnterRawKeys() {
+  ToolkitState& s = Toolkit();
+  if (!s.keys_from_terminal || s.key_fd < 0 || s.closed || !terminal::TakeRawKeys(s.key_fd)) return false;
+  s.took_raw_keys = true;
+  return true;
+}
+
 void Pause(int milliseconds) {
   ToolkitState& s = Toolkit();
   // A fake terminal shows what stands during the delay, at once.
   if (s.fake_terminal != nullptr) Refresh();
   if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
   // Keys typed meanwhile are neither echoed over the screen nor kept.
-  if (s.keys_from_terminal && terminal::InForeground(s.key_fd) && terminal::TakeRawKeys(s.key_fd))
-    s.took_raw_keys = true;
+  if (terminal::InForeground(s.key_fd)) EnterRawKeys();  // never a stop for a pause
   Refresh();
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   // Drawn again at once after a resize, or when continued after a stop.

@@ -109,6 +109,11 @@ inline bool InLineMode(const ToolkitState& s) {
 Area ActiveArea();
 // Brings the terminal up to date with the screen model (terminal only).
 void Refresh();
+// Raw keys from the terminal on key_fd, as terminal::TakeRawKeys takes
+// them (a background run stops first); noted, so that keys left unread are
+// discarded at the end. False when the keys come from no terminal, or raw
+// mode cannot be had.
+bool EnterRawKeys();
 // Line mode: text for standard error, after any pending console text.
 void PopupWrite(std::string_view text);
 // Rings the bell of a prompt that refuses a key.

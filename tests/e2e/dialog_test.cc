@@ -16,16 +16,11 @@ using test::AllEntriesIn;
 using test::Bytes;
 using test::ReadFile;
 using test::Row;
+using test::ShellQuote;
 using test::RunProcess;
 using test::TempDir;
 using test::TmuxSession;
 using test::WriteFile;
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 class DialogTest : public ::testing::Test {
  protected:

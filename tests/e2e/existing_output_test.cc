@@ -32,9 +32,7 @@ using test::WriteFile;
 const Bytes kPrecious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's', '\n'};
 
 test::ProcessResult Tova(const std::vector<std::string>& arguments, const std::string& keys = "") {
-  std::vector<std::string> argv = {test::TovaBinary()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProcess(argv, keys);
+  return test::RunTova(arguments, keys);
 }
 
 class ExistingOutputTest : public ::testing::Test {

@@ -26,9 +26,7 @@ using test::WriteFile;
 const char kBannerTitle[] = "TOVA -- The Mendwell For WPerf5.x Version 3.0\n";
 
 test::ProcessResult Tova(const std::vector<std::string>& arguments, const std::string& keys = "") {
-  std::vector<std::string> argv = {test::TovaBinary()};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProcess(argv, keys);
+  return test::RunTova(arguments, keys);
 }
 
 // The console lines after the six-line banner.

@@ -1,5 +1,7 @@
 #include "support/run_process.h"
 
+#include "support/test_files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,6 +90,18 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+ProcessResult RunTova(const std::vector<std::string>& arguments, const std::string& keys) {
+  std::vector<std::string> argv = {TovaBinary()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProcess(argv, keys);
 }
 
 int ProcessRunning(const std::string& program, const std::string& first_argument) {

@@ -19,6 +19,12 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
                          const std::vector<std::string>& environment = {});
 
+// text as one word for /bin/sh, in single quotes.
+std::string ShellQuote(const std::string& text);
+
+// The tova binary with arguments, keys on its standard input.
+ProcessResult RunTova(const std::vector<std::string>& arguments, const std::string& keys = "");
+
 // The process running program with first_argument as its first argument,
 // found through /proc; -1 when there is none.
 int ProcessRunning(const std::string& program, const std::string& first_argument);

@@ -1,5 +1,7 @@
 #include "support/tmux_session.h"
 
+#include "support/run_process.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,12 +48,6 @@ int Run(const std::vector<std::string>& argv, std::string* output) {
   waitpid(pid, &status, 0);
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string ReadWhole(const std::string& path) {
