@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -66,10 +68,25 @@ bool CopyPath(char (&into)[PATH_MAX], const std::string& from) {
   return true;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Creates a new file "prefix" + six letters, as mkstemp does, but with mode
+// 0666 less the umask that the system applies itself: asking for the umask
+// would change it for a moment, under the feet of other threads.
+int CreateTemporary(char (&path)[PATH_MAX], size_t prefix_length) {
+  static std::atomic<uint64_t> counter{0};
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t seed = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+                    static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (counter.fetch_add(1) << 40);
+    for (size_t i = 0; i < 6; ++i) {
+      path[prefix_length + i] = kLetters[seed % (sizeof kLetters - 1)];
+      seed /= sizeof kLetters - 1;
+    }
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 // The replacement keeps the owner and permissions of the file it replaces,
@@ -137,17 +154,13 @@ bool OutputFile::Create(const std::string& name) {
   // A write-protected file is not replaced behind its protection.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(std::strerror(errno));
   const std::string base = BaseName(target).substr(0, NAME_MAX - 16);
-  if (!CopyPath(pending_.final_path, target) ||
-      !CopyPath(pending_.temporary_path, Folder(target) + "/." + base + ".tova-XXXXXX")) {
+  const std::string prefix = Folder(target) + "/." + base + ".tova-";
+  if (!CopyPath(pending_.final_path, target) || !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
     return Fail(std::strerror(ENAMETOOLONG));
   }
-  const int fd = ::mkostemp(pending_.temporary_path, O_CLOEXEC);
+  const int fd = CreateTemporary(pending_.temporary_path, prefix.size());
   if (fd >= 0) {
-    if (exists) {
-      TakeOwnerAndMode(fd, st);
-    } else {
-      ::fchmod(fd, NewFileMode());
-    }
+    if (exists) TakeOwnerAndMode(fd, st);
     pending_.fd = fd;
     pending_.in_temporary = true;
     return true;

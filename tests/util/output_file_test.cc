@@ -97,6 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
                     RegularCase{"ExistingFailedAfterBytes", true, {9}, End::kAbandon, true, false}),
     [](const testing::TestParamInfo<RegularCase>& info) { return std::string(info.param.name); });
 
+TEST(OutputFile, NewFileTakesTheUmasksMode) {
+  TempDir dir;
+  const mode_t before = ::umask(027);
+  OutputFile file;
+  const bool created = file.Create(dir / "NEW.DOC");
+  ::umask(before);
+  ASSERT_TRUE(created);
+  file.Write("x", 1);
+  file.Finish();
+  EXPECT_EQ(Mode(dir / "NEW.DOC"), 0640u);
+}
+
 TEST(OutputFile, AnotherLetterCaseReplacesTheExistingFile) {
   TempDir dir;
   WriteFile(dir / "REPORT.DOC", kPrecious);
