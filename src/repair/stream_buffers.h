@@ -126,7 +126,6 @@ class StreamBuffers {
   // OutputBuffer state.
   int output_next = 1;
   int output_free = kOutputBufferSize;
-  const uint8_t* OutputData() const { return output_batch_.Load(); }
 
   // Called once per refill: the progress dot.
   std::function<void()> on_refill;
