@@ -16,9 +16,10 @@ inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
 inline constexpr std::string_view kFixMarker = "**FIX**";
 // The scan's input is read from the file in blocks of this size; the
-// InputWindow slides over them. A large scan holds three (the window's and
-// two read ahead), about 1 MB.
-inline constexpr int kReadAheadSize = 320 * 1024;
+// InputWindow slides over them. A large scan holds four (the window's and
+// three read ahead), about 1 MB: more blocks in flight ride out the
+// reader's slow moments better than fewer larger ones.
+inline constexpr int kReadAheadSize = 256 * 1024;
 // A scan of more document text than this overlaps its reads and writes
 // with the walk: the next block is read ahead and full batches are written
 // behind, each on a helper thread. A smaller one is over before a thread
@@ -172,7 +173,7 @@ class StreamBuffers {
   File* output_ = nullptr;
   // The window's store and, in turn after it, those the blocks read ahead
   // go into (made for the first read ahead).
-  static constexpr int kBlocksAhead = 2;
+  static constexpr int kBlocksAhead = 3;
   static constexpr int kStores = 1 + kBlocksAhead;
   std::unique_ptr<uint8_t[]> stores_[kStores];
   int current_ = 0;  // the store the window is in
