@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -18,6 +19,13 @@ namespace tova::repair {
 // that throws keeps its exception for its Wait, which throws it in the
 // caller's thread. Where no thread can be started the job runs at once, and
 // its exception still waits for its Wait.
+//
+// Waking a sleeping thread costs the waker a system call and, on a virtual
+// machine, an interrupt to another processor: several microseconds, more
+// than a short job's hand-over is worth. So where the machine has a
+// processor for each thread of the scan, both sides look for work (the
+// helper) or a finished job (Wait) for a short while before they sleep,
+// and a hand-over at the pace of a scan finds the other side awake.
 class HelperThread {
  public:
   // name: the thread's name as tools show it (at most 15 characters).
@@ -43,15 +51,23 @@ class HelperThread {
  private:
   void StartThread();
   void Serve();
+  // Whether a Wait would return without sleeping.
+  bool WaitIsOver() const {
+    return outcomes_ready_.load(std::memory_order_acquire) > 0 || unfinished_.load(std::memory_order_acquire) == 0;
+  }
   static std::exception_ptr Run(const std::function<void()>& job) noexcept;
 
   const char* name_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  // Changed under mutex_; the counts are atomic so that a side looking
+  // before it sleeps may read them without the lock.
   std::deque<std::function<void()>> queue_;  // posted, not yet taken by the thread
-  int unfinished_ = 0;                        // posted and not yet done
+  std::atomic<int> queued_{0};               // queue_.size()
+  std::atomic<int> unfinished_{0};           // posted and not yet done
   std::deque<std::exception_ptr> outcomes_;  // of the jobs done, not yet waited for, oldest first
-  bool ending_ = false;                       // the thread is to end once idle
+  std::atomic<int> outcomes_ready_{0};       // outcomes_.size()
+  std::atomic<bool> ending_{false};          // the thread is to end once idle
   std::thread thread_;
   bool no_thread_ = false;  // starting one failed: jobs run at once
 };
