@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "repair/plain_steps.h"
 #include "repair/stream_buffers.h"
 #include "repair/window_bytes.h"
 #include "wp5/code_tables.h"
@@ -81,7 +82,8 @@ inline int PassSoundStretch(StreamBuffers& b, int refill_after) {
   };
   if (window[i] == 0) return 0;  // a stray byte, dropped by the scanner
   for (;;) {
-    // A run up to the next code byte (none when one stands at i).
+    // One step as the scanner takes it: a run up to the next code byte
+    // (none when one stands at i).
     const int code = codes.Next(i);
     if (code > i) {
       pass(code - i);
@@ -93,6 +95,12 @@ inline int PassSoundStretch(StreamBuffers& b, int refill_after) {
     if (!wp5::IsFixedCode(x) || !FixedCodeIsSound(window + code, end - code)) break;
     pass(wp5::FixedCodeLength(x));
     if (i >= stop_after || window[i] == 0) break;
+    // The stretch goes on (in damaged text it seldom gets here): the plain
+    // steps that follow at once. The room left runs out at i + room, and
+    // the step that ends at or past stop_after is the last.
+    const int reached = PassPlainSteps(window, i, end, std::min(i + room, stop_after - 1));
+    room -= reached - i;
+    i = reached;
   }
   if (i > from) b.AppendOutput(window + from, static_cast<size_t>(i - from));
   b.scan_pos = i + 1;
