@@ -86,6 +86,7 @@ TEST(PlainSteps, StopsInFrontOfTheRunBeforeACloserLook) {
   const std::vector<Case> cases = {
       {"text only: the run goes on into the last 64 bytes", TextThen(0, {}, 200), 199, 0},
       {"a sound code, then text to the end", TextThen(10, bold, 200), 199, 13},
+      {"a run over many blocks, then a sound code", TextThen(3000, bold, 3200), 3199, 3003},
       {"a code that ends past the limit", TextThen(10, bold, 200), 12, 0},
       {"a code that ends at the limit", TextThen(10, bold, 200), 13, 13},
       {"a zero byte after the code", TextThen(10, {0xC3, 0x0C, 0xC3, 0x00}, 200), 199, 0},
