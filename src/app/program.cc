@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -65,22 +67,35 @@ void FinishOutputFile(ProgramState& state) {
   StopWatchingOutput();
 }
 
-// One dot per refill of the window. Damaged input can refill hundreds of
-// thousands of times, so the dots are shown at most every 40 ms rather than
-// with a terminal write each.
+// One dot per refill of the window. Damaged input can refill millions of
+// times, so the dots are shown at most every 40 ms rather than with a
+// terminal write each, and the time is read from the coarse clock: good to
+// a few milliseconds, which a 40 ms rate needs, at a fraction of the cost of
+// the precise one (which a virtual machine may have to ask its host for).
 class ProgressDots {
  public:
   void Dot() {
     ui::ConsoleWrite(".");
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_shown_ >= std::chrono::milliseconds(40)) {
+    const int64_t now = NowMilliseconds();
+    if (now - last_shown_ >= 40) {
       ui::ConsoleFlush();
       last_shown_ = now;
     }
   }
 
  private:
-  std::chrono::steady_clock::time_point last_shown_{};
+  static int64_t NowMilliseconds() {
+#if defined(CLOCK_MONOTONIC_COARSE)
+    timespec now{};
+    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+      return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+#endif
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  int64_t last_shown_ = INT64_MIN / 2;  // the first dot is shown at once
 };
 
 // The engine gives up by returning a failure; the run then ends the way
