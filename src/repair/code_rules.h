@@ -103,7 +103,7 @@ inline void PassFixedCode(Walk& w, uint8_t code) {
   StreamBuffers& b = w.buffers();
   const int at = w.pos();
   const int len = wp5::FixedCodeLength(code);
-  if (at + len - 1 <= b.window_length && b.At(at + len - 1) == code) {
+  if (FixedCodeIsSound(b.Window() + (at - 1), len, b.window_length - at + 1)) {
     w.EmitWindow(at, len);
     w.set_pos(at + len);
     return;

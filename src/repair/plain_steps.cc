@@ -38,11 +38,13 @@ template <uint64_t (*CodeBytes)(const uint8_t*)>
       const int at = i + std::countr_zero(codes);
       const uint8_t x = window[at];
       const int after = at + kFixedLengthOf[x];
-      // A code that is not fixed-length (length 0), ends past limit, is not
-      // closed by its own byte, or is followed by a stray byte: the
-      // scanner's own steps decide there. after <= limit < end, so the byte
-      // at after is valid data.
-      if (after == at || after > limit || window[after - 1] != x || window[after] == 0) return run_start;
+      // A code that is not fixed-length (length 0), is not closed by its own
+      // byte within the bytes up to limit, or is followed by a stray byte:
+      // the scanner's own steps decide there. A sound one ends at or before
+      // limit < end, so the byte at after is valid data.
+      if (after == at || !FixedCodeIsSound(window + at, after - at, limit - at) || window[after] == 0) {
+        return run_start;
+      }
       run_start = after;
       if (after - i >= 64) {
         next = after;

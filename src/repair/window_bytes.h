@@ -23,11 +23,14 @@ inline void SetWordAt(StreamBuffers& b, int at, int value) {
   b.At(at + 1) = static_cast<uint8_t>((value >> 8) & 0xFF);
 }
 
-// Whether the fixed-length code at code, of which available bytes are
-// valid data, ends with its own code byte.
+// Whether the fixed-length code at code, length bytes long (its lead
+// byte's FixedCodeLength), of which available bytes are valid data, ends
+// with its own code byte.
+inline bool FixedCodeIsSound(const uint8_t* code, int length, int available) {
+  return length <= available && code[length - 1] == code[0];
+}
 inline bool FixedCodeIsSound(const uint8_t* code, int available) {
-  const int last = wp5::FixedCodeLength(code[0]) - 1;
-  return last < available && code[last] == code[0];
+  return FixedCodeIsSound(code, wp5::FixedCodeLength(code[0]), available);
 }
 
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.
