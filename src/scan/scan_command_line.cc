@@ -31,10 +31,11 @@ const std::string& ScanUsage() {
       "                        name below the folder scanned (a file named: its own name)\n"
       "      --force           with --repair-into: replace files that are there already\n"
       "      --assume-wp5      repair a file whose header is not a WP5 header as one\n"
-      "      --version 0|1     the version such a header gets (5.0 or 5.1; default 0)\n"
+      "      --wp-version 0|1  the version such a header gets (5.0 or 5.1; default 0)\n"
       "  -j, --jobs N          scan with N threads (default: one per core)\n"
       "      --no-progress     no progress bar on standard error\n"
       "  -h, --help            this text\n"
+      "      --version         the version of tova-scan\n"
       "\n"
       "Exit status: 0 every file is a sound WP5 document, 1 some file is not (it\n"
       "needs a repair, or TOVA cannot help it), 2 some file could not be read or a\n"
@@ -42,12 +43,18 @@ const std::string& ScanUsage() {
   return usage;
 }
 
+const std::string& ScanVersion() {
+  static const std::string line = std::string("tova-scan (TOVA) ") + TOVA_VERSION + "\n";
+  return line;
+}
+
 ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments) {
   ParsedScanCommandLine parsed;
   ScanOptions& o = parsed.options;
   bool options_ended = false;
   bool force = false;
-  for (size_t k = 0; k < arguments.size() && parsed.error.empty(); ++k) {
+  auto done = [&] { return !parsed.error.empty() || parsed.help || parsed.show_version; };
+  for (size_t k = 0; k < arguments.size() && !done(); ++k) {
     const std::string& argument = arguments[k];
     if (options_ended || argument.size() < 2 || argument[0] != '-') {
       o.paths.push_back(argument);
@@ -96,14 +103,18 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
     } else if (name == "--no-progress") {
       if (no_value()) o.progress = false;
     } else if (name == "-h" || name == "--help") {
-      parsed.help = true;
+      if (no_value()) parsed.help = true;
+    } else if (name == "--version") {
+      if (no_value()) parsed.show_version = true;
     } else if (name == "--repair-into") {
       if (take_value()) {
         o.repair_into = value;
         if (value.empty()) parsed.error = "--repair-into needs a folder";
       }
-    } else if (name == "--version") {
-      if (take_value() && !ParseCount(value, 0, 1, o.version)) parsed.error = "--version takes 0 or 1, not '" + value + "'";
+    } else if (name == "--wp-version") {
+      if (take_value() && !ParseCount(value, 0, 1, o.version)) {
+        parsed.error = "--wp-version takes 0 or 1, not '" + value + "'";
+      }
     } else if (name == "-j" || name == "--jobs") {
       if (take_value() && !ParseCount(value, 1, 4096, o.jobs)) {
         parsed.error = "--jobs takes a number of threads, not '" + value + "'";
@@ -113,7 +124,7 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
     }
   }
   o.force = force;
-  if (parsed.error.empty() && !parsed.help) {
+  if (parsed.error.empty() && !parsed.help && !parsed.show_version) {
     if (o.paths.empty()) {
       parsed.error = "no file or folder to scan";
     } else if (o.force && o.repair_into.empty()) {

@@ -13,14 +13,17 @@ struct ScanOptions {
   std::string repair_into;  // "" when nothing is to be repaired
   bool force = false;
   bool assume_wp5 = false;
-  int version = 0;
+  int version = 0;  // --wp-version: 0 for 5.0, 1 for 5.1
   int jobs = 0;  // 0: one thread per core
   bool progress = true;
 };
 
 struct ParsedScanCommandLine {
   ScanOptions options;
+  // --help and --version print their text and end the run; the first of
+  // them ends the parse, as in GNU programs.
   bool help = false;
+  bool show_version = false;
   std::string error;  // "" when the command line is sound
 };
 
@@ -31,5 +34,8 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
 
 // The text of --help.
 const std::string& ScanUsage();
+
+// The line of --version: "tova-scan (TOVA) 3.0.0".
+const std::string& ScanVersion();
 
 }  // namespace tova::scan

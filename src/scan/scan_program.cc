@@ -168,6 +168,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     out << ScanUsage();
     return kExitAllSound;
   }
+  if (parsed.show_version) {
+    out << ScanVersion();
+    return kExitAllSound;
+  }
   if (!parsed.error.empty()) {
     err << "tova-scan: " << parsed.error << "\nTry 'tova-scan --help'.\n";
     return kExitTrouble;

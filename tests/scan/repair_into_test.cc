@@ -69,7 +69,7 @@ TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
       {"CHAIN.WP", broken_chain, {"-d78"}, ""},
   };
   for (const Case& c : cases) Put(c.name, c.input);
-  const ProcessResult r = Scan({"-r", in_, "--repair-into", out_, "--assume-wp5", "--version", "1"});
+  const ProcessResult r = Scan({"-r", in_, "--repair-into", out_, "--assume-wp5", "--wp-version", "1"});
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

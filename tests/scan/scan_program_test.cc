@@ -70,7 +70,7 @@ TEST_F(ScanProgramTest, ExitStatusSaysTheWorstThatWasFound) {
       {{"--help"}, 0},
       {{}, 2},
       {{"--frobnicate", sound}, 2},
-      {{"--version", "2", sound}, 2},
+      {{"--wp-version", "2", sound}, 2},
       {{"--force", sound}, 2},  // only with --repair-into
       {{"--jobs", "0", sound}, 2},
   };
