@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, when they are missing.
-#   tools/install_deps.sh build   compiler and build tools
-#   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text
+#   tools/install_deps.sh build   compiler, build tools, scdoc for the manual
+#                                 pages, dpkg-dev for `cpack -G DEB`
+#   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text, and
+#                                 man, zsh and fish for the install tests
 #   tools/install_deps.sh fuzz    clang with libFuzzer
 #   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libncurses-dev)
+# Every build makes the manual pages, so every kind needs scdoc.
+packages=(g++ cmake ninja-build libncurses-dev scdoc)
 for kind in "$@"; do
   case "$kind" in
-    build) ;;
-    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools) ;;
+    build) packages+=(dpkg-dev) ;;
+    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools dpkg-dev man-db zsh fish) ;;
     fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;

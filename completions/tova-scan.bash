@@ -1,0 +1,45 @@
+# bash completion for tova-scan: its options, a folder after --repair-into,
+# 0 or 1 after --wp-version, files and folders elsewhere.
+
+_tova_scan() {
+  local cur=${COMP_WORDS[COMP_CWORD]} option=${COMP_WORDS[COMP_CWORD - 1]} k
+  local IFS=$'\n'
+  # Where "=" breaks words, --jobs=4 comes as "--jobs" "=" "4".
+  if [[ $cur == = ]]; then
+    cur=
+  elif [[ $option == = ]] && ((COMP_CWORD > 1)); then
+    option=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  case $option in
+    --repair-into)
+      COMPREPLY=($(compgen -d -- "$cur"))
+      return
+      ;;
+    --wp-version)
+      COMPREPLY=($(compgen -W $'0\n1' -- "$cur"))
+      return
+      ;;
+    -j | --jobs)
+      COMPREPLY=()
+      return
+      ;;
+  esac
+  # After "--" every word is a file name.
+  for ((k = 1; k < COMP_CWORD; ++k)); do
+    if [[ ${COMP_WORDS[k]} == -- ]]; then
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+    fi
+  done
+  if [[ $cur == --repair-into=* ]]; then
+    COMPREPLY=($(compgen -d -- "${cur#*=}"))
+    return
+  fi
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--no-progress\n-h\n--help\n--version' -- "$cur"))
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
+
+complete -o filenames -F _tova_scan tova-scan

@@ -1,0 +1,57 @@
+// `cmake --install` into a temporary prefix: the files it puts there, and
+// the installed programs run from it.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "install/install_support.h"
+
+namespace tova::test {
+namespace {
+
+TEST(InstalledTree, HoldsTheProgramsTheirPagesCompletionsAndDocs) {
+  const InstalledTree tree;
+  ASSERT_TRUE(tree.ok()) << tree.result().out << tree.result().err;
+  EXPECT_EQ(FilesBelow(tree.prefix()), ExpectedInstalledFiles());
+  for (const std::string& file : ExpectedInstalledFiles()) {
+    struct stat st;
+    ASSERT_EQ(::lstat((tree / file).c_str(), &st), 0) << file;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
+    const bool program = file.rfind("bin/", 0) == 0;
+    EXPECT_EQ((st.st_mode & 0111) != 0, program) << file << ": only the programs are executable";
+  }
+  EXPECT_EQ(ReadFile(tree / "share/doc/tova/README.md"), ReadFile(std::string(TOVA_SOURCE_DIR) + "/README.md"));
+}
+
+TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
+  const InstalledTree tree;
+  ASSERT_TRUE(tree.ok()) << tree.result().out << tree.result().err;
+  const std::string scan = tree / "bin/tova-scan";
+
+  const ProcessResult version = RunProcess({scan, "--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "tova-scan (TOVA) " + ProjectVersion() + "\n");
+  const ProcessResult help = RunProcess({scan, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tova-scan ", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  // The sample needs the Ordinary Way; the installed tova's copy of it is
+  // sound to the installed tova-scan.
+  TempDir work;
+  const std::string sample = std::string(TOVA_SOURCE_DIR) + "/examples/damaged.wp";
+  const std::string repaired = work / "REPAIRED.WP";
+  const ProcessResult before = RunProcess({scan, sample});
+  EXPECT_EQ(before.exit_code, 1) << before.out << before.err;
+  EXPECT_NE(before.out.find("repair the Ordinary Way: tova "), std::string::npos) << before.out;
+  const ProcessResult repair = RunProcess({tree / "bin/tova", sample, repaired});
+  ASSERT_EQ(repair.exit_code, 0) << repair.out << repair.err;
+  EXPECT_NE(repair.out.find("DONE"), std::string::npos) << repair.out;
+  const ProcessResult after = RunProcess({scan, repaired});
+  EXPECT_EQ(after.exit_code, 0) << after.out << after.err;
+  EXPECT_NE(after.out.find("no repairs; sound"), std::string::npos) << after.out;
+}
+
+}  // namespace
+}  // namespace tova::test
