@@ -197,6 +197,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (!fatal_message.empty() && !ui::LineMode()) report.push_back("tova: FATAL ERROR: " + fatal_message);
   if (!fatal_detail.empty()) report.push_back("tova: " + fatal_detail);
   if (!failure_report.empty()) report.push_back(failure_report);
+  if (const std::string kept = KeptBesideLine(state.output); !kept.empty()) report.push_back(kept);
   for (const std::string& line : report) std::fputs((ui::PlainLineText(line) + "\n").c_str(), stderr);
   std::fflush(stderr);
   return exit_code;

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <string>
+
 #include "util/output_file.h"
 
 namespace tova::app {
 
-// A fatal signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ends the output as a
-// failed run ends it: bytes written take the output's name, an untouched
-// temporary file is removed.
-void WatchOutputForSignals(const OutputFile& output);
+// A signal that ends the run ends the output as a failed run ends it: bytes
+// written take the output's name where no file had it, or are kept beside
+// the file that had it (named on stderr); an untouched temporary file is
+// removed.
+void WatchOutputForSignals(OutputFile& output);
 // Called before the output is finished or abandoned, so that the handler
 // never looks at a descriptor another file may have taken over.
 void StopWatchingOutput();
+
+// The stderr line that names a partial repair kept beside an existing file,
+// "" when there is none.
+std::string KeptBesideLine(const OutputFile& output);
 
 }  // namespace tova::app

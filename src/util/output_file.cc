@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -102,18 +103,94 @@ void TakeOwnerAndMode(int fd, const struct stat& old) {
 
 }  // namespace
 
-void EndFailedOutput(const PendingOutput& output) {
-  if (output.fd < 0 || !output.in_temporary) return;
-  struct stat open_st;
+namespace {
+
+// The temporary file is still the very file this run made (no one put
+// another in its place).
+bool TemporaryIsOurs(const PendingOutput& output, struct stat& open_st) {
   struct stat name_st;
-  if (::fstat(output.fd, &open_st) != 0 || ::lstat(output.temporary_path, &name_st) != 0) return;
-  // Only the very file this run made.
-  if (name_st.st_dev != open_st.st_dev || name_st.st_ino != open_st.st_ino) return;
-  if (open_st.st_size > 0) {
-    ::rename(output.temporary_path, output.final_path);
-  } else {
-    ::unlink(output.temporary_path);
+  if (output.fd < 0 || !output.in_temporary) return false;
+  if (::fstat(output.fd, &open_st) != 0 || ::lstat(output.temporary_path, &name_st) != 0) return false;
+  return name_st.st_dev == open_st.st_dev && name_st.st_ino == open_st.st_ino;
+}
+
+// into = base + suffix + (n > 0 ? "." + n : ""), async-signal-safe; false
+// when it does not fit.
+bool NumberedName(char (&into)[PATH_MAX], const char* base, const char* suffix, int n) {
+  size_t at = 0;
+  for (const char* part : {base, suffix}) {
+    for (; *part != '\0'; ++part) {
+      if (at + 1 >= PATH_MAX) return false;
+      into[at++] = *part;
+    }
   }
+  if (n > 0) {
+    char digits[12];
+    int count = 0;
+    for (; n > 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+    if (at + 2 + static_cast<size_t>(count) >= PATH_MAX) return false;
+    into[at++] = '.';
+    while (count > 0) into[at++] = digits[--count];
+  }
+  into[at] = '\0';
+  return true;
+}
+
+// Moves from to a new name, never replacing a file that is there:
+// renameat2's no-replace where the file system has it, else a hard link,
+// else a rename after a look (the last is not atomic, but nothing else is
+// left to a file system without either). Async-signal-safe.
+bool MoveToFreeName(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (::link(from, to) == 0) {
+    ::unlink(from);
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st;
+  if (::lstat(to, &st) == 0 || errno != ENOENT) return false;
+  return ::rename(from, to) == 0;
+}
+
+constexpr int kMostPartialNames = 100;
+
+}  // namespace
+
+FailedOutputEnd EndFailedOutput(PendingOutput& output) {
+  output.kept_path[0] = '\0';
+  struct stat open_st;
+  if (!TemporaryIsOurs(output, open_st)) return FailedOutputEnd::kNothing;
+  if (open_st.st_size == 0) {
+    ::unlink(output.temporary_path);
+    return FailedOutputEnd::kRemoved;
+  }
+  if (!output.replaces_file) {
+    // Renamed over nothing; a file that came meanwhile is kept as below.
+    if (::renameat2(AT_FDCWD, output.temporary_path, AT_FDCWD, output.final_path, RENAME_NOREPLACE) == 0)
+      return FailedOutputEnd::kTookName;
+    if (errno != EEXIST && ::rename(output.temporary_path, output.final_path) == 0) return FailedOutputEnd::kTookName;
+  }
+  for (int n = 0; n < kMostPartialNames; ++n) {
+    if (!NumberedName(output.kept_path, output.final_path, ".partial", n)) break;
+    if (MoveToFreeName(output.temporary_path, output.kept_path)) return FailedOutputEnd::kKeptBeside;
+  }
+  // No free name: the bytes stay under the temporary name rather than cost
+  // the existing file.
+  NumberedName(output.kept_path, output.temporary_path, "", 0);
+  return FailedOutputEnd::kKeptBeside;
+}
+
+void RemoveTemporaryOutput(PendingOutput& output) {
+  struct stat open_st;
+  if (TemporaryIsOurs(output, open_st)) ::unlink(output.temporary_path);
+  output.in_temporary = false;
+}
+
+bool OutputTarget(const std::string& name, std::string& target, int& error) {
+  bool through_descriptor = false;
+  return FollowLinks(ResolveName(name), target, through_descriptor, error);
 }
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -123,12 +200,13 @@ bool OutputFile::Fail(const std::string& reason) {
   return false;
 }
 
-bool OutputFile::Create(const std::string& name) {
+bool OutputFile::Create(const std::string& name, bool in_place_allowed) {
   Abandon();
   pending_ = PendingOutput{};
   empty_when_written_ = false;
   name_ = name;
   failure_reason_.clear();
+  kept_as_.clear();
   if (name.empty()) return Fail(std::strerror(ENOENT));
 
   std::string target;
@@ -163,10 +241,11 @@ bool OutputFile::Create(const std::string& name) {
     if (exists) TakeOwnerAndMode(fd, st);
     pending_.fd = fd;
     pending_.in_temporary = true;
+    pending_.replaces_file = exists;
     return true;
   }
   const int temporary_error = errno;
-  if (!exists) return Fail(std::strerror(temporary_error));
+  if (!exists || !in_place_allowed) return Fail(std::strerror(temporary_error));
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (in_place < 0) return Fail(std::strerror(errno));
@@ -216,8 +295,15 @@ void OutputFile::Finish() {
 
 void OutputFile::Abandon() {
   if (pending_.fd < 0) return;
-  EndFailedOutput(pending_);
+  if (EndFailedOutput(pending_) == FailedOutputEnd::kKeptBeside) kept_as_ = pending_.kept_path;
   pending_.in_temporary = false;
+  ::close(std::exchange(pending_.fd, -1));
+  empty_when_written_ = false;
+}
+
+void OutputFile::Discard() {
+  if (pending_.fd < 0) return;
+  RemoveTemporaryOutput(pending_);
   ::close(std::exchange(pending_.fd, -1));
   empty_when_written_ = false;
 }

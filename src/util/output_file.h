@@ -14,15 +14,38 @@ namespace tova {
 struct PendingOutput {
   int fd = -1;
   bool in_temporary = false;  // the bytes go to temporary_path until the end
+  bool replaces_file = false;  // a file of the final name was there before
   char temporary_path[PATH_MAX] = {};
   char final_path[PATH_MAX] = {};
+  // Where a failed run's bytes were kept beside the file they would have
+  // replaced ("" when they were not).
+  char kept_path[PATH_MAX] = {};
 };
 
-// Ends a failed run's output, async-signal-safe (fstat, lstat, rename,
-// unlink only): bytes written take the output's name, as a finished run's
-// would; a temporary file that received nothing is removed, so an existing
-// file keeps its bytes and a new one is not left behind. Leaves fd open.
-void EndFailedOutput(const PendingOutput& output);
+// How a failed run's output ended.
+enum class FailedOutputEnd {
+  kNothing,      // no temporary file (written directly, or ended already)
+  kRemoved,      // the temporary file had no byte and is gone
+  kTookName,     // no file had the name: the partial repair took it
+  kKeptBeside,   // an existing file kept its bytes; the partial is kept_path
+};
+
+// Ends a failed run's output, async-signal-safe (fstat, lstat, link,
+// rename, unlink only). A temporary file that received nothing is removed.
+// Bytes written take the output's name when no file had it; a file that was
+// there stays exactly as it was and the bytes are kept beside it as
+// NAME.partial (NAME.partial.1 and on when that exists), never replacing a
+// file. Leaves fd open.
+FailedOutputEnd EndFailedOutput(PendingOutput& output);
+
+// Removes the temporary file of a run that keeps nothing of what it wrote,
+// async-signal-safe; the final name is not touched. Leaves fd open.
+void RemoveTemporaryOutput(PendingOutput& output);
+
+// The file that OutputFile::Create(name) writes: the name resolved as names
+// are, its symbolic links followed (also to a name that does not exist
+// yet). False, with error set, when the links cannot be followed.
+bool OutputTarget(const std::string& name, std::string& target, int& error);
 
 // The file a repair writes. A regular file, new or existing, is written
 // under a temporary name in its own folder and takes its name when the run
@@ -40,7 +63,9 @@ class OutputFile : public File {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // False when the name cannot be written; FailureReason() tells why.
-  bool Create(const std::string& name);
+  // Without in_place_allowed, a folder that takes no new file refuses the
+  // output even where the existing file could be written in place.
+  bool Create(const std::string& name, bool in_place_allowed = true);
   const std::string& FailureReason() const { return failure_reason_; }
 
   bool IsOpen() const { return pending_.fd >= 0; }
@@ -56,9 +81,17 @@ class OutputFile : public File {
   void Finish();
   // The run failed: EndFailedOutput, then close. Never throws.
   void Abandon();
+  // The run failed and keeps nothing: the temporary file is removed, a file
+  // of the output's name stays as it was. Never throws.
+  void Discard();
+  // After Abandon: where the partial repair was kept beside an existing
+  // file of the output's name ("" when it took the name or was not kept).
+  const std::string& KeptAs() const { return kept_as_; }
+  // The file the bytes go to in the end (links followed), once created.
+  const char* FinalPath() const { return pending_.final_path; }
 
   // For a signal handler; valid while IsOpen().
-  const PendingOutput& pending() const { return pending_; }
+  PendingOutput& pending() { return pending_; }
 
  private:
   bool Fail(const std::string& reason);
@@ -66,6 +99,7 @@ class OutputFile : public File {
   PendingOutput pending_;
   std::string name_;
   std::string failure_reason_;
+  std::string kept_as_;
   bool empty_when_written_ = false;  // written in place: emptied at the first byte
 };
 

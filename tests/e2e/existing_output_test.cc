@@ -171,7 +171,9 @@ TEST_F(ExistingOutputTest, WriteProtectedFileIsNotReplaced) {
 
 // A fatal signal in the middle of the scan: the bytes written so far take
 // the output's name, as a fatal error would leave them.
-TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
+// The existing file stays exactly as it was; the partial repair is kept
+// beside it.
+TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThemBesideTheFile) {
   std::mt19937 random(20261220);
   Bytes text(48 << 20);
   for (uint8_t& b : text) b = static_cast<uint8_t>(random());
@@ -202,10 +204,10 @@ TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThem) {
   ASSERT_TRUE(writing) << "the scan ended before the signal";
   if (WIFEXITED(status)) GTEST_SKIP() << "the scan finished before the signal came";
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.DOC", "keep.txt"}));
-  const Bytes partial = ReadFile(keep_);
+  EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.DOC", "keep.txt", "keep.txt.partial"}));
+  EXPECT_EQ(ReadFile(keep_), kPrecious);
+  const Bytes partial = ReadFile(keep_ + ".partial");
   ASSERT_GE(partial.size(), 16u);  // the header at least
-  EXPECT_NE(partial, kPrecious);
   // What was kept is the beginning of the whole repair.
   ASSERT_EQ(Tova({in_, dir_ / "WHOLE.WP"}).exit_code, 0);
   const Bytes whole = ReadFile(dir_ / "WHOLE.WP");

@@ -47,6 +47,7 @@ struct RegularCase {
   End end;
   bool present;      // OUT.DOC exists afterwards
   bool keeps_old;    // with kPrecious
+  bool kept_beside;  // the bytes written are in OUT.DOC.partial
 };
 
 class OutputFileRegular : public testing::TestWithParam<RegularCase> {};
@@ -73,6 +74,7 @@ TEST_P(OutputFileRegular, EndsAsTheRunEnds) {
       file.Abandon();
     }
     EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.KeptAs(), c.kept_beside ? out + ".partial" : "");
   }
   EXPECT_EQ(test::PathExists(out), c.present);
   if (c.present) {
@@ -84,17 +86,23 @@ TEST_P(OutputFileRegular, EndsAsTheRunEnds) {
   if (c.existed && c.present) {
     EXPECT_EQ(Mode(out), 0640u) << "a replacement keeps the permissions";
   }
-  EXPECT_EQ(EveryEntry(dir.path()), c.present ? std::vector<std::string>{"OUT.DOC"} : std::vector<std::string>{});
+  std::vector<std::string> entries;
+  if (c.present) entries.push_back("OUT.DOC");
+  if (c.kept_beside) {
+    entries.push_back("OUT.DOC.partial");
+    EXPECT_EQ(ReadFile(out + ".partial"), c.written);
+  }
+  EXPECT_EQ(EveryEntry(dir.path()), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutputFileRegular,
-    testing::Values(RegularCase{"NewFinished", false, {1, 2, 3}, End::kFinish, true, false},
-                    RegularCase{"NewFailedBeforeAnyByte", false, {}, End::kAbandon, false, false},
-                    RegularCase{"NewFailedAfterBytes", false, {1, 2}, End::kAbandon, true, false},
-                    RegularCase{"ExistingFinished", true, {1, 2, 3}, End::kFinish, true, false},
-                    RegularCase{"ExistingFailedBeforeAnyByte", true, {}, End::kAbandon, true, true},
-                    RegularCase{"ExistingFailedAfterBytes", true, {9}, End::kAbandon, true, false}),
+    testing::Values(RegularCase{"NewFinished", false, {1, 2, 3}, End::kFinish, true, false, false},
+                    RegularCase{"NewFailedBeforeAnyByte", false, {}, End::kAbandon, false, false, false},
+                    RegularCase{"NewFailedAfterBytes", false, {1, 2}, End::kAbandon, true, false, false},
+                    RegularCase{"ExistingFinished", true, {1, 2, 3}, End::kFinish, true, false, false},
+                    RegularCase{"ExistingFailedBeforeAnyByte", true, {}, End::kAbandon, true, true, false},
+                    RegularCase{"ExistingFailedAfterBytes", true, {9}, End::kAbandon, true, true, true}),
     [](const testing::TestParamInfo<RegularCase>& info) { return std::string(info.param.name); });
 
 TEST(OutputFile, NewFileTakesTheUmasksMode) {
@@ -227,6 +235,46 @@ TEST(OutputFile, FailedEndLeavesAFileThatTookTheTemporaryNameAlone) {
   file.Abandon();
   EXPECT_TRUE(test::PathExists(temporary));
   EXPECT_FALSE(test::PathExists(dir / "OUT.DOC"));
+}
+
+TEST(OutputFile, APartialRepairNeverReplacesAFile) {
+  TempDir dir;
+  const std::string out = dir / "OUT.DOC";
+  WriteFile(out, kPrecious);
+  WriteFile(out + ".partial", {'o', 'l', 'd'});
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Create(out));
+    file.Write("new", 3);
+    file.Abandon();
+    EXPECT_EQ(file.KeptAs(), out + ".partial.1");
+  }
+  EXPECT_EQ(ReadFile(out), kPrecious);
+  EXPECT_EQ(ReadFile(out + ".partial"), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(ReadFile(out + ".partial.1"), (Bytes{'n', 'e', 'w'}));
+  // A new output whose name another program took meanwhile: that file is
+  // kept too.
+  OutputFile file;
+  ASSERT_TRUE(file.Create(dir / "LATE.DOC"));
+  file.Write("mine", 4);
+  WriteFile(dir / "LATE.DOC", kPrecious);
+  file.Abandon();
+  EXPECT_EQ(ReadFile(dir / "LATE.DOC"), kPrecious);
+  EXPECT_EQ(ReadFile(dir / "LATE.DOC.partial"), (Bytes{'m', 'i', 'n', 'e'}));
+}
+
+TEST(OutputFile, DiscardedOutputLeavesTheNameAsItWas) {
+  TempDir dir;
+  WriteFile(dir / "OLD.DOC", kPrecious);
+  for (const char* name : {"OLD.DOC", "NEW.DOC"}) {
+    OutputFile file;
+    ASSERT_TRUE(file.Create(dir / name));
+    file.Write("partial", 7);
+    file.Discard();
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(EveryEntry(dir.path()), std::vector<std::string>{"OLD.DOC"});
+  EXPECT_EQ(ReadFile(dir / "OLD.DOC"), kPrecious);
 }
 
 }  // namespace
