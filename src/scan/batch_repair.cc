@@ -9,6 +9,7 @@
 
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
+#include "scan/shell_words.h"
 #include "scan/tova_command.h"
 #include "surgery/drastic_surgery.h"
 #include "util/fatal.h"
@@ -89,9 +90,13 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
     Skip(report, "the repair would replace the input");
     return;
   }
+  // The file the copy would replace, found as the output will find it
+  // (whatever the letter case, through links).
+  std::string resolved;
+  int error = 0;
   struct stat st;
-  if (!options.force && ::lstat(target.c_str(), &st) == 0) {
-    Skip(report, "'" + target + "' exists (--force replaces it)");
+  if (!options.force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
+    Skip(report, "'" + ShownName(target) + "' exists (--force replaces it)");
     return;
   }
   std::string why;
@@ -99,30 +104,39 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
     Fail(report, why);
     return;
   }
+  if (options.guard != nullptr) {
+    if (std::string refused = options.guard->Claim(target); !refused.empty()) {
+      Skip(report, std::move(refused));
+      return;
+    }
+  }
 
-  const bool existed = ::lstat(target.c_str(), &st) == 0;
   PosixFile input;
-  OutputFile output;
   if (!input.OpenForReading(report.path)) {
     Fail(report, RefusedName("cannot open", report.path, input.FailureReason()));
     return;
   }
-  if (!output.Create(target)) {
-    Fail(report, RefusedName("cannot create", target, output.FailureReason()));
+  CopyGuard unguarded;
+  CopyGuard& guard = options.guard != nullptr ? *options.guard : unguarded;
+  OutputFile output;
+  if (!guard.Create(output, target, why)) {
+    Fail(report, why);
     return;
   }
   std::string failure;
   try {
     failure = WriteRepair(report, options, buffers, input, output);
-    if (failure.empty()) output.Finish();
+    if (failure.empty()) guard.Finish(output);
   } catch (const IoFailure& e) {
     failure = e.Report();
+  } catch (...) {
+    guard.Discard(output);
+    throw;
   }
   if (!failure.empty()) {
-    // What was written so far takes the name, as with tova; a copy that
-    // was not there before is not left looking like a repair.
-    output.Abandon();
-    if (!existed) ::unlink(target.c_str());
+    // A failed copy leaves nothing: no new file, and a file that was there
+    // (with --force) keeps its bytes.
+    guard.Discard(output);
     Fail(report, failure);
     return;
   }

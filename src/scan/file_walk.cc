@@ -12,18 +12,6 @@ namespace tova::scan {
 
 namespace {
 
-struct FolderId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool known = false;
-};
-
-FolderId IdOf(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return {st.st_dev, st.st_ino, true};
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
   return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
@@ -37,7 +25,7 @@ std::string BaseName(std::string path) {
 class Walker {
  public:
   Walker(const WalkOptions& options, std::vector<ListedFile>& out)
-      : options_(options), skip_(IdOf(options.skip_folder)), out_(out) {}
+      : options_(options), out_(out) {}
 
   void Argument(const std::string& path) {
     struct stat st;
@@ -57,9 +45,6 @@ class Walker {
  private:
   void Folder(const std::string& path, const std::string& relative) {
     struct stat st;
-    if (skip_.known && ::stat(path.c_str(), &st) == 0 && st.st_dev == skip_.device && st.st_ino == skip_.inode) {
-      return;
-    }
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) {
       out_.push_back({path, relative, std::strerror(errno), ""});
@@ -97,7 +82,6 @@ class Walker {
   }
 
   const WalkOptions& options_;
-  FolderId skip_;
   std::vector<ListedFile>& out_;
 };
 

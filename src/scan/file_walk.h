@@ -16,8 +16,6 @@ struct ListedFile {
 
 struct WalkOptions {
   bool recursive = false;
-  // A folder never walked into (the one repaired copies go to).
-  std::string skip_folder;
 };
 
 // The files named by the arguments, in their order. A folder argument is

@@ -1,12 +1,15 @@
 #include "scan/scan_program.h"
 
+#include <cerrno>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
 
 #include "repair/stream_buffers.h"
 #include "scan/batch_repair.h"
+#include "scan/copy_guard.h"
 #include "scan/file_walk.h"
 #include "scan/json_lines.h"
 #include "scan/ordered_pool.h"
@@ -15,7 +18,9 @@
 #include "scan/text_report.h"
 #include "scan/tova_command.h"
 #include "scan/triage.h"
+#include "util/deadly_signals.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace tova::scan {
 
@@ -68,11 +73,11 @@ struct Totals {
   }
 
   std::string Line(bool repair_into) const {
-    auto n = [](size_t count) { return GroupedNumberText(static_cast<int32_t>(count)); };
+    auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
     std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " sound, " +
                        n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
                        " Drastic Surgery), " + n(cannot) + " beyond help, " + n(unreadable) + " unreadable; " +
-                       GroupedNumberText(static_cast<int32_t>(std::min<int64_t>(bytes_dropped, INT32_MAX))) +
+                       GroupedNumberText(bytes_dropped) +
                        (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
     if (repair_into) {
       line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
@@ -81,7 +86,8 @@ struct Totals {
   }
 };
 
-FileReport ScanFile(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
+                    repair::StreamBuffers& buffers) {
   FileReport report;
   if (!file.problem.empty()) {
     report.path = file.path;
@@ -107,6 +113,7 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, repair::
       repair.force = options.force;
       repair.assume_wp5 = options.assume_wp5;
       repair.version = options.version;
+      repair.guard = &guard;
       RepairInto(report, repair, buffers);
     }
   }
@@ -115,10 +122,11 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, repair::
 
 // A thread of the pool must not throw: what would escape ends this file's
 // scan as unreadable instead.
-FileReport ScanOne(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
+FileReport ScanOne(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
+                   repair::StreamBuffers& buffers) {
   std::string why;
   try {
-    return ScanFile(file, options, buffers);
+    return ScanFile(file, options, guard, buffers);
   } catch (const std::bad_alloc&) {
     why = "out of memory";
   } catch (const std::exception& e) {
@@ -140,8 +148,9 @@ struct Scanned {
   std::string text;
 };
 
-Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, repair::StreamBuffers& buffers) {
-  Scanned scanned{ScanOne(file, options, buffers), {}};
+Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
+                     repair::StreamBuffers& buffers) {
+  Scanned scanned{ScanOne(file, options, guard, buffers), {}};
   const FileReport& report = scanned.report;
   if (options.json) {
     scanned.text = JsonLine(report, !options.repair_into.empty());
@@ -162,7 +171,8 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, repair:
 
 }  // namespace
 
-int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals) {
+int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals,
+            SignalStop* signals) {
   const ParsedScanCommandLine parsed = ParseScanCommandLine(arguments);
   if (parsed.help) {
     out << ScanUsage();
@@ -173,15 +183,19 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitAllSound;
   }
   if (!parsed.error.empty()) {
-    err << "tova-scan: " << parsed.error << "\nTry 'tova-scan --help'.\n";
+    err << PlainLineText("tova-scan: " + parsed.error) << "\nTry 'tova-scan --help'.\n";
     return kExitTrouble;
   }
   const ScanOptions& options = parsed.options;
+  const bool repair_into = !options.repair_into.empty();
 
+  // The files are listed before the first copy is written: the copies of
+  // this run are never inputs, wherever they go.
   WalkOptions walk;
   walk.recursive = options.recursive;
-  walk.skip_folder = options.repair_into;
   const std::vector<ListedFile> files = ListFiles(options.paths, walk);
+  CopyGuard guard;
+  if (repair_into) guard.AddInputs(files);
 
   int jobs = options.jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -194,7 +208,33 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
   ProgressBar bar(options.progress && terminals.err, files.size());
-  const bool repair_into = !options.repair_into.empty();
+
+  // The report, the bar and the totals, shared with a signal's routine.
+  std::mutex report_mutex;
+  size_t delivered = 0;
+  bool report_lost = false;
+  if (signals != nullptr) {
+    signals->SetRoutine([&](int signal_number) {
+      guard.Stop();
+      std::lock_guard lock(report_mutex);
+      bar.Clear();
+      out.flush();
+      err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
+          << files.size() << (files.size() == 1 ? " file\n" : " files\n")
+          << totals.Line(repair_into) << '\n';
+      err.flush();
+    });
+  }
+  // A reader that went away: where a closed pipe ends a program, this one
+  // ends as it would by the signal, its copies in progress cleaned up.
+  auto check_report = [&](std::unique_lock<std::mutex>& lock) {
+    if (out || report_lost) return;
+    report_lost = true;
+    if (signals != nullptr && signals->pipe_ends_run() && errno == EPIPE) {
+      lock.unlock();
+      signals->EndBy(SIGPIPE);
+    }
+  };
 
   // Far enough ahead for the threads never to wait for a slow file at the
   // head; nearer when each report may hold a long list of repairs.
@@ -203,25 +243,36 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   RunInOrder(
       files.size(), jobs, ahead,
       [&](size_t index, int worker) {
-        results[index] = ScanAndWrite(files[index], options, *buffers[static_cast<size_t>(worker)]);
+        results[index] = ScanAndWrite(files[index], options, guard, *buffers[static_cast<size_t>(worker)]);
       },
       [&](size_t index) {
+        std::unique_lock lock(report_mutex);
         totals.Add(results[index]->report);
+        delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
         if (terminals.out) bar.Clear();
         out << results[index]->text;
         results[index].reset();
         bar.Update(index + 1);
+        check_report(lock);
       },
       [&](size_t done) {
         // A reader at the other end of a pipe sees the lines come while
         // the scan waits, without a write for each.
+        std::unique_lock lock(report_mutex);
         out.flush();
         bar.Update(done);
+        check_report(lock);
       });
+  if (signals != nullptr) signals->SetRoutine(nullptr);
   bar.Clear();
   (options.json ? err : out) << totals.Line(repair_into) << '\n';
+  out.flush();
+  if (!out || report_lost) {
+    err << "tova-scan: the report could not be written in full\n";
+    return kExitTrouble;
+  }
   return totals.ExitStatus();
 }
 

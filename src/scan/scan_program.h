@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/signal_stop.h"
+
 namespace tova::scan {
 
 inline constexpr int kExitAllSound = 0;
@@ -19,7 +21,11 @@ struct Terminals {
 // The whole of tova-scan: arguments without the program name; the report on
 // out, the summary on out (on err with --json, so that out holds JSON
 // Lines only), messages and the progress bar on err. Returns the exit
-// status.
-int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals);
+// status. With signals, a signal that ends the process first removes the
+// temporary files of the copies in progress and writes what was done so
+// far to err, and a report that a closed pipe cuts off ends the run the
+// same way.
+int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals,
+            SignalStop* signals = nullptr);
 
 }  // namespace tova::scan

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "scan/shell_words.h"
+#include "util/utf8.h"
+
 namespace tova::scan {
 
 namespace {
@@ -84,7 +87,7 @@ std::string Advice(const FileReport& r) {
     case RepairOutcome::kNotAsked:
       break;
     case RepairOutcome::kRepaired:
-      text += "; repaired into " + r.repaired_to;
+      text += "; repaired into " + ShownName(r.repaired_to);
       break;
     case RepairOutcome::kSkipped:
       text += "; skipped: " + r.outcome_reason;
@@ -99,11 +102,13 @@ std::string Advice(const FileReport& r) {
 }  // namespace
 
 std::string SummaryLine(const FileReport& report) {
-  std::string line = report.path + ": " + HeaderText(report);
+  std::string line = ShownName(report.path) + ": " + HeaderText(report);
   for (const std::string& part : {Layout(report), Repairs(report), Advice(report)}) {
     if (!part.empty()) line += "; " + part;
   }
-  return line;
+  // Names are quoted above; a control character left in a message (one
+  // that quotes a name of its own) must not reach the terminal either.
+  return PlainLineText(line);
 }
 
 std::string DescribeRepair(const repair::Repair& r) {

@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
+#include "scan/shell_words.h"
+
 namespace tova::scan {
 
 namespace {
-
-bool IsSafe(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_./-+=:,@%").find(c) != std::string_view::npos;
-}
 
 // "y0\nn" as printf's format: a line end written as \n.
 std::string PrintfFormat(const std::string& keys) {
@@ -19,15 +16,6 @@ std::string PrintfFormat(const std::string& keys) {
 }
 
 }  // namespace
-
-std::string ShellQuoted(const std::string& word) {
-  bool safe = !word.empty();
-  for (char c : word) safe = safe && IsSafe(c);
-  if (safe) return word;
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string TovaCommand(const FileReport& report, const std::string& output) {
   // tova takes its first two arguments as names, whatever they look like.

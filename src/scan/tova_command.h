@@ -6,10 +6,6 @@
 
 namespace tova::scan {
 
-// A word as the shell reads it back: quoted when it holds anything but
-// letters, digits and a few safe marks.
-std::string ShellQuoted(const std::string& word);
-
 // The command line that makes the recommended repair of the file with tova
 // into output: `tova IN OUT`, the answers piped in front where the
 // Ordinary Way asks questions, or `tova IN OUT -dHEX` for Drastic Surgery at

@@ -1,6 +1,8 @@
 #include "ui/terminal_io.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+
+#include "util/deadly_signals.h"
 
 namespace tova::ui::terminal {
 
@@ -37,9 +41,9 @@ using Cleanup = void (*)();
 std::atomic<Cleanup> g_cleanup{nullptr};
 static_assert(std::atomic<Cleanup>::is_always_lock_free, "the signal handler reads the cleanup hook");
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
-bool g_installed[sizeof kSignals / sizeof kSignals[0]] = {};
+// Indexed by signal number: the actions the handlers replaced.
+struct sigaction g_previous[_NSIG];
+bool g_installed[_NSIG] = {};
 // Job control: a stop gives the terminal back, a continue takes it again.
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
 struct sigaction g_previous_job[2];
@@ -61,20 +65,64 @@ int SetAttributesQuietly(int fd, const termios& settings) {
   return result;
 }
 
+// How long the restore bytes may wait for a terminal whose output is
+// stopped (Ctrl-S) or full: after that the settings are restored without
+// them and the run ends anyway.
+constexpr int kRestoreWriteMilliseconds = 200;
+
+// Writes bytes without ever blocking for longer than the wait above: the
+// descriptor is made non-blocking for the moment of the write. fcntl,
+// write and poll only: async-signal-safe.
+void WriteWithoutBlocking(int fd, const char* bytes, size_t length) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  int waited = 0;
+  while (length > 0) {
+    const ssize_t n = write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    if (waited >= kRestoreWriteMilliseconds) break;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, 20);
+    waited += 20;
+  }
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
+
 // Async-signal-safe: write, tcsetattr and the signal mask only. The state
 // is kept, so that a stop can take the terminal again when continued.
 void GiveTerminalBack() {
   if (g_restore.handlers_active && g_restore.out_fd >= 0 && g_restore.length > 0) {
-    ssize_t ignored = write(g_restore.out_fd, g_restore.bytes, g_restore.length);
-    (void)ignored;
+    WriteWithoutBlocking(g_restore.out_fd, g_restore.bytes, g_restore.length);
   }
   if (g_restore.raw_active) SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
 }
 
+// The job-control signals held back, async-signal-safe: a continue in the
+// middle of a change could otherwise apply the raw settings again after
+// they were taken back.
+void HoldJobSignals(sigset_t& previous) {
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &held, &previous);
+}
+
+// The last restore: nothing takes raw mode again after it.
 void RestoreNow() {
+  sigset_t previous;
+  HoldJobSignals(previous);
   GiveTerminalBack();
   g_restore.raw_active = 0;
   g_restore.handlers_active = 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 termios RawSettings(termios settings, bool signal_keys) {
@@ -96,13 +144,7 @@ termios RawSettings(termios settings, bool signal_keys) {
 // a handler never applies half-written settings.
 class JobSignalsHeld {
  public:
-  JobSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGTSTP);
-    sigaddset(&held, SIGCONT);
-    pthread_sigmask(SIG_BLOCK, &held, &previous_);
-  }
+  JobSignalsHeld() { HoldJobSignals(previous_); }
   ~JobSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
  private:
@@ -122,9 +164,8 @@ void OnSignal(int signal_number) {
   const int saved_errno = errno;
   RestoreNow();
   if (const Cleanup cleanup = g_cleanup.load()) cleanup();
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    if (kSignals[i] == signal_number && g_installed[i]) sigaction(signal_number, &g_previous[i], nullptr);
-  }
+  if (signal_number > 0 && signal_number < _NSIG && g_installed[signal_number])
+    sigaction(signal_number, &g_previous[signal_number], nullptr);
   errno = saved_errno;
   // Blocked while the handler runs: delivered with the previous action on return.
   raise(signal_number);
@@ -199,6 +240,7 @@ bool EnterRawMode(int fd) {
 }
 
 void LeaveRawMode() {
+  JobSignalsHeld held;
   if (!g_restore.raw_active) return;
   SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
   g_restore.raw_active = 0;
@@ -244,15 +286,23 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
   g_restore.length = std::min(restore_bytes.size(), sizeof g_restore.bytes);
   std::memcpy(g_restore.bytes, restore_bytes.data(), g_restore.length);
   g_restore.handlers_active = 1;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    if (g_installed[i]) continue;
+  // While one handler runs, every other one waits: a continue never comes
+  // between a restore and the state that records it.
+  sigset_t all_ours;
+  sigemptyset(&all_ours);
+  for (int s : DeadlySignals()) sigaddset(&all_ours, s);
+  for (int s : kJobSignals) sigaddset(&all_ours, s);
+  for (int s : DeadlySignals()) {
+    if (s <= 0 || s >= _NSIG || g_installed[s]) continue;
     struct sigaction previous {};
-    if (sigaction(kSignals[i], nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us (nohup)
+    if (sigaction(s, nullptr, &previous) != 0) continue;
+    // Ignored by whoever started us (nohup), or by the program itself
+    // (SIGPIPE and SIGXFSZ: a refused write is reported as one).
+    if (previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    if (sigaction(kSignals[i], &action, &g_previous[i]) == 0) g_installed[i] = true;
+    action.sa_mask = all_ours;
+    if (sigaction(s, &action, &g_previous[s]) == 0) g_installed[s] = true;
   }
   for (size_t i = 0; i < 2; ++i) {
     if (g_job_installed[i]) continue;
@@ -261,7 +311,7 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
     if (previous.sa_handler == SIG_IGN) continue;  // no job control wanted
     struct sigaction action {};
     action.sa_handler = kJobSignals[i] == SIGTSTP ? OnStop : OnContinue;
-    sigemptyset(&action.sa_mask);
+    action.sa_mask = all_ours;
     action.sa_flags = SA_RESTART;
     if (sigaction(kJobSignals[i], &action, &g_previous_job[i]) == 0) g_job_installed[i] = true;
   }
@@ -271,9 +321,9 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
 
 void RemoveRestoreHandlers() {
   g_restore.handlers_active = 0;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    if (g_installed[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
-    g_installed[i] = false;
+  for (int s = 1; s < _NSIG; ++s) {
+    if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
+    g_installed[s] = false;
   }
   for (size_t i = 0; i < 2; ++i) {
     if (g_job_installed[i]) sigaction(kJobSignals[i], &g_previous_job[i], nullptr);

@@ -40,10 +40,12 @@ bool InForeground(int fd);
 // terminal driver stop the process or refuse the read.
 bool TakeRawKeys(int fd);
 
-// From now until RemoveRestoreHandlers, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-// std::terminate and exit() give the terminal back: restore_bytes are
-// written to out_fd (-1: none), raw mode is left, and the signal is raised
-// again with its previous action. restore_bytes must be short (< 128).
+// From now until RemoveRestoreHandlers, every signal whose default action
+// ends the process (DeadlySignals, those not ignored already), std::terminate
+// and exit() give the terminal back: restore_bytes are written to out_fd
+// (-1: none) without waiting long for a terminal whose output is stopped,
+// raw mode is left for good, and the signal is raised again with its
+// previous action. restore_bytes must be short (< 128).
 // SIGTSTP (Ctrl-Z, or sent) gives the terminal back the same way, then
 // stops the process; once continued in the foreground, raw mode comes back
 // and TakeContinued reports that the screen must be drawn again.

@@ -127,14 +127,18 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   const Bytes damaged = Document(Cat({Text("x"), {0xC8}, Text("y")}));
   Put("1990/LETTER.WP", damaged);
   Put("1991/LETTER.WP", damaged);
-  // The folder of the copies, inside the one scanned, is not scanned.
+  // The folder of the copies may lie inside the one scanned: the copies of
+  // a run are not its inputs, and a later run scans them as they are.
   const std::string inside = in_ + "/repaired";
   ProcessResult r = Scan({"-r", in_, "--repair-into", inside});
   EXPECT_TRUE(PathExists(inside + "/1990/LETTER.WP")) << r.out;
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
-  r = Scan({"-r", in_, "--repair-into", inside});
-  EXPECT_EQ(r.out.find("\n" + inside), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n2 files: "), std::string::npos) << r.out;
+  r = Scan({"-r", in_, "--repair-into", inside});
+  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 9; no repairs; sound\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n4 files: 2 sound, 2 to repair"), std::string::npos) << r.out;
   // Files named one by one keep their own names; two with one name cannot
   // both have it.
   r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scan/json_lines.h"
+#include "scan/shell_words.h"
 #include "scan/text_report.h"
 #include "scan/tova_command.h"
 #include "support/test_files.h"

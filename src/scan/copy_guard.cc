@@ -1,0 +1,104 @@
+#include "scan/copy_guard.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "scan/shell_words.h"
+#include "util/fatal.h"
+
+namespace tova::scan {
+
+namespace {
+
+// The place a target names, with its folder's links and dots resolved, so
+// that two names of one place give one text.
+bool Place(const std::string& resolved, std::string& place) {
+  const size_t slash = resolved.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : resolved.substr(0, slash == 0 ? 1 : slash);
+  const std::string base = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  char real[PATH_MAX];
+  if (::realpath(folder.c_str(), real) == nullptr) return false;
+  place = std::string(real) + "/" + base;
+  return true;
+}
+
+}  // namespace
+
+void CopyGuard::AddInputs(const std::vector<ListedFile>& files) {
+  std::lock_guard lock(mutex_);
+  for (const ListedFile& file : files) {
+    struct stat st;
+    if (file.problem.empty() && ::stat(file.path.c_str(), &st) == 0) inputs_.emplace(st.st_dev, st.st_ino);
+  }
+}
+
+std::string CopyGuard::Claim(const std::string& target) {
+  std::string resolved;
+  int error = 0;
+  if (!OutputTarget(target, resolved, error)) return RefusedName("cannot follow", target, std::strerror(error));
+  // A folder that cannot be reached takes no copy either: its creation
+  // fails and says why.
+  std::string place;
+  if (!Place(resolved, place)) return "";
+  std::lock_guard lock(mutex_);
+  struct stat st;
+  if (::stat(resolved.c_str(), &st) == 0) {
+    const FileId id{st.st_dev, st.st_ino};
+    if (inputs_.count(id) > 0) return "'" + ShownName(target) + "' is a file this scan reads";
+    if (written_.count(id) > 0) return "an earlier copy of this scan was written to '" + ShownName(target) + "'";
+  }
+  if (!claimed_.insert(place).second) return "an earlier copy of this scan goes to '" + ShownName(target) + "'";
+  return "";
+}
+
+bool CopyGuard::Create(OutputFile& output, const std::string& target, std::string& why) {
+  std::lock_guard lock(mutex_);
+  if (stopped_) {
+    why = "the scan was stopped";
+    return false;
+  }
+  // A copy is never written into an existing file in place: a failure
+  // could not give the old bytes back.
+  if (!output.Create(target, false)) {
+    why = RefusedName("cannot create", target, output.FailureReason());
+    return false;
+  }
+  open_.push_back(&output);
+  return true;
+}
+
+void CopyGuard::Forget(const OutputFile& output) {
+  open_.erase(std::remove(open_.begin(), open_.end(), &output), open_.end());
+}
+
+void CopyGuard::Finish(OutputFile& output) {
+  std::lock_guard lock(mutex_);
+  Forget(output);
+  if (stopped_) {
+    output.Discard();
+    throw IoFailure("finish", output.Name(), EINTR);
+  }
+  output.Finish();
+  struct stat st;
+  if (::stat(output.FinalPath(), &st) == 0) written_.emplace(st.st_dev, st.st_ino);
+}
+
+void CopyGuard::Discard(OutputFile& output) {
+  std::lock_guard lock(mutex_);
+  Forget(output);
+  output.Discard();
+}
+
+void CopyGuard::Stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  for (OutputFile* output : open_) RemoveTemporaryOutput(output->pending());
+  open_.clear();
+}
+
+}  // namespace tova::scan

@@ -1,0 +1,149 @@
+// Every signal whose default action ends a program ends tova and tova-scan
+// the same clean way, at any moment of a long run: no temporary file is
+// left, an existing output keeps its bytes, and the exit status is the
+// signal's (128 + its number).
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "support/spawned.h"
+#include "support/test_files.h"
+#include "support/wp5_builder.h"
+
+namespace tova::test {
+namespace {
+
+// Deadly by default, as the signal(7) table says; SIGPIPE separately.
+const std::vector<int>& SignalsToSend() {
+  static const std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGALRM,  SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,    SIGPWR,
+                                           SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+  return signals;
+}
+
+// Names in folder (and below it) that a run made and left.
+std::vector<std::string> Leftovers(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : AllEntriesIn(folder)) {
+    const std::string path = folder + "/" + name;
+    if (name.find(".tova-") != std::string::npos) found.push_back(path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      for (const std::string& deeper : Leftovers(path)) found.push_back(deeper);
+    }
+  }
+  return found;
+}
+
+Bytes RandomText(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes text(size);
+  for (uint8_t& b : text) b = static_cast<uint8_t>(random());
+  return text;
+}
+
+// Sends signal_number at a moment of the run chosen by random, while the
+// program still runs; returns its exit status, or -2 when it ended first
+// (also on its way out as the signal came).
+int SignalAtRandomMoment(Spawned& program, int signal_number, std::mt19937& random, int most_ms) {
+  std::uniform_int_distribution<int> moment(1, most_ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+  if (!program.Running()) return -2;
+  program.Signal(signal_number);
+  const int status = program.Wait();
+  return status < 128 ? -2 : status;
+}
+
+class DeadlySignalsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PathExists(TovaBinary()) || !PathExists(ScanBinary())) GTEST_SKIP() << "no tova binaries";
+  }
+  TempDir dir_;
+};
+
+TEST_F(DeadlySignalsTest, TovaEndsCleanlyOnEachSignal) {
+  const std::string in = dir_ / "IN.WP";
+  WriteFile(in, Document(RandomText(24 << 20, 7), 16));
+  const Bytes precious = Text("precious");
+  const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const bool existing : {false, true}) {
+    for (const int s : SignalsToSend()) {
+      SCOPED_TRACE(std::string(existing ? "existing output, " : "new output, ") + "signal " + std::to_string(s));
+      const std::string out = dir_ / "OUT.WP";
+      ::unlink(out.c_str());
+      ::unlink((out + ".partial").c_str());
+      if (existing) WriteFile(out, precious);
+      Spawned tova({TovaBinary(), in, out});
+      const int status = SignalAtRandomMoment(tova, s, random, 150);
+      if (status == -2) continue;  // finished first: nothing to see
+      EXPECT_EQ(status, 128 + s);
+      EXPECT_EQ(Leftovers(dir_.path()), std::vector<std::string>{});
+      if (existing) {
+        EXPECT_TRUE(ReadFile(out) == precious) << "the existing output keeps its bytes";
+      }
+    }
+  }
+}
+
+TEST_F(DeadlySignalsTest, TovaScanEndsCleanlyOnEachSignal) {
+  ::mkdir((dir_ / "in").c_str(), 0755);
+  for (int k = 0; k < 4; ++k) {
+    WriteFile(dir_ / ("in/DOC" + std::to_string(k) + ".WP"), Document(RandomText(8 << 20, 11 + k), 16));
+  }
+  const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const int s : SignalsToSend()) {
+    SCOPED_TRACE("signal " + std::to_string(s));
+    const std::string out = dir_ / ("out" + std::to_string(s));
+    const std::string err = dir_ / "err.txt";
+    SpawnStreams streams;
+    streams.err = err;
+    Spawned scan({ScanBinary(), "-j2", "--no-progress", "-r", dir_ / "in", "--repair-into", out, "--force"},
+                 streams);
+    // From the first copy on: the scan has its routine for signals then
+    // (before it, a signal ends it at once, with nothing to clean up).
+    for (int i = 0; i < 10000 && !PathExists(out) && scan.Running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int status = SignalAtRandomMoment(scan, s, random, 400);
+    if (status == -2) continue;
+    EXPECT_EQ(status, 128 + s);
+    EXPECT_EQ(Leftovers(out), std::vector<std::string>{});
+    const Bytes said = ReadFile(err);
+    const std::string text(said.begin(), said.end());
+    EXPECT_NE(text.find("tova-scan: stopped by SIG"), std::string::npos) << text;
+    EXPECT_NE(text.find(" repaired, "), std::string::npos) << "the summary of what was done: " << text;
+  }
+}
+
+TEST_F(DeadlySignalsTest, TovaScanEndsCleanlyWhenItsReaderGoesAway) {
+  ::mkdir((dir_ / "in").c_str(), 0755);
+  WriteFile(dir_ / "in/A.WP", Document(Cat({Text("small"), {0xC8}}), 16));
+  for (int k = 0; k < 3; ++k) {
+    WriteFile(dir_ / ("in/B" + std::to_string(k) + ".WP"), Document(RandomText(8 << 20, 3 + k), 16));
+  }
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ::close(pipe_ends[0]);  // no one reads the report
+  SpawnStreams streams;
+  streams.out_fd = pipe_ends[1];
+  streams.err = dir_ / "err.txt";
+  Spawned scan({ScanBinary(), "-j2", "-r", dir_ / "in", "--repair-into", dir_ / "out"}, streams);
+  ::close(pipe_ends[1]);
+  EXPECT_EQ(scan.Wait(), 128 + SIGPIPE);
+  EXPECT_EQ(Leftovers(dir_ / "out"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace tova::test
