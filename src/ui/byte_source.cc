@@ -15,9 +15,13 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(std::unique_ptr<PosixFile> file) : file_(std::move(file)), size_(file_->Size()) {}
+  // Only the bytes the format can address are shown.
+  explicit FileSource(std::unique_ptr<PosixFile> file)
+      : file_(std::move(file)), size_(std::min(file_->Size(), kReadableBytes)) {}
   int64_t Size() const override { return size_; }
   ssize_t ReadAt(int64_t offset, uint8_t* into, size_t count) override {
+    if (offset < 0) return -1;
+    count = static_cast<size_t>(std::clamp<int64_t>(size_ - offset, 0, static_cast<int64_t>(count)));
     size_t got = 0;
     while (got < count) {
       const ssize_t n = ::pread(file_->fd(), into + got, count - got, static_cast<off_t>(offset) + got);

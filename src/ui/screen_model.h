@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +20,11 @@ struct Cell {
 // The cells of the screen, columns and rows from 1, as on a DOS text screen.
 class ScreenModel {
  public:
-  ScreenModel(int width, int height) : width_(width), height_(height), cells_(width * height) {}
+  // A size below 1 counts as 0 cells.
+  ScreenModel(int width, int height)
+      : width_(std::max(width, 0)),
+        height_(std::max(height, 0)),
+        cells_(static_cast<size_t>(width_) * static_cast<size_t>(height_)) {}
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -26,8 +32,8 @@ class ScreenModel {
   bool Contains(int column, int row) const {
     return column >= 1 && column <= width_ && row >= 1 && row <= height_;
   }
-  Cell& at(int column, int row) { return cells_[(row - 1) * width_ + column - 1]; }
-  const Cell& at(int column, int row) const { return cells_[(row - 1) * width_ + column - 1]; }
+  Cell& at(int column, int row) { return cells_[Index(column, row)]; }
+  const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
   // The part of area that lies on the screen; Width() <= 0 when none.
   Area Clip(Area area) const;
 
@@ -38,6 +44,10 @@ class ScreenModel {
   void Restore(Area area, const std::vector<Cell>& cells);
 
  private:
+  size_t Index(int column, int row) const {
+    return static_cast<size_t>(row - 1) * static_cast<size_t>(width_) + static_cast<size_t>(column - 1);
+  }
+
   int width_;
   int height_;
   std::vector<Cell> cells_;

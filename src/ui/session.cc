@@ -91,7 +91,7 @@ SessionChoice ChooseSession(const char* term, bool output_is_terminal, int width
   if (width <= 0 || height <= 0) return {SessionKind::kTerminal, kDefaultWidth, kDefaultHeight, false};
   if (width < kSmallestWidth || height < kSmallestHeight)
     return {SessionKind::kLines, kDefaultWidth, kDefaultHeight, true};
-  return {SessionKind::kTerminal, width, height, false};
+  return {SessionKind::kTerminal, std::min(width, kLargestWidth), std::min(height, kLargestHeight), false};
 }
 
 void InitToolkit() {

@@ -50,6 +50,11 @@ enum class SessionKind {
 // 21 rows on which the message window's frame ends.
 inline constexpr int kSmallestWidth = 80;
 inline constexpr int kSmallestHeight = 21;
+// The largest screen the program draws: a terminal reported larger is used
+// from its top-left corner. Its cells are a few megabytes; a terminal said
+// to be 46341 cells square would otherwise want tens of gigabytes.
+inline constexpr int kLargestWidth = 1000;
+inline constexpr int kLargestHeight = 1000;
 
 // How InitToolkit runs. A terminal smaller than the program's windows is
 // used in line mode, since a window cut by the screen's edge hides its

@@ -40,6 +40,7 @@ bool PosixFile::OpenForReading(const std::string& name) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  position_ = 0;
   name_ = name;
   path_ = path;
   return true;
@@ -47,6 +48,7 @@ bool PosixFile::OpenForReading(const std::string& name) {
 
 size_t PosixFile::Read(void* into, size_t count) {
   auto* at = static_cast<char*>(into);
+  count = static_cast<size_t>(std::clamp<int64_t>(kReadableBytes - position_, 0, static_cast<int64_t>(count)));
   size_t got = 0;
   while (got < count) {
     ssize_t n = ::read(fd_, at + got, count - got);
@@ -57,6 +59,7 @@ size_t PosixFile::Read(void* into, size_t count) {
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
+  position_ += static_cast<int64_t>(got);
   return got;
 }
 
@@ -74,10 +77,14 @@ void WriteWhole(int fd, const void* from, size_t count, const std::string& name)
   }
 }
 
-void PosixFile::Write(const void* from, size_t count) { WriteWhole(fd_, from, count, name_); }
+void PosixFile::Write(const void* from, size_t count) {
+  WriteWhole(fd_, from, count, name_);
+  position_ += static_cast<int64_t>(count);
+}
 
 void PosixFile::Seek(int64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw IoFailure("seek", name_, errno);
+  position_ = offset;
 }
 
 int64_t PosixFile::Size() {

@@ -23,6 +23,10 @@ class File {
   virtual int64_t Size() = 0;
 };
 
+// The format counts offsets in 32 signed bits: of a larger file only the
+// first kReadableBytes bytes are ever read.
+inline constexpr int64_t kReadableBytes = 0x7FFFFFFF;
+
 // The file's size as the 32-bit signed offsets of the format count it: a
 // file beyond 2 GiB is read as far as that.
 int32_t FileSize32(File& file);
@@ -38,7 +42,8 @@ class PosixFile : public File {
   // Opens an existing regular file read-only (a salvage tool never writes
   // its input). A missing name, a directory, no access, or anything that is
   // not a regular file (a FIFO or device has no size to scan by) give false,
-  // and FailureReason() tells why.
+  // and FailureReason() tells why. Reads end at kReadableBytes, as at the
+  // end of the file; Size() is the size on disk.
   bool OpenForReading(const std::string& name);
   const std::string& FailureReason() const { return failure_reason_; }
 
@@ -56,6 +61,7 @@ class PosixFile : public File {
 
  private:
   int fd_ = -1;
+  int64_t position_ = 0;  // where the next Read starts
   std::string name_;
   std::string path_;
   std::string failure_reason_;

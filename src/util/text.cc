@@ -66,10 +66,10 @@ std::string HexText(uint32_t value) {
   return text;
 }
 
-std::string GroupedNumberText(int32_t value) {
-  int64_t wide = value;
-  bool negative = wide < 0;
-  std::string digits = std::to_string(negative ? -wide : wide);
+std::string GroupedNumberText(int64_t value) {
+  const bool negative = value < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
   std::string grouped;
   for (size_t i = 0; i < digits.size(); ++i) {
     if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';

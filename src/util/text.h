@@ -37,7 +37,7 @@ int32_t HexTextToValue(std::string_view text);
 std::string HexText(uint32_t value);
 
 // Decimal with a comma between groups of three digits: -1,234,567.
-std::string GroupedNumberText(int32_t value);
+std::string GroupedNumberText(int64_t value);
 
 bool HasWildcard(std::string_view text);
 

@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"CommonDefault", "xterm", true, 80, 24, kTerminal, 80, 24, false},
                     ChoiceCase{"FrameEndsOnLastRow", "xterm", true, 80, 21, kTerminal, 80, 21, false},
                     ChoiceCase{"Large", "xterm", true, 132, 50, kTerminal, 132, 50, false},
+                    // Believed only up to a size whose cells fit in memory.
+                    ChoiceCase{"Huge", "xterm", true, 46341, 46341, kTerminal, 1000, 1000, false},
+                    ChoiceCase{"VeryWide", "xterm", true, 65535, 30, kTerminal, 1000, 30, false},
                     ChoiceCase{"SizeUnknown", "xterm", true, 0, 0, kTerminal, 80, 25, false},
                     ChoiceCase{"Narrow", "xterm", true, 79, 50, kLines, 80, 25, true},
                     ChoiceCase{"Low", "xterm", true, 132, 20, kLines, 80, 25, true},
