@@ -20,9 +20,11 @@ class ManualPagesTest : public ::testing::Test {
     ASSERT_TRUE(tree_.ok()) << tree_.result().out << tree_.result().err;
   }
   // The page as text, wide enough that no option is broken across lines.
+  // man-db's system call filter is refused in some containers; the test
+  // is about the page, not the filter.
   ProcessResult Render(const std::string& page) {
     return RunProcess({man_, "--warnings", "-l", tree_ / ("share/man/man1/" + page)}, "",
-                      {"MANWIDTH=200", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8"});
+                      {"MANWIDTH=200", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8", "MAN_DISABLE_SECCOMP=1"});
   }
 
   InstalledTree tree_;
