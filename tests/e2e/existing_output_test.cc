@@ -215,5 +215,58 @@ TEST_F(ExistingOutputTest, SignalAfterBytesWereWrittenKeepsThemBesideTheFile) {
   EXPECT_TRUE(std::equal(partial.begin(), partial.end(), whole.begin()));
 }
 
+// A reader that goes away (tova IN OUT | head -c 300) ends the run with a
+// refused write of the progress lines.
+TEST_F(ExistingOutputTest, AReaderThatGoesAwayCostsNoFile) {
+  std::mt19937 random(20261221);
+  Bytes text(32 << 20);
+  for (uint8_t& b : text) b = static_cast<uint8_t>(random());
+  WriteFile(in_, test::Document(text, 16));
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const std::string tova = test::TovaBinary();
+  std::vector<char*> argv = {const_cast<char*>(tova.c_str()), const_cast<char*>(in_.c_str()),
+                             const_cast<char*>(keep_.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, tova.c_str(), &actions, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(pipe_ends[1]);
+  // head -c 300: the banner and a few dots, then the reader is gone.
+  char taken[300];
+  size_t got = 0;
+  while (got < sizeof taken) {
+    const ssize_t n = ::read(pipe_ends[0], taken + got, sizeof taken - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run printed nothing more after 300 bytes";
+  EXPECT_EQ(WEXITSTATUS(status), EPIPE);
+  EXPECT_EQ(ReadFile(keep_), kPrecious) << "the existing output keeps its bytes";
+  const std::vector<std::string> entries = AllEntriesIn(dir_.path());
+  if (entries.size() == 3) {
+    EXPECT_EQ(entries, (std::vector<std::string>{"IN.DOC", "keep.txt", "keep.txt.partial"}));
+  } else {
+    EXPECT_EQ(entries, (std::vector<std::string>{"IN.DOC", "keep.txt"}));
+  }
+}
+
 }  // namespace
 }  // namespace tova

@@ -60,6 +60,25 @@ TEST_F(LineModeTest, HealthyDocumentIsCopiedAndTheRunReported) {
   EXPECT_EQ(ReadFile(out_), doc);
 }
 
+// File names in the pick list's lines: C0 and C1 controls (bare 0x9B, and
+// U+009B in UTF-8, which some terminals read as CSI) are shown as '?'.
+TEST_F(LineModeTest, NamesInThePickListNeverActOnTheTerminal) {
+  for (const char* name : {"c1\x9bname.wp", "u\xc2\x9bname.wp", "esc\x1bname.wp", "bell\aname.wp", "caf\xc3\xa9.wp"}) {
+    WriteFile(dir_ / name, test::Text("x"));
+  }
+  auto r = Tova({}, dir_.path() + "/*.*\nn\n");
+  for (char c : r.err) {
+    const auto byte = static_cast<uint8_t>(c);
+    EXPECT_FALSE((byte < 0x20 && c != '\n') || (byte >= 0x7F && byte < 0xA0))
+        << "byte " << int{byte} << " in " << r.err;
+  }
+  EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(r.err.find("\nc1?name.wp\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nu?name.wp\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\nesc?name.wp\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("\ncaf\xc3\xa9.wp\n"), std::string::npos) << "other characters stay: " << r.err;
+}
+
 TEST_F(LineModeTest, ProgressDotPerRefill) {
   WriteFile(in_, test::Document(Bytes(40000, 'a'), 16));
   auto r = Tova({in_, out_});

@@ -28,6 +28,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, int width, int heig
   size.ws_col = static_cast<unsigned short>(width);
   size.ws_row = static_cast<unsigned short>(height);
   ::ioctl(master_, TIOCSWINSZ, &size);
+  ::tcgetattr(slave_, &initial_);
 
   std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
   for (const std::string& e : environment) env.push_back(e);

@@ -34,8 +34,9 @@ class PtyProcess {
   // Waits until the program's output holds text; false after timeout_ms.
   bool WaitForOutput(const std::string& text, int timeout_ms = 5000);
   std::string Output();
-  // The terminal's settings now.
+  // The terminal's settings now, and before the program started.
   termios Settings() const;
+  const termios& initial_settings() const { return initial_; }
   // Stops (false) or resumes (true) the terminal's output, as Ctrl-S and
   // Ctrl-Q do.
   void FlowOn(bool on);
@@ -49,6 +50,7 @@ class PtyProcess {
   int slave_ = -1;  // kept open, so that its settings can be read after the end
   pid_t pid_ = -1;
   int status_ = -1;
+  termios initial_{};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string output_;

@@ -73,6 +73,27 @@ TEST(PosixFile, OpenRefusesWhatIsNoRegularFileAndSaysWhy) {
   EXPECT_FALSE(f.OpenForReading("/dev/null"));
 }
 
+// Offsets are 32 signed bits: a larger file ends, for every read, at
+// 2 GiB - 1. The file is sparse.
+TEST(PosixFile, ReadsEndAtTwoGibibytesLessOne) {
+  TempDir dir;
+  const std::string name = dir / "BIG.WP";
+  WriteFile(name, {});
+  ASSERT_EQ(::truncate(name.c_str(), kReadableBytes + 4096), 0);
+  PosixFile f;
+  ASSERT_TRUE(f.OpenForReading(name));
+  EXPECT_EQ(f.Size(), kReadableBytes + 4096);
+  EXPECT_EQ(FileSize32(f), kReadableBytes);
+  std::vector<uint8_t> buf(100);
+  f.Seek(kReadableBytes - 10);
+  EXPECT_EQ(f.Read(buf.data(), buf.size()), 10u);
+  EXPECT_EQ(f.Read(buf.data(), buf.size()), 0u);
+  f.Seek(kReadableBytes + 1);
+  EXPECT_EQ(f.Read(buf.data(), buf.size()), 0u);
+  f.Seek(0);
+  EXPECT_EQ(f.Read(buf.data(), buf.size()), 100u);
+}
+
 TEST(MemoryFile, ReadsShortOnlyAtTheEnd) {
   MemoryFile f({1, 2, 3, 4, 5});
   uint8_t buf[4];
