@@ -44,11 +44,17 @@ Key WaitForKey() {
       const int wait_ms = s.decoder.WaitMs(idle_ms);
       pollfd waiting{s.key_fd, POLLIN, 0};
       const auto start = std::chrono::steady_clock::now();
-      const int ready = poll(&waiting, 1, wait_ms);
+      int ready = poll(&waiting, 1, wait_ms);
       if (ready < 0) {
-        // A resize or a continue interrupts the wait; the loop draws again.
-        if (errno != EINTR) s.input_ended = true;
-        continue;
+        if (errno != EINTR) {
+          s.input_ended = true;
+          continue;
+        }
+        // A resize or a continue interrupts the wait; the loop draws again,
+        // but keys that came meanwhile are taken first: signals that keep
+        // coming must not keep them waiting for ever.
+        ready = poll(&waiting, 1, 0);
+        if (ready <= 0) continue;
       }
       if (ready == 0) {
         const auto waited = std::chrono::steady_clock::now() - start;
