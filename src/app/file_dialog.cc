@@ -23,8 +23,8 @@ constexpr int kNameWidth = 37;
 
 class Dialog {
  public:
+  // Names keep the letter case typed: a Linux name has its own.
   Dialog() : window_(OpenMessageWindow()), editor_(ui::MakePromptEditor(ui::kProgramColours)) {
-    ui::SetPromptOption(editor_, ui::kUpperCaseInput, true);
     ui::SetPromptOption(editor_, ui::kShowDefaultAnswer, true);
     ui::SetPromptOption(editor_, ui::kRelativePlacement, true);
   }

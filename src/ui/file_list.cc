@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/utf8.h"
 #include "util/file_names.h"
-#include "util/text.h"
 
 namespace tova::ui {
 
@@ -132,19 +132,22 @@ std::string EnterFolder(const std::string& folder, const std::string& subdirecto
 }
 
 std::string ListHeader(const std::string& folder, const std::string& mask) {
-  const std::string text = (folder == "/" ? "/" : folder + "/") + mask;
-  if (text.size() <= 28) return text;
-  return text.substr(0, 2) + "..." + text.substr(text.size() - 23);
+  // Cut by characters, so that a UTF-8 name is never cut inside one.
+  const std::u32string text = NameCells((folder == "/" ? "/" : folder + "/") + mask);
+  const std::u32string shown = text.size() <= 28 ? text : text.substr(0, 2) + U"..." + text.substr(text.size() - 23);
+  std::string header;
+  for (char32_t c : shown) AppendUtf8(header, c);
+  return header;
 }
 
 std::string ShownName(const ListedName& name) {
-  std::string shown = name.name;
-  for (char& c : shown) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string shown;
+  for (char32_t c : NameCells(name.name)) AppendUtf8(shown, c);
   return name.directory ? shown + "/" : shown;
 }
 
 std::string ChosenName(const std::string& folder, const std::string& file) {
-  return UpperCase((folder == "/" ? "/" : folder + "/") + file);
+  return (folder == "/" ? "/" : folder + "/") + file;
 }
 
 }  // namespace tova::ui

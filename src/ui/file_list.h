@@ -3,7 +3,8 @@
 // What a directory pick list shows: the folder of a name with a mask, the
 // names in it that the mask takes, in the order they are listed, and the
 // header of the list. DOS habits on a Linux file system: the mask and the
-// order ignore letter case, "*.*" takes every name.
+// order ignore letter case, "*.*" takes every name; the names themselves
+// keep theirs.
 
 #include <string>
 #include <string_view>
@@ -44,11 +45,13 @@ std::string EnterFolder(const std::string& folder, const std::string& subdirecto
 // "..." and the last 23.
 std::string ListHeader(const std::string& folder, const std::string& mask);
 
-// How a listed name is shown: lower case, a subdirectory with a trailing
-// "/".
+// How a listed name is shown, as UTF-8: as it stands on disk (a Linux name
+// has its own letter case), a byte that is no UTF-8 as U+FFFD, a control
+// character as '?', a subdirectory with a trailing "/".
 std::string ShownName(const ListedName& name);
 
-// The name a choice gives back: the folder and the file's name, upper case.
+// The name a choice gives back: the folder and the file's own name, byte
+// for byte, so that the file chosen is the file opened.
 std::string ChosenName(const std::string& folder, const std::string& file);
 
 }  // namespace tova::ui

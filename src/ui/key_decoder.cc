@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/keys.h"
+#include "util/utf8.h"
 
 namespace tova::ui {
 
@@ -14,6 +15,15 @@ namespace {
 constexpr char kEsc = '\x1b';
 // A sequence longer than this is no key of ours: it is dropped.
 constexpr size_t kLongestSequence = 32;
+
+// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that
+// starts none.
+size_t Utf8SequenceLength(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
 
 bool IsParameterByte(char c) { return c >= 0x20 && c <= 0x3F; }
 bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
@@ -81,6 +91,11 @@ std::string KeyName(Key key) {
   if (key == Key::kBackspace) return "Backspace";
   if (code >= 0 && code < 0x20) return std::string("Ctrl-") + static_cast<char>(code + '@');
   if (IsPrintableKey(key)) return std::string("'") + KeyChar(key) + "'";
+  if (IsCharacterKey(key)) {
+    std::string text = "'";
+    AppendUtf8(text, KeyCharacter(key));
+    return text + "'";
+  }
   return "byte " + std::to_string(code);
 }
 
@@ -93,7 +108,7 @@ void KeyDecoder::SkipLineEndOfAnswer() {
 }
 
 int KeyDecoder::WaitMs(int idle_ms) const {
-  if (pending_.empty() || pending_[0] != kEsc || ended_) return -1;
+  if (pending_.empty() || (pending_[0] != kEsc && !AwaitsCharacter()) || ended_) return -1;
   return idle_ms >= kEscapeTimeoutMs ? 0 : kEscapeTimeoutMs - idle_ms;
 }
 
@@ -106,6 +121,23 @@ std::optional<Key> KeyDecoder::TakeByte() {
     return Key::kEnter;
   }
   return ByteKey(byte);
+}
+
+bool KeyDecoder::AwaitsCharacter() const {
+  const size_t length = Utf8SequenceLength(static_cast<uint8_t>(pending_[0]));
+  if (length == 0 || pending_.size() >= length) return false;
+  // Only continuation bytes so far: the rest may still come.
+  for (size_t i = 1; i < pending_.size(); ++i)
+    if ((static_cast<uint8_t>(pending_[i]) & 0xC0) != 0x80) return false;
+  return true;
+}
+
+std::optional<Key> KeyDecoder::TakeCharacter() {
+  char32_t c = 0;
+  const int length = DecodeUtf8(pending_, 0, c);
+  if (length < 2) return std::nullopt;
+  pending_.erase(0, static_cast<size_t>(length));
+  return CharacterKey(c);
 }
 
 // pending_ starts with Esc and '[' or 'O'. Gives a key and removes its
@@ -145,8 +177,12 @@ std::optional<Key> KeyDecoder::Next(int idle_ms) {
       }
     }
     if (pending_.empty()) return std::nullopt;
-    if (pending_[0] != kEsc) return TakeByte();
     const bool timed_out = ended_ || idle_ms >= kEscapeTimeoutMs;
+    if (pending_[0] != kEsc) {
+      if (AwaitsCharacter() && !timed_out) return std::nullopt;
+      if (std::optional<Key> character = TakeCharacter()) return character;
+      return TakeByte();
+    }
     if (pending_.size() == 1) {
       if (!timed_out) return std::nullopt;
       pending_.erase(0, 1);

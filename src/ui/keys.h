@@ -9,7 +9,9 @@ namespace tova::ui {
 
 // A key. Values 0 to 255 are the byte typed, control characters included:
 // Ctrl-A is 1, Ctrl-J (line feed) 10, Enter (carriage return) 13, Ctrl-S 19,
-// Esc 27, Backspace 127. Named keys lie above 255.
+// Esc 27, Backspace 127. Named keys lie above 255. A character beyond ASCII
+// typed as UTF-8 is one key, from kFirstCharacterKey on; a byte of 0x80 or
+// more that starts no UTF-8 character stays a byte key.
 enum class Key : int {
   kCtrlH = 8,
   kCtrlJ = 10,
@@ -31,7 +33,13 @@ enum class Key : int {
   kF1,
 };
 
+inline constexpr int kFirstCharacterKey = 0x1000000;
+
 constexpr Key ByteKey(uint8_t byte) { return static_cast<Key>(byte); }
+// The key of a character typed as UTF-8 (U+0080 and beyond).
+constexpr Key CharacterKey(char32_t c) { return static_cast<Key>(kFirstCharacterKey + static_cast<int>(c)); }
+constexpr bool IsCharacterKey(Key key) { return static_cast<int>(key) >= kFirstCharacterKey; }
+constexpr char32_t KeyCharacter(Key key) { return static_cast<char32_t>(static_cast<int>(key) - kFirstCharacterKey); }
 // Ctrl-letter: CtrlKey('S') is the byte 19.
 constexpr Key CtrlKey(char letter) { return static_cast<Key>(letter & 0x1F); }
 constexpr bool IsByteKey(Key key) { return static_cast<int>(key) >= 0 && static_cast<int>(key) < 256; }
@@ -46,7 +54,9 @@ std::string KeyName(Key key);
 // Turns the bytes a terminal (or a script) sends into keys: the xterm, VT
 // and Linux console sequences for arrows, Home, End, Insert, Delete, PgUp,
 // PgDn, Ctrl-PgUp, Ctrl-PgDn and F1. An Esc that no sequence byte follows
-// within kEscapeTimeoutMs is the Esc key. The decoder never reads a clock:
+// within kEscapeTimeoutMs is the Esc key. A UTF-8 character is one key; one
+// whose bytes are still arriving waits as long as an Esc does, and bytes
+// that make no character are byte keys. The decoder never reads a clock:
 // the caller tells it how long the input has been idle.
 class KeyDecoder {
  public:
@@ -74,6 +84,11 @@ class KeyDecoder {
  private:
   std::optional<Key> DecodeSequence();
   std::optional<Key> TakeByte();
+  // pending_ starts with a UTF-8 lead byte whose character has not come
+  // whole yet.
+  bool AwaitsCharacter() const;
+  // Takes the character pending_ starts with, if it is one.
+  std::optional<Key> TakeCharacter();
 
   // What the next bytes may hold that is no key: the line end of a one-key
   // answer, or the LF of a CR LF pair whose CR was taken.

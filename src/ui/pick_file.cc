@@ -1,6 +1,5 @@
 #include "ui/pick_file.h"
 
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "ui/file_list.h"
 #include "ui/list_box.h"
 #include "ui/screen.h"
+#include "ui/utf8.h"
 #include "ui/widget.h"
 
 namespace tova::ui {
@@ -50,13 +50,14 @@ class PickList : public Widget {
     const std::string header = Padded(ListHeader(where_.folder, where_.mask));
     const uint8_t frame_attribute = PairAttribute(ColoursOf(window_), kFramePair);
     top.Repeat(2, 1, top.Width() - 2, U'═', frame_attribute);
-    top.Text(std::max(2, (top.Width() - static_cast<int>(header.size())) / 2 + 1), 1, header, frame_attribute);
+    const int cells = static_cast<int>(ScreenCharacters(header).size());
+    top.Text(std::max(2, (top.Width() - cells) / 2 + 1), 1, header, frame_attribute);
     list_.Draw();
   }
 
   KeyResult HandleKey(Key key) override {
-    if (IsPrintableKey(key) && key != ByteKey(' ')) {
-      JumpToInitial(KeyChar(key));
+    if ((IsPrintableKey(key) && key != ByteKey(' ')) || IsCharacterKey(key)) {
+      JumpToInitial(IsCharacterKey(key) ? KeyCharacter(key) : static_cast<char32_t>(KeyChar(key)));
       return KeyResult::kGoOn;
     }
     if (list_.HandleKey(key) == KeyResult::kGoOn) return KeyResult::kGoOn;
@@ -72,17 +73,20 @@ class PickList : public Widget {
   }
 
  private:
-  // The next name after the highlight that starts with c, in either case.
-  void JumpToInitial(char c) {
-    const int wanted = std::tolower(static_cast<unsigned char>(c));
+  // The next name after the highlight that starts with c, ASCII letters in
+  // either case.
+  void JumpToInitial(char32_t c) {
+    const char32_t wanted = LowerCaseLetter(c);
     for (size_t step = 1; step <= names_.size(); ++step) {
       const size_t index = (list_.highlighted() + step) % names_.size();
-      if (std::tolower(static_cast<unsigned char>(names_[index].name[0])) == wanted) {
+      const std::u32string name = DecodeKeepingBytes(names_[index].name);
+      if (!name.empty() && LowerCaseLetter(name[0]) == wanted) {
         list_.Highlight(index);
         return;
       }
     }
   }
+  static char32_t LowerCaseLetter(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
   Window* window_;
   FolderAndMask where_;

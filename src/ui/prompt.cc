@@ -56,9 +56,22 @@ uint8_t SelectedAttribute(uint8_t attribute) {
   return static_cast<uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07) | (attribute & 0x08));
 }
 
-char32_t FieldCharacter(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x20 && byte < 0x7F ? char32_t{byte} : U'?';
+// A field holds characters, stray bytes of a name among them (utf8.h);
+// each shows in one cell.
+char32_t FieldCharacter(char32_t c) { return NameCell(c); }
+
+// The character a key types into a field: printable ASCII, a character
+// typed as UTF-8, or a byte that starts none (a name in another encoding
+// keeps it). Nothing for control keys, named keys and C1 controls.
+std::optional<char32_t> TypedCharacter(Key key) {
+  if (IsPrintableKey(key)) return static_cast<char32_t>(KeyChar(key));
+  if (IsCharacterKey(key)) {
+    const char32_t c = KeyCharacter(key);
+    return IsControlCharacter(c) ? std::nullopt : std::optional<char32_t>(c);
+  }
+  const int code = static_cast<int>(key);
+  if (code >= 0x80 && code <= 0xFF) return EscapedByte(static_cast<uint8_t>(code));
+  return std::nullopt;
 }
 
 // Line mode: the prompt is written before the key is awaited, so that a
@@ -69,21 +82,21 @@ class LinePrompt {
  public:
   explicit LinePrompt(std::string_view shown) { PopupWrite(PlainLineText(shown)); }
   // The field's text as it stands now; only what changed is written.
-  void Show(std::string_view text) {
+  void Show(std::u32string_view text) {
     if (!Toolkit().echo_keys) return;
-    std::string now;
-    for (char c : text) now += static_cast<char>(FieldCharacter(c));
+    std::u32string now;
+    for (char32_t c : text) now += FieldCharacter(c);
     size_t same = 0;
     while (same < shown_.size() && same < now.size() && shown_[same] == now[same]) ++same;
     std::string bytes;
     for (size_t i = same; i < shown_.size(); ++i) bytes += "\b \b";
-    bytes += now.substr(same);
+    for (size_t i = same; i < now.size(); ++i) AppendUtf8(bytes, now[i]);
     if (!bytes.empty()) PopupWrite(bytes);
     shown_ = std::move(now);
   }
   void Answer(std::string_view answer) {
     if (Toolkit().echo_keys) {
-      Show(answer);
+      Show(DecodeKeepingBytes(answer));
     } else {
       PopupWrite(PlainLineText(answer));
     }
@@ -96,16 +109,18 @@ class LinePrompt {
 
  private:
   bool answered_ = false;
-  std::string shown_;
+  std::u32string shown_;
 };
 
-using Accepts = bool (*)(char c);
+using Accepts = bool (*)(char32_t c);
 
-bool AnyCharacter(char) { return true; }
-bool HexDigitOrBlank(char c) { return c == ' ' || std::isxdigit(static_cast<unsigned char>(c)); }
-bool NumberCharacter(char c) {
-  return c == ' ' || c == '-' || c == '+' || std::isdigit(static_cast<unsigned char>(c));
+bool AnyCharacter(char32_t) { return true; }
+bool HexDigitOrBlank(char32_t c) { return c == ' ' || (c < 0x80 && std::isxdigit(static_cast<int>(c))); }
+bool NumberCharacter(char32_t c) {
+  return c == ' ' || c == '-' || c == '+' || (c >= '0' && c <= '9');
 }
+
+char32_t UpperCaseLetter(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // One line of text being edited in a field of width columns.
 class FieldEditor {
@@ -115,18 +130,21 @@ class FieldEditor {
       : e_(e), clip_(p.clip), row_(p.row), column_(field_column), max_length_(std::max(max_length, 1)),
         width_(std::max(width, 1)), accepts_(accepts), upper_case_(upper_case) {}
 
-  void Start(std::string text) {
-    text_ = std::move(text);
+  void Start(std::string_view text) {
+    text_ = DecodeKeepingBytes(text);
     cursor_ = text_.size();
     scroll_ = 0;
     selected_ = !text_.empty();
   }
-  const std::string& text() const { return text_; }
+  // The field's text as bytes: its characters in UTF-8, stray bytes as
+  // they came.
+  std::string text() const { return EncodeKeepingBytes(text_); }
+  const std::u32string& characters() const { return text_; }
 
   // Edits by one key; keys the field has no use for are ignored.
   void Handle(Key key) {
-    if (IsPrintableKey(key)) {
-      Type(KeyChar(key));
+    if (const std::optional<char32_t> c = TypedCharacter(key)) {
+      Type(*c);
       return;
     }
     selected_ = false;
@@ -170,8 +188,8 @@ class FieldEditor {
   }
 
  private:
-  void Type(char c) {
-    if (upper_case_ || accepts_ == HexDigitOrBlank) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  void Type(char32_t c) {
+    if (upper_case_ || accepts_ == HexDigitOrBlank) c = UpperCaseLetter(c);
     if (!accepts_(c)) {
       Beep();
       return;
@@ -196,7 +214,7 @@ class FieldEditor {
   int width_;
   Accepts accepts_;
   bool upper_case_;
-  std::string text_;
+  std::u32string text_;
   size_t cursor_ = 0;
   size_t scroll_ = 0;
   bool selected_ = false;
@@ -213,7 +231,7 @@ class FieldWidget : public Widget {
 
   void Draw() override {
     field_.Draw();
-    line_.Show(field_.text());
+    line_.Show(field_.characters());
   }
   KeyResult HandleKey(Key key) override {
     if (key == Key::kEscape) return KeyResult::kDone;
@@ -276,7 +294,7 @@ class ChoiceWidget : public Widget {
 
   void Draw() override {
     ToolkitState& s = Toolkit();
-    const char32_t shown = answered_ ? FieldCharacter(answer_) : U' ';
+    const char32_t shown = answered_ ? FieldCharacter(static_cast<unsigned char>(answer_)) : U' ';
     PutText(clip_, column_, row_, std::u32string_view(&shown, 1), attribute_);
     s.cursor_column = std::clamp(column_, 1, s.screen.width());
     s.cursor_row = std::clamp(row_, 1, s.screen.height());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,21 @@ namespace tova::ui {
 // decoded, control characters and stray bytes show as '?'. '\n' and '\r'
 // are kept when keep_line_ends is set (the console needs them).
 std::u32string ScreenCharacters(std::string_view text, bool keep_line_ends = false);
+
+// A file name as characters with its stray bytes kept: valid UTF-8 is
+// decoded, and a byte that starts no valid sequence (always 0x80 or more)
+// becomes U+DC00 + byte, a lone surrogate that no UTF-8 text holds. So a
+// name is edited character by character and still gives back its own
+// bytes (EncodeKeepingBytes).
+std::u32string DecodeKeepingBytes(std::string_view text);
+std::string EncodeKeepingBytes(std::u32string_view characters);
+inline constexpr char32_t EscapedByte(uint8_t byte) { return U'\xDC00' + byte; }
+inline constexpr bool IsEscapedByte(char32_t c) { return c >= U'\xDC80' && c <= U'\xDCFF'; }
+// The cell that shows one such character: a stray byte as U+FFFD, a
+// control character as '?', anything else as it is.
+char32_t NameCell(char32_t c);
+// The cells of a name: NameCell of each of its characters.
+std::u32string NameCells(std::string_view name);
 
 using tova::AppendUtf8;
 using tova::PlainLineText;

@@ -52,11 +52,51 @@ TEST_F(DialogTest, ScriptRepairsInputIntoTheProposedName) {
   }
 }
 
-TEST_F(DialogTest, TypedLettersAreUpperCaseAndFoundWhateverTheirCase) {
+// A Linux name has its own letter case: a typed name keeps it, is found in
+// another case only when it names no file as typed, and the proposed
+// output follows it.
+TEST_F(DialogTest, TypedNamesKeepTheirCaseAndAreFoundWhateverTheirCase) {
   auto r = Tova("in.wp\n\n\n");  // Enter keeps the proposed name and the Ordinary Way
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("Input File Name: IN.WP\n"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+  EXPECT_NE(r.err.find("Input File Name: in.wp\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Output File Name: in.fix\n"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir_ / "in.fix"), doc_);
+  EXPECT_EQ(AllEntriesIn(dir_.path()), (std::vector<std::string>{"IN.WP", "in.fix"}));
+}
+
+// Of two names that differ only in case, the one typed is the one repaired.
+TEST_F(DialogTest, TheNameTypedIsTheFileRepaired) {
+  const Bytes damaged = test::Document(test::Cat({test::Text("damaged"), Bytes{0xC8}, test::Text(" text")}), 16);
+  WriteFile(dir_ / "Memo.wp", doc_);
+  WriteFile(dir_ / "memo.WP", damaged);
+  auto r = Tova("memo.WP\n\n\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("Output File Name: memo.FIX\n"), std::string::npos) << r.err;
+  ASSERT_EQ(Tova("", "memo.WP CMD.WP").exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "memo.FIX"), ReadFile(dir_ / "CMD.WP"));
+  EXPECT_NE(ReadFile(dir_ / "memo.FIX"), doc_);
+}
+
+// A name in UTF-8, or with bytes that are no UTF-8, is used byte for byte.
+TEST_F(DialogTest, NamesBeyondAsciiAreUsedAsTheyAre) {
+  for (const std::string name : {"B\xc3\xbcrgerbrief", "latin\xfc"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir_ / (name + ".wp"), doc_);
+    auto r = Tova(name + ".wp\n\n\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Output File Name: " + name + ".fix\n"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(dir_ / (name + ".fix")), doc_);
+  }
+}
+
+// A refused input is named in its message as it was typed, not as it was
+// found on disk.
+TEST_F(DialogTest, TheMessageQuotesTheNameAsTyped) {
+  ASSERT_EQ(::mkfifo((dir_ / "Pipe.WP").c_str(), 0644), 0);
+  auto r = Tova("pipe.wp\n\n\n");
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find("FATAL ERROR: Problem opening input file\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tova: cannot open 'pipe.wp': "), std::string::npos) << r.err;
 }
 
 TEST_F(DialogTest, GivingUpEndsWithZeroAndCreatesNothing) {
@@ -136,13 +176,13 @@ TEST_F(DialogTmuxTest, PickListChoosesTheInputAndTheRunMatchesTheCommandLine) {
   TmuxSession tmux(Command());
   ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
   tmux.SendKeys({"Enter"});  // "*.*" opens the list
-  ASSERT_TRUE(tmux.WaitForText(" in.wp ")) << tmux.last_capture();
+  ASSERT_TRUE(tmux.WaitForText(" IN.WP ")) << tmux.last_capture();
   const std::string screen = tmux.Capture();
   // Interior columns 25 to 55 from row 5, the frame in column 24 (the
   // console text to its left is ASCII, a cell a byte).
   EXPECT_EQ(Row(screen, 5).substr(23, 8), "│ ../ ") << screen;
-  EXPECT_EQ(Row(screen, 6).substr(23, 9), "│ sub/ ") << screen;
-  EXPECT_EQ(Row(screen, 7).substr(23, 13), "│ alpha.wp ") << screen;
+  EXPECT_EQ(Row(screen, 6).substr(23, 9), "│ Sub/ ") << screen;
+  EXPECT_EQ(Row(screen, 7).substr(23, 13), "│ ALPHA.WP ") << screen;
   EXPECT_NE(Row(screen, 4).find("═ " + dir_.path() + "/*.* ═"), std::string::npos) << screen;
   tmux.SendKeys({"i"});  // the first name that starts with i
   tmux.SendKeys({"Enter"});
@@ -164,19 +204,19 @@ TEST_F(DialogTmuxTest, MonochromeAloneRunsTheDialogWithoutColours) {
   const std::string styled = tmux.CaptureWithAttributes();
   EXPECT_EQ(styled.find("\x1b[44m"), std::string::npos) << styled;
   tmux.SendText("in.wp");
-  ASSERT_TRUE(tmux.WaitForText("Input File Name: IN.WP")) << tmux.last_capture();
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: in.wp")) << tmux.last_capture();
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("Output File Name:")) << tmux.last_capture();
+  ASSERT_TRUE(tmux.WaitForText("Output File Name: in.fix")) << tmux.last_capture();
   tmux.SendKeys({"Enter", "o"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
-  EXPECT_EQ(ReadFile(dir_ / "IN.FIX"), doc_);
+  EXPECT_EQ(ReadFile(dir_ / "in.fix"), doc_);
 }
 
 TEST_F(DialogTmuxTest, EscInThePickListThenNoFileNameThenQuit) {
   TmuxSession tmux(Command());
   ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
   tmux.SendKeys({"Escape"});  // Esc keeps "*.*": the list opens
-  ASSERT_TRUE(tmux.WaitForText(" in.wp ")) << tmux.last_capture();
+  ASSERT_TRUE(tmux.WaitForText(" IN.WP ")) << tmux.last_capture();
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Input File Name:")) << tmux.last_capture();
   tmux.SendKeys({"Enter"});
@@ -186,6 +226,68 @@ TEST_F(DialogTmuxTest, EscInThePickListThenNoFileNameThenQuit) {
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   EXPECT_EQ(tmux.Capture().find("╒"), std::string::npos) << tmux.last_capture();
   EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"});
+}
+
+// The folder holds a healthy Memo.wp and a damaged memo.WP, which DOS would
+// have called one name: the pick list shows both, and the one chosen is the
+// one repaired.
+TEST_F(DialogTmuxTest, ThePickListHandsBackTheEntryChosen) {
+  const Bytes damaged = test::Document(test::Cat({test::Text("damaged"), Bytes{0xC8}, test::Text(" text")}), 16);
+  WriteFile(dir_ / "Memo.wp", doc_);
+  WriteFile(dir_ / "memo.WP", damaged);
+  TmuxSession tmux(Command(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendText("*.wp");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText(" memo.WP ")) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 7).substr(23, 12), "│ Memo.wp ") << screen;
+  EXPECT_EQ(Row(screen, 8).substr(23, 12), "│ memo.WP ") << screen;
+  tmux.SendKeys({"Down", "Down", "Down", "Enter"});  // .., IN.WP, Memo.wp, memo.WP
+  ASSERT_TRUE(tmux.WaitForText("memo.WP", 5000)) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("memo.FIX")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  ASSERT_EQ(RunProcess({test::TovaBinary(), dir_ / "memo.WP", dir_ / "CMD.WP"}).exit_code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "memo.FIX"), ReadFile(dir_ / "CMD.WP"));
+  EXPECT_NE(ReadFile(dir_ / "memo.FIX"), doc_);
+}
+
+// A UTF-8 name is shown and typed as characters, and the output takes it
+// byte for byte; a name with a byte that is no UTF-8 shows U+FFFD there and
+// is used with its own bytes.
+TEST_F(DialogTmuxTest, NamesBeyondAsciiAreShownAndUsedAsCharacters) {
+  WriteFile(dir_ / "B\xc3\xbcrgerbrief.wp", doc_);
+  WriteFile(dir_ / "latin\xfc.wp", doc_);
+  TmuxSession tmux(Command(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText(" B\xc3\xbcrgerbrief.wp ")) << tmux.last_capture();
+  EXPECT_NE(tmux.Capture().find(" latin\xef\xbf\xbd.wp "), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  // Typed: one character a key, and Backspace takes a whole one.
+  tmux.SendText("B\xc3\xbcrgerbrief.wp\xc3\xa4");
+  tmux.SendKeys({"BSpace"});
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: B\xc3\xbcrgerbrief.wp")) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Output File Name: B\xc3\xbcrgerbrief.fix")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(dir_ / "B\xc3\xbcrgerbrief.fix"), doc_);
+
+  TmuxSession latin(Command(), 80, 24);
+  ASSERT_TRUE(latin.WaitForText("Input File Name: *.*")) << latin.last_capture();
+  latin.SendText("l*.wp");
+  latin.SendKeys({"Enter"});
+  ASSERT_TRUE(latin.WaitForText(" latin\xef\xbf\xbd.wp ")) << latin.last_capture();
+  latin.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(latin.WaitForText("latin\xef\xbf\xbd.wp")) << latin.last_capture();
+  latin.SendKeys({"Enter"});
+  ASSERT_TRUE(latin.WaitForText("Output File Name: ")) << latin.last_capture();
+  latin.SendKeys({"Enter", "Enter"});
+  EXPECT_EQ(latin.WaitForExit(), 0) << latin.Capture();
+  EXPECT_EQ(ReadFile(dir_ / "latin\xfc.fix"), doc_);
 }
 
 }  // namespace

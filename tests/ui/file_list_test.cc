@@ -41,7 +41,8 @@ TEST(FileListTest, SubdirectoriesFirstThenMatchingFilesEachInNameOrder) {
   ASSERT_TRUE(ListFolder(dir.path(), "*.doc", names));
   std::vector<std::string> shown;
   for (const ListedName& n : names) shown.push_back(ShownName(n));
-  EXPECT_EQ(shown, (std::vector<std::string>{"../", "linked/", "other/", "sub/", "alpha.doc", "gamma.doc",
+  // Each as it stands on disk: two names that differ only in case are two.
+  EXPECT_EQ(shown, (std::vector<std::string>{"../", "linked/", "Other/", "sub/", "Alpha.DOC", "GAMMA.DOC",
                                              "gamma.doc", "zeta.doc"}));
   ASSERT_TRUE(ListFolder(dir.path(), "*.*", names));
   EXPECT_EQ(names.size(), 10u);  // every file but the hidden one, and the four folders
@@ -77,10 +78,18 @@ TEST(FileListTest, HeaderChoiceAndShownNames) {
   const std::string header = ListHeader("/home/archivist/letters/1991", "*.DOC");
   EXPECT_EQ(header.size(), 28u);
   EXPECT_EQ(header, "/h...vist/letters/1991/*.DOC");
-  EXPECT_EQ(ChosenName("/home/x", "Letter.doc"), "/HOME/X/LETTER.DOC");
-  EXPECT_EQ(ChosenName("/", "a.doc"), "/A.DOC");
-  EXPECT_EQ(ShownName({"README.TXT", false}), "readme.txt");
-  EXPECT_EQ(ShownName({"Docs", true}), "docs/");
+  // UTF-8 is cut by characters, never inside one.
+  EXPECT_EQ(ListHeader("/\xc3\xa4/archivist/letters/1991\xc3\xb6", "*.doc"), "/\xc3\xa4...ist/letters/1991\xc3\xb6/*.doc");
+  // The file chosen is the file opened: its name comes back byte for byte.
+  EXPECT_EQ(ChosenName("/home/x", "Letter.doc"), "/home/x/Letter.doc");
+  EXPECT_EQ(ChosenName("/", "a.DOC"), "/a.DOC");
+  EXPECT_EQ(ChosenName("/x", "latin\xfc.wp"), "/x/latin\xfc.wp");
+  EXPECT_EQ(ShownName({"README.TXT", false}), "README.TXT");
+  EXPECT_EQ(ShownName({"Docs", true}), "Docs/");
+  EXPECT_EQ(ShownName({"B\xc3\xbcrgerbrief.wp", false}), "B\xc3\xbcrgerbrief.wp");
+  // A byte that is no UTF-8 shows as U+FFFD, a control character as '?'.
+  EXPECT_EQ(ShownName({"latin\xfc.wp", false}), "latin\xef\xbf\xbd.wp");
+  EXPECT_EQ(ShownName({"esc\x1b[2J.wp", false}), "esc?[2J.wp");
 }
 
 }  // namespace

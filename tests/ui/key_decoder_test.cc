@@ -61,6 +61,31 @@ TEST(KeyDecoderTest, ControlKeysArriveAsTheirBytes) {
   EXPECT_EQ(keys[5], Key::kEnter);
 }
 
+TEST(KeyDecoderTest, Utf8CharactersAreOneKeyAndStrayBytesStayBytes) {
+  for (bool script : {false, true}) {
+    const std::vector<Key> keys = Decode("a\xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80\xfc\xc3(\xc2\x9b", script);
+    const std::vector<Key> expected = {ByteKey('a'),         CharacterKey(U'\u00FC'), CharacterKey(U'\u20AC'),
+                                       CharacterKey(U'\U0001F600'), ByteKey(0xFC), ByteKey(0xC3),
+                                       ByteKey('('),         CharacterKey(U'\u009B')};
+    EXPECT_EQ(keys, expected);
+  }
+  EXPECT_EQ(KeyName(CharacterKey(U'\u00FC')), "'\xc3\xbc'");
+}
+
+TEST(KeyDecoderTest, AUtf8CharacterSplitAcrossReadsWaitsLikeAnEsc) {
+  KeyDecoder decoder;
+  decoder.Feed("\xe2\x82");
+  EXPECT_FALSE(decoder.Next(0));
+  EXPECT_EQ(decoder.WaitMs(0), KeyDecoder::kEscapeTimeoutMs);
+  decoder.Feed("\xac");
+  EXPECT_EQ(decoder.Next(0), CharacterKey(U'\u20AC'));
+  // Its rest never comes: the bytes are keys of their own.
+  decoder.Feed("\xc3");
+  EXPECT_FALSE(decoder.Next(KeyDecoder::kEscapeTimeoutMs - 1));
+  EXPECT_EQ(decoder.Next(KeyDecoder::kEscapeTimeoutMs), ByteKey(0xC3));
+  EXPECT_FALSE(decoder.HoldsBytes());
+}
+
 TEST(KeyDecoderTest, LoneEscWaitsForTheTimeout) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");

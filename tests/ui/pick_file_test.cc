@@ -15,7 +15,6 @@
 #include "ui/fake_terminal.h"
 #include "ui/file_list.h"
 #include "ui/prompt.h"
-#include "util/text.h"
 
 namespace tova::ui {
 namespace {
@@ -23,6 +22,7 @@ namespace {
 using test::TempDir;
 using test::WriteFile;
 namespace keys = test::keys;
+using keys::Times;
 
 // Cells 24 (the list's frame) to 56 of a screen row, as UTF-8.
 std::string ListRow(const std::string& row) {
@@ -45,10 +45,11 @@ class PickFileTest : public testing::Test {
     WriteFile(dir_ / "Sub/inner.doc", {1});
   }
   // Runs the list on the keys; the screen as first shown goes to shown.
-  std::string Pick(const std::string& mask, const std::string& typed, std::vector<std::string>* shown = nullptr) {
+  std::string Pick(const std::string& mask, const std::string& typed, std::vector<std::string>* shown = nullptr,
+                   const std::string& shown_when = " alpha.doc ") {
     term_.Type(typed);
     if (shown) {
-      term_.WhenShown(" alpha.doc ", [&] {
+      term_.WhenShown(shown_when, [&] {
         for (int row = 4; row <= 21; ++row) shown->push_back(ListRow(term_.Row(row)));
       });
     }
@@ -67,7 +68,8 @@ TEST_F(PickFileTest, FoldersFirstThenMatchingFilesUnderTheirHeader) {
   ASSERT_EQ(shown.size(), 18u);
   EXPECT_NE(shown[0].find("═ " + ListHeader(dir_.path(), "*.doc") + " ═"), std::string::npos) << shown[0];
   EXPECT_EQ(shown[0].rfind("╒", 0), 0u) << shown[0];
-  const std::vector<std::string> names = {"│ ../", "│ sub/", "│ alpha.doc", "│ gamma.doc", "│ zeta.doc"};
+  // Each name as it stands on disk.
+  const std::vector<std::string> names = {"│ ../", "│ Sub/", "│ alpha.doc", "│ gamma.DOC", "│ Zeta.DOC"};
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(shown[1 + i].rfind(names[i] + " ", 0), 0u) << shown[1 + i];
   EXPECT_EQ(shown[6], "│" + std::string(31, ' ') + "│");  // hidden and other names left out
   EXPECT_EQ(shown[17].rfind("╘", 0), 0u) << shown[17];
@@ -77,33 +79,54 @@ TEST_F(PickFileTest, FoldersFirstThenMatchingFilesUnderTheirHeader) {
 
 TEST_F(PickFileTest, EnterListsASubdirectoryOrChoosesAFile) {
   const std::string chosen = Pick(dir_ / "*.DOC", keys::kDown + "\r" + keys::kDown + "\r");
-  EXPECT_EQ(chosen, UpperCase(dir_ / "Sub/inner.doc"));
+  EXPECT_EQ(chosen, dir_ / "Sub/inner.doc");
   // ".." leads back up.
-  EXPECT_EQ(Pick(dir_ / "Sub/*.doc", "\r" + keys::kDown + keys::kDown + "\r"), UpperCase(dir_ / "alpha.doc"));
+  EXPECT_EQ(Pick(dir_ / "Sub/*.doc", "\r" + keys::kDown + keys::kDown + "\r"), dir_ / "alpha.doc");
 }
 
 TEST_F(PickFileTest, FirstLetterEndAndHomeMoveTheHighlight) {
-  EXPECT_EQ(Pick(dir_ / "*.doc", "z\r"), UpperCase(dir_ / "Zeta.DOC"));
-  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + "\r"), UpperCase(dir_ / "Zeta.DOC"));
-  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + keys::kHome + keys::kDown + keys::kDown + "\r"),
-            UpperCase(dir_ / "alpha.doc"));
+  EXPECT_EQ(Pick(dir_ / "*.doc", "z\r"), dir_ / "Zeta.DOC");
+  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + "\r"), dir_ / "Zeta.DOC");
+  EXPECT_EQ(Pick(dir_ / "*.doc", keys::kEnd + keys::kHome + keys::kDown + keys::kDown + "\r"), dir_ / "alpha.doc");
 }
 
 TEST_F(PickFileTest, ALongListScrolls) {
   for (int i = 0; i < 40; ++i) WriteFile(dir_ / ("file" + std::to_string(100 + i) + ".doc"), {1});
   std::vector<std::string> rows;
   term_.Type(keys::kEnd);
-  term_.WhenShown(" zeta.doc ", [&] {
+  term_.WhenShown(" Zeta.DOC ", [&] {
     for (int row = 5; row <= 20; ++row) rows.push_back(ListRow(term_.Row(row)));
   });
   term_.Type("\r");
   std::string name;
   PickFile(dir_ / "*.doc", name);
-  EXPECT_EQ(name, UpperCase(dir_ / "Zeta.DOC"));
+  EXPECT_EQ(name, dir_ / "Zeta.DOC");
   ASSERT_EQ(rows.size(), 16u);
-  EXPECT_EQ(rows.back().rfind("│ zeta.doc ", 0), 0u) << rows.back();
+  EXPECT_EQ(rows.back().rfind("│ Zeta.DOC ", 0), 0u) << rows.back();
   // 45 names: the last 16 show, from file126.doc.
   EXPECT_EQ(rows.front().rfind("│ file126.doc ", 0), 0u) << rows.front();
+}
+
+// Names that differ only in letter case are two files on Linux: each is
+// listed, and the one chosen comes back, not its namesake.
+TEST_F(PickFileTest, TheFileChosenIsTheOneGivenBack) {
+  TempDir dir;
+  for (const char* name : {"Memo.wp", "memo.WP", "B\xc3\xbcrgerbrief.wp", "latin\xfc.wp", "\xc3\xbc" "ber.wp"}) {
+    WriteFile(dir / name, {1});
+  }
+  std::vector<std::string> shown;
+  EXPECT_EQ(Pick(dir / "*.wp", Times(4, keys::kDown) + "\r", &shown, " Memo.wp "), dir / "memo.WP");
+  ASSERT_GE(shown.size(), 7u);
+  EXPECT_EQ(shown[2].rfind("│ B\xc3\xbcrgerbrief.wp ", 0), 0u) << shown[2];
+  // A byte that is no UTF-8 shows as U+FFFD.
+  EXPECT_EQ(shown[3].rfind("│ latin\xef\xbf\xbd.wp ", 0), 0u) << shown[3];
+  EXPECT_EQ(shown[4].rfind("│ Memo.wp ", 0), 0u) << shown[4];
+  EXPECT_EQ(shown[5].rfind("│ memo.WP ", 0), 0u) << shown[5];
+  EXPECT_EQ(Pick(dir / "*.wp", Times(3, keys::kDown) + "\r"), dir / "Memo.wp");
+  EXPECT_EQ(Pick(dir / "*.wp", keys::kDown + "\r"), dir / "B\xc3\xbcrgerbrief.wp");
+  EXPECT_EQ(Pick(dir / "*.wp", Times(2, keys::kDown) + "\r"), dir / "latin\xfc.wp");
+  // A first letter typed as UTF-8 finds its name.
+  EXPECT_EQ(Pick(dir / "*.wp", "\xc3\xbc\r"), dir / "\xc3\xbc" "ber.wp");
 }
 
 TEST_F(PickFileTest, AFolderThatCannotBeReadGivesNoName) {

@@ -65,7 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BackspaceAtStartDoesNothing", std::string(kHome) + kBackspace + "\r", "XY", "XY"},
         TextCase{"CtrlHIsBackspace", std::string(kLeft) + "\b\r", "XY", "Y"},
         TextCase{"TrimsBlanks", "  a b  \r", "", "a b"},
-        TextCase{"EmptyAfterDeleting", std::string(kBackspace) + kBackspace + "\r", "AB", ""}),
+        TextCase{"EmptyAfterDeleting", std::string(kBackspace) + kBackspace + "\r", "AB", ""},
+        // A name is edited character by character, UTF-8 or not.
+        TextCase{"Utf8IsTypedAsCharacters", "B\xc3\xbcrgerbrief.wp\r", "*.*", "B\xc3\xbcrgerbrief.wp"},
+        TextCase{"LeftStepsOverAWholeCharacter", std::string(kLeft) + "x\r", "a\xc3\xbc", "ax\xc3\xbc"},
+        TextCase{"BackspaceErasesAWholeCharacter", std::string(kBackspace) + "\r", "a\xe2\x82\xac", "a"},
+        TextCase{"AStrayByteIsOneCharacter", std::string(kLeft) + kLeft + kLeft + kBackspace + "\r", "latin\xfc.wp",
+                 "latin.wp"},
+        TextCase{"AStrayByteTypedIsKept", "a\xfc\r", "", "a\xfc"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PromptTest, EscAfterEditingLeavesTheText) {
@@ -91,6 +98,27 @@ TEST_F(PromptTest, UpperCaseInput) {
   EXPECT_EQ(text, "LETTER.DOC");
   // Row 14 of the screen, right behind the prompt at window column 2.
   EXPECT_EQ(ScreenText(11, 14, 27), "Input File Name: LETTER.DOC");
+}
+
+TEST_F(PromptTest, UpperCaseInputTouchesOnlyAsciiLetters) {
+  Start("b\xc3\xbc\r");
+  SetPromptOption(editor_, kUpperCaseInput, true);
+  std::string text;
+  ReadText(editor_, "Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, text);
+  EXPECT_EQ(text, "B\xc3\xbc");
+}
+
+TEST_F(PromptTest, TheFieldShowsCharactersAndAVisibleReplacement) {
+  Start("");
+  std::string text = "B\xc3\xbcro\xfc";
+  EXPECT_THROW(ReadText(editor_, "Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  // One cell a character; the byte that is no UTF-8 shows as U+FFFD.
+  EXPECT_EQ(ScreenText(17, 14, 6), "B\xc3\xbcro\xef\xbf\xbd ");
+  EXPECT_EQ(CursorColumn(), 22);
+  // The length counts characters: 8 of them fill a field of 8.
+  EXPECT_EQ(Text("\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\r", "", 8, 8),
+            "\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4\xc3\xa4");
+  EXPECT_EQ(BeepCount(), 1);
 }
 
 TEST_F(PromptTest, HexPictureRefusesOtherKeysAndUpperCases) {
