@@ -33,9 +33,14 @@ TEST_F(TerminalLimitsTest, ContinuesNeverLeaveTheTerminalRaw) {
   Bytes input = Document(Text("a short letter"), 16);
   input[1] = 'X';
   WriteFile(dir_ / "IN.WP", input);
-  for (int run = 0; run < 30; ++run) {
+  // Thirty runs, or as many as fit in 15 s where each is slow (a sanitized
+  // build takes each signal slowly), but at least eight.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  for (int run = 0; run < 30 && (run < 8 || std::chrono::steady_clock::now() < until); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    PtyProcess tova({TovaBinary(), dir_ / "IN.WP", dir_ / "OUT.WP"}, 80, 24);
+    // The leak check of a sanitized build stops the process's threads with
+    // ptrace at its end, which a storm of continues keeps from finishing.
+    PtyProcess tova({TovaBinary(), dir_ / "IN.WP", dir_ / "OUT.WP"}, 80, 24, {"ASAN_OPTIONS=detect_leaks=0"});
     std::atomic<bool> done{false};
     std::thread continues([&] {
       while (!done) ::kill(tova.pid(), SIGCONT);
