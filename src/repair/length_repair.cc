@@ -25,12 +25,7 @@ bool CodeFitsWindow(StreamBuffers& b) {
 }
 
 bool FrameIsIntact(const StreamBuffers& b, int at, int& total) {
-  total = 0;
-  if (at + 3 > b.window_length) return false;
-  const int n = WordAt(b, at + 2);
-  total = n + 4;
-  if (at + n + 3 > b.window_length) return false;
-  return WordAt(b, at + n) == n && b.At(at + n + 2) == b.At(at + 1) && b.At(at + n + 3) == b.At(at);
+  return VariableFrameIsIntact(b.Window() + (at - 1), b.window_length - at + 1, total);
 }
 
 }  // namespace tova::repair

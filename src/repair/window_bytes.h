@@ -33,6 +33,19 @@ inline bool FixedCodeIsSound(const uint8_t* code, int available) {
   return FixedCodeIsSound(code, wp5::FixedCodeLength(code[0]), available);
 }
 
+// Whether the variable-length code at code, of which available bytes are
+// valid data, has an intact frame: its trailer (at code + n, n its length
+// word) repeats the length word, the subgroup and the code byte. total is
+// set to n + 4 whenever the length word itself is valid data (0 otherwise).
+inline bool VariableFrameIsIntact(const uint8_t* code, int available, int& total) {
+  total = 0;
+  if (available < 4) return false;
+  const int n = code[2] | code[3] << 8;
+  total = n + 4;
+  if (n + 4 > available) return false;
+  return (code[n] | code[n + 1] << 8) == n && code[n + 2] == code[1] && code[n + 3] == code[0];
+}
+
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.
 inline uint64_t CodeBytesOf16(const uint8_t* p) {
 #if defined(__SSE2__)

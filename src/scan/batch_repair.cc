@@ -58,11 +58,13 @@ std::string WriteRepair(const FileReport& report, const BatchRepairOptions& opti
                         File& input, File& output) {
   if (report.recommendation == Recommendation::kDrastic) {
     surgery::SurgeryRequest request;
-    request.doc_start = report.pointer.value_or(0);
+    request.doc_start = static_cast<int32_t>(report.drastic_start.value_or(0));
     const auto done = surgery::RunDrasticSurgery(request, buffers, input, output);
     return done.ok() ? "" : done.failure().message;
   }
-  ArchiveAnswers answers(options.assume_wp5, options.version);
+  PrefixAnswers given = report.prefix_answers;
+  given.wp5 = options.assume_wp5 || report.header_kind != HeaderKind::kNone;
+  ArchiveAnswers answers(given);
   const Status repaired = repair::RepairDocument(input, output, answers);
   return repaired.ok() ? "" : repaired.failure().message;
 }
@@ -81,7 +83,7 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
                                                          : report.message);
     return;
   }
-  if (report.header == HeaderVerdict::kNotWp5 && !options.assume_wp5) {
+  if (report.header_kind == HeaderKind::kNone && !options.assume_wp5) {
     Skip(report, "not a WP5 header (--assume-wp5 repairs it as one)");
     return;
   }

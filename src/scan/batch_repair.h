@@ -12,7 +12,7 @@ struct BatchRepairOptions {
   std::string into;          // the folder the repaired copies go to
   bool force = false;        // replace a file that is there already
   bool assume_wp5 = false;   // repair a file whose header is not a WP5 header as one
-  int version = 0;           // the version a made-up header gets
+  int version = -1;          // the version a made-up header gets (-1: the file's own)
   // The run's places and copies in progress (nullptr: this copy alone).
   CopyGuard* guard = nullptr;
 };

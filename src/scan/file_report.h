@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "repair/repair_report.h"
+#include "scan/evidence.h"
 #include "wp5/index_chain.h"
 
 namespace tova::scan {
@@ -28,12 +29,19 @@ enum class HeaderVerdict {
 std::string_view HeaderVerdictName(HeaderVerdict verdict);
 
 enum class Recommendation {
-  kNone,      // sound: nothing to do
+  kNone,      // no damage found: nothing to do
   kOrdinary,  // the Ordinary Way
-  kDrastic,   // Drastic Surgery with the default prefix at the header's pointer
+  kDrastic,   // Drastic Surgery with the default prefix from a start of text
   kCannot,    // TOVA cannot help (locked, no text start, too short, unreadable)
 };
 std::string_view RecommendationName(Recommendation recommendation);
+
+// The answers the Ordinary Way's prefix questions get.
+struct PrefixAnswers {
+  bool wp5 = true;    // "Are you sure input file is a WP5 doc file?"
+  int version = 0;    // "Is it 5.0, or 5.1?"
+  bool locked = false;  // "Is input file locked (password protected)?"
+};
 
 // What --repair-into did with the file.
 enum class RepairOutcome { kNotAsked, kRepaired, kSkipped, kFailed };
@@ -59,11 +67,22 @@ struct FileReport {
   int64_t bytes_dropped = 0;
   int64_t bytes_added = 0;
 
-  // The keys that answer the Ordinary Way's questions for this file, as
-  // tova reads them from a pipe ("" when it asks none).
+  // What the file says of itself beyond the prefix check.
+  HeaderKind header_kind = HeaderKind::kNone;
+  std::string header_basis;   // why a header that is not sound counts as WP5's
+  std::string pointer_doubt;  // why the pointer is not trusted ("" when it is)
+  bool key_is_damage = false;
+  std::vector<TextStart> starts;  // where the text may start, the likeliest first
+
+  // The answers the Ordinary Way gets, and the keys that give them to tova
+  // from a pipe ("" when it asks nothing).
+  PrefixAnswers prefix_answers;
   std::string answers;
 
   Recommendation recommendation = Recommendation::kCannot;
+  // With kDrastic: where the copy starts, and what says so.
+  std::optional<int64_t> drastic_start;
+  std::string start_basis;
   std::string command;  // the tova command line that makes the repair
   std::string hint;     // a word on what else might be done
 

@@ -13,7 +13,7 @@ struct ScanOptions {
   std::string repair_into;  // "" when nothing is to be repaired
   bool force = false;
   bool assume_wp5 = false;
-  int version = 0;  // --wp-version: 0 for 5.0, 1 for 5.1
+  int version = -1;  // --wp-version: 0 for 5.0, 1 for 5.1; -1: the file's own version byte where it is sound, else 0
   int jobs = 0;  // 0: one thread per core
   bool progress = true;
 };

@@ -26,7 +26,7 @@ std::string TovaCommand(const FileReport& report, const std::string& output) {
       return "printf '" + PrintfFormat(report.answers) + "' | " + files;
     case Recommendation::kDrastic: {
       char hex[16];
-      std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(report.pointer.value_or(0)));
+      std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(report.drastic_start.value_or(0)));
       return files + " -d" + hex;
     }
     case Recommendation::kNone:

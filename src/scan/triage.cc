@@ -3,6 +3,7 @@
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
 #include "scan/discard_file.h"
+#include "scan/evidence.h"
 #include "util/fatal.h"
 #include "util/file.h"
 #include "wp5/index_chain.h"
@@ -47,19 +48,38 @@ HeaderVerdict VerdictOf(FailureKind kind) {
   return HeaderVerdict::kWp5;
 }
 
+// The keys that give tova the answers it asks for, as it reads them from a
+// pipe.
+std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_locked) {
+  std::string keys;
+  if (asked_wp5) {
+    keys += answers.wp5 ? 'y' : 'n';
+    keys += std::to_string(answers.version);
+    keys += '\n';
+  }
+  if (asked_locked) keys += answers.locked ? 'y' : 'n';
+  return keys;
+}
+
 void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
   report.file_size = input.Size();
+  const Evidence evidence = GatherEvidence(input);
+  report.header_kind = evidence.header;
+  report.header_basis = evidence.header_basis;
+  report.pointer_doubt = evidence.pointer_doubt;
+  report.key_is_damage = evidence.key_is_damage;
+  report.starts = evidence.starts;
+  report.prefix_answers.version = options.version >= 0 ? options.version : evidence.version;
+  report.prefix_answers.locked = evidence.locked;
+
+  input.Seek(0);
   DiscardFile nothing;
   RepairCollector collector(report, options);
-  ArchiveAnswers answers(true, options.version);
+  // Yes to "a WP5 doc file?", whatever the evidence: the count of repairs
+  // is what the Ordinary Way would do with the file if it were one.
+  ArchiveAnswers answers(report.prefix_answers);
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, nothing, buffers, answers, &collector);
-  if (answers.asked_wp5()) {
-    // GCC 12 warns falsely (-Wrestrict) of a short literal assigned here.
-    report.answers.assign(1, 'y');
-    report.answers += std::to_string(options.version);
-    report.answers += '\n';
-    if (answers.asked_locked()) report.answers += "n";
-  }
+  report.answers = AnswerKeys(report.prefix_answers, answers.asked_wp5(), answers.asked_locked());
 
   if (!text.ok()) {
     const Failure& failure = text.failure();
@@ -84,31 +104,47 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   report.index_chain = wp5::CheckIndexChain(input, text->doc_start);
 }
 
+void RecommendDrastic(FileReport& report, const TextStart& start) {
+  report.recommendation = Recommendation::kDrastic;
+  report.drastic_start = start.offset;
+  report.start_basis = start.basis;
+}
+
 }  // namespace
 
 void Recommend(FileReport& report) {
   report.hint.clear();
-  const bool start_known = report.prefix_size.has_value();
-  if (report.unreadable() || report.header == HeaderVerdict::kLocked || !report.pointer.has_value()) {
+  report.drastic_start.reset();
+  report.start_basis.clear();
+  const bool pointer_trusted = report.pointer_doubt.empty() && report.prefix_size.has_value();
+  if (report.unreadable() || report.header == HeaderVerdict::kLocked) {
     report.recommendation = Recommendation::kCannot;
-  } else if (!start_known) {
-    // The pointer names no start of text: only a start picked by hand helps,
-    // and only in a file that looks like a WP5 document.
-    report.recommendation = Recommendation::kCannot;
-    if (report.header != HeaderVerdict::kNotWp5) {
-      report.hint = "the text start is unknown: tova FILE OUT -d lets you pick it in a view of the file";
+  } else if (report.header_kind == HeaderKind::kNone) {
+    // Nothing says WP5: what the Ordinary Way would make of the file, for
+    // --assume-wp5 to vouch for.
+    if (!report.prefix_size.has_value()) {
+      report.recommendation = Recommendation::kCannot;
+    } else if (!report.message.empty()) {
+      report.recommendation = Recommendation::kCannot;
+    } else {
+      report.recommendation = report.repair_count > 0 ? Recommendation::kOrdinary : Recommendation::kNone;
     }
-  } else if (report.index_chain && !report.index_chain->sound) {
-    report.recommendation = Recommendation::kDrastic;
-    if (report.repair_count > 0) {
-      report.hint = "the text needs repairs too: run the Ordinary Way on the result";
+  } else if (pointer_trusted) {
+    if (report.index_chain && !report.index_chain->sound) {
+      RecommendDrastic(report, {*report.pointer, "pointer"});
+      if (report.repair_count > 0) report.hint = "the text needs repairs too: run the Ordinary Way on the result";
+    } else if (!report.message.empty()) {
+      report.recommendation = Recommendation::kCannot;  // the Ordinary Way itself gives up
+    } else if (report.repair_count > 0) {
+      report.recommendation = Recommendation::kOrdinary;
+    } else {
+      report.recommendation = Recommendation::kNone;
     }
-  } else if (!report.message.empty()) {
-    report.recommendation = Recommendation::kCannot;  // the Ordinary Way itself gives up
-  } else if (report.repair_count > 0) {
-    report.recommendation = Recommendation::kOrdinary;
+  } else if (!report.starts.empty()) {
+    RecommendDrastic(report, report.starts.front());
   } else {
-    report.recommendation = Recommendation::kNone;
+    report.recommendation = Recommendation::kCannot;
+    report.hint = "the text start is unknown: tova FILE OUT -d lets you pick it in a view of the file";
   }
 }
 

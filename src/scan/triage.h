@@ -9,7 +9,7 @@
 namespace tova::scan {
 
 struct TriageOptions {
-  int version = 0;             // the answer to "Is it 5.0, or 5.1?"
+  int version = -1;            // the answer to "Is it 5.0, or 5.1?" (-1: the file's own)
   bool keep_repairs = false;   // keep each repair, not just the counts
   size_t max_kept_repairs = 100000;
 };

@@ -1,5 +1,6 @@
 #include "wp5/index_chain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -35,11 +36,46 @@ bool ReadAt(File& file, int64_t offset, uint8_t* into, size_t count) {
   return file.Read(into, count) == count;
 }
 
+// The graphics a graphics packet at offset counts, after the packet: the
+// end of the last, or -1 when they do not lie before limit.
+int64_t GraphicsEnd(File& file, int64_t offset, int64_t limit) {
+  uint8_t count_bytes[2];
+  if (offset + 2 > limit || !ReadAt(file, offset, count_bytes, 2)) return -1;
+  const int count = Word(count_bytes);
+  int64_t end = offset + 2 + 4 * static_cast<int64_t>(count);
+  if (end > limit) return -1;
+  std::vector<uint8_t> sizes(4 * static_cast<size_t>(count));
+  if (count > 0 && !ReadAt(file, offset + 2, sizes.data(), sizes.size())) return -1;
+  for (int k = 0; k < count; ++k) end += Long(sizes.data() + 4 * k);
+  return end <= limit ? end : -1;
+}
+
+IndexChainVerdict Walk(File& file, int64_t prefix_size, bool lays_out_graphics);
+
 }  // namespace
 
 IndexChainVerdict CheckIndexChain(File& file, int64_t prefix_size) {
+  if (prefix_size < 0) {
+    IndexChainVerdict verdict;
+    return Broken(verdict, 4, "the document pointer is negative");
+  }
+  return Walk(file, prefix_size, false);
+}
+
+IndexChainVerdict LayOutIndexChain(File& file, int64_t file_size) {
+  uint8_t type[2];
+  if (file_size < kHeaderSize + kIndexSlotSize || !ReadAt(file, kHeaderSize, type, 2) ||
+      Word(type) != kIndexBlockType) {
+    IndexChainVerdict verdict;
+    return Broken(verdict, kHeaderSize, "no index block at 16");
+  }
+  return Walk(file, file_size, true);
+}
+
+namespace {
+
+IndexChainVerdict Walk(File& file, int64_t prefix_size, bool lays_out_graphics) {
   IndexChainVerdict verdict;
-  if (prefix_size < 0) return Broken(verdict, 4, "the document pointer is negative");
   if (prefix_size <= kHeaderSize) return verdict;
   // Blocks found so far, by start: their ends. Blocks never overlap, so the
   // walk ends after at most prefix_size / 10 blocks, and a chain that loops
@@ -94,7 +130,19 @@ IndexChainVerdict CheckIndexChain(File& file, int64_t prefix_size) {
       // A deleted packet (type FFFF) may name space that was given to
       // another since; a live one holds its bytes alone.
       if (packet_type != kDeletedPacketType) regions.emplace(offset, std::make_pair(offset + length, entry_at));
+      verdict.end = std::max(verdict.end, offset + length);
+      verdict.named_end = std::max(verdict.named_end, offset + length);
+      if (lays_out_graphics && packet_type == kGraphicsPacketType) {
+        const int64_t graphics_end = GraphicsEnd(file, offset, prefix_size);
+        if (graphics_end < 0) {
+          return Broken(verdict, entry_at,
+                        "entry at " + std::to_string(entry_at) + ": the graphics its packet counts run past the end");
+        }
+        verdict.end = std::max(verdict.end, graphics_end);
+      }
     }
+    verdict.end = std::max(verdict.end, end);
+    verdict.named_end = std::max(verdict.named_end, end);
     blocks.emplace(at, end);
     regions.emplace(at, std::make_pair(end, int64_t{-1}));
     verdict.blocks += 1;
@@ -119,5 +167,7 @@ IndexChainVerdict CheckIndexChain(File& file, int64_t prefix_size) {
   }
   return verdict;
 }
+
+}  // namespace
 
 }  // namespace tova::wp5

@@ -26,6 +26,10 @@ namespace tova::wp5 {
 inline constexpr int kIndexBlockType = 0xFFFB;
 inline constexpr int kIndexSlotSize = 10;
 inline constexpr int kDeletedPacketType = 0xFFFF;
+// A graphics information packet: a count of graphics, and right after the
+// packet (not within its length) that many 32-bit sizes followed by the
+// graphics themselves, one after another.
+inline constexpr int kGraphicsPacketType = 0x0008;
 
 struct IndexChainVerdict {
   bool sound = true;
@@ -33,6 +37,13 @@ struct IndexChainVerdict {
   // Where the chain breaks, and how (when !sound).
   int64_t problem_offset = -1;
   std::string problem;
+  // Where what the chain lays out ends: the furthest end of its blocks, of
+  // the packets they name and of the graphics a graphics packet counts (16
+  // when there is no block). When the chain is sound this is where the
+  // document text starts.
+  int64_t end = 16;
+  // The same without the graphics: what the entries themselves name.
+  int64_t named_end = 16;
 };
 
 // Walks the chain of the prefix that ends at prefix_size (the document
@@ -44,5 +55,12 @@ struct IndexChainVerdict {
 // block and is sound; a negative one is broken. Reads file with Seek and Read; its position is left
 // anywhere.
 IndexChainVerdict CheckIndexChain(File& file, int64_t prefix_size);
+
+// The same walk without a document pointer to keep to: the chain from offset
+// 16 may lay out anything up to the end of the file (file_size), and the
+// graphics that graphics packets count must lie within it too. Its end is
+// the start of the text as the chain lays it out. A file whose bytes at 16
+// are no index block has no chain: not sound.
+IndexChainVerdict LayOutIndexChain(File& file, int64_t file_size);
 
 }  // namespace tova::wp5
