@@ -278,7 +278,11 @@ int main(int argc, char** argv) {
     const bool header = tova::test::DamagesPrefix(damage) && damage != DamageClass::kIndexZeroed &&
                         damage != DamageClass::kIndexRandom && damage != DamageClass::kHeadZeroed &&
                         damage != DamageClass::kHeadRandom;
-    if (scan_mean + 1e-9 < person_mean || worse > 0 || lost > 0 || (header && scan_median < 0.95)) met = false;
+    if (scan_mean + 1e-9 < person_mean || worse > 0 || lost > 0 || (header && scan_median < 0.95)) {
+      std::printf("  missed in %s: scan %.6f person %.6f median %.3f\n", tova::test::DamageClassName(damage), scan_mean,
+                  person_mean, scan_median);
+      met = false;
+    }
   }
   const auto [scan_mean, scan_median, person_mean, worse, lost] = line("all", all);
   (void)scan_median;

@@ -77,6 +77,10 @@ std::string RepairTarget(const FileReport& report, const BatchRepairOptions& opt
 
 void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers) {
   if (report.recommendation == Recommendation::kNone || report.unreadable()) return;
+  if (report.recommendation == Recommendation::kKeep) {
+    Skip(report, "the file as it is reads better than any repair");
+    return;
+  }
   if (report.recommendation == Recommendation::kCannot) {
     Skip(report, report.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
                  : report.message.empty()                ? "TOVA cannot help"

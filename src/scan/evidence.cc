@@ -21,10 +21,44 @@ std::vector<uint8_t> ReadRange(File& input, int64_t from, int64_t count) {
   return bytes;
 }
 
-// The starts of long runs of sound text from offset 16 on: the earliest,
-// then the longest, where that is another.
+uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Long(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Where the prefix ends by the index blocks that survive where the first
+// one is lost: every place that holds a whole index block (type FFFB, ten
+// bytes a slot, every entry naming bytes of the file after the header)
+// names packets, and the text follows the last of them. 16 when none does.
+int64_t SurvivingPrefixEnd(const std::vector<uint8_t>& bytes, int64_t from, int64_t size) {
+  int64_t end = from;
+  for (size_t at = 0; at + wp5::kIndexSlotSize <= bytes.size(); ++at) {
+    if (bytes[at] != 0xFB || bytes[at + 1] != 0xFF) continue;
+    const int slots = Word(&bytes[at + 2]);
+    const int block_size = Word(&bytes[at + 4]);
+    if (slots < 2 || block_size != wp5::kIndexSlotSize * slots || at + static_cast<size_t>(block_size) > bytes.size())
+      continue;
+    int64_t named = from + static_cast<int64_t>(at) + block_size;
+    bool whole = true;
+    for (int e = 1; e < slots && whole; ++e) {
+      const uint8_t* entry = &bytes[at + static_cast<size_t>(e) * wp5::kIndexSlotSize];
+      const int64_t length = Long(entry + 2);
+      const int64_t offset = Long(entry + 6);
+      if (length == 0) continue;
+      whole = offset >= wp5::kHeaderSize && offset + length <= size;
+      named = std::max(named, offset + length);
+    }
+    if (whole) end = std::max(end, named);
+  }
+  return end;
+}
+
+// The starts of long runs of sound text after what surviving index blocks
+// name: the earliest, then the longest, where that is another.
 std::vector<TextStart> SoundTextStarts(File& input, int64_t size) {
-  const int64_t from = wp5::kHeaderSize;
+  std::vector<uint8_t> head = ReadRange(input, wp5::kHeaderSize, std::min(size, kSearchedForText) - wp5::kHeaderSize);
+  const int64_t from = std::min(SurvivingPrefixEnd(head, wp5::kHeaderSize, size), size);
   const std::vector<uint8_t> bytes = ReadRange(input, from, std::min(size, from + kSearchedForText) - from);
   std::vector<TextStart> starts;
   size_t longest_at = 0;
@@ -117,9 +151,6 @@ Evidence GatherEvidence(File& input) {
   const bool pointer_trusted = e.pointer_doubt.empty();
   if (pointer_trusted) AddStart(e.starts, e.pointer, "pointer");
   if (chain && e.layout.end <= e.size - 2) AddStart(e.starts, e.layout.end, "index chain");
-  if (!pointer_trusted && e.pointer >= wp5::kHeaderSize && e.pointer <= e.size - 2) {
-    AddStart(e.starts, e.pointer, "pointer");
-  }
   // No chain and no pointer to go by: the prefix is lost, and the text is
   // where sound text runs long.
   if (!chain && !pointer_trusted) {

@@ -48,9 +48,9 @@ struct Evidence {
   bool key_is_damage = false;  // a key, but the prefix or the text reads plain
   bool locked = false;         // a key, and nothing reads plain: ciphered
   // Where the text may start, the likeliest first: the pointer where it is
-  // trusted, the end of the prefix as a sound chain lays it out, the
-  // pointer where it is not trusted but names a place in the file, and,
-  // where the prefix is lost, the starts of long runs of sound text.
+  // trusted, the end of the prefix as a sound chain lays it out, and, where
+  // the prefix is lost, the starts of long runs of sound text after what the
+  // index blocks that survive name.
   std::vector<TextStart> starts;
 };
 

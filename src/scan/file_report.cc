@@ -30,6 +30,8 @@ std::string_view RecommendationName(Recommendation recommendation) {
       return "ordinary";
     case Recommendation::kDrastic:
       return "drastic";
+    case Recommendation::kKeep:
+      return "keep";
     case Recommendation::kCannot:
       return "cannot";
   }

@@ -10,6 +10,7 @@
 
 #include "repair/repair_report.h"
 #include "scan/evidence.h"
+#include "scan/wp5_reader.h"
 #include "wp5/index_chain.h"
 
 namespace tova::scan {
@@ -32,6 +33,7 @@ enum class Recommendation {
   kNone,      // no damage found: nothing to do
   kOrdinary,  // the Ordinary Way
   kDrastic,   // Drastic Surgery with the default prefix from a start of text
+  kKeep,      // damage found, but the reader gets more from the file as it is than from any repair
   kCannot,    // TOVA cannot help (locked, no text start, too short, unreadable)
 };
 std::string_view RecommendationName(Recommendation recommendation);
@@ -41,6 +43,15 @@ struct PrefixAnswers {
   bool wp5 = true;    // "Are you sure input file is a WP5 doc file?"
   int version = 0;    // "Is it 5.0, or 5.1?"
   bool locked = false;  // "Is input file locked (password protected)?"
+};
+
+// A repair that might be made of the file, and what the reader got from it.
+struct Candidate {
+  Recommendation way = Recommendation::kOrdinary;  // kOrdinary or kDrastic
+  std::optional<int64_t> start;  // Drastic Surgery's start of text
+  std::string basis;             // what says the text starts there
+  std::string answers;           // the keys for the Ordinary Way's questions
+  ReaderVerdict reading;
 };
 
 // What --repair-into did with the file.
@@ -83,6 +94,14 @@ struct FileReport {
   // With kDrastic: where the copy starts, and what says so.
   std::optional<int64_t> drastic_start;
   std::string start_basis;
+
+  // What the reader got from the file as it is, and from each repair that
+  // might be made of it (none asked: a file with no damage found is not
+  // read); the one chosen (-1: none), and why.
+  ReaderVerdict input_reading;
+  std::vector<Candidate> candidates;
+  int chosen = -1;
+  std::string reason;
   std::string command;  // the tova command line that makes the repair
   std::string hint;     // a word on what else might be done
 

@@ -96,6 +96,33 @@ std::string RepairObject(const repair::Repair& r) {
   return o.Close();
 }
 
+std::string_view HeaderKindName(HeaderKind kind) {
+  switch (kind) {
+    case HeaderKind::kSound:
+      return "sound";
+    case HeaderKind::kDamaged:
+      return "damaged";
+    case HeaderKind::kLostPrefix:
+      return "lost-prefix";
+    case HeaderKind::kNone:
+      break;
+  }
+  return "none";
+}
+
+std::string Bool(bool value) { return value ? "true" : "false"; }
+
+std::string CandidateObject(const Candidate& c) {
+  Object o;
+  o.Text("way", RecommendationName(c.way))
+      .NumberOrNull("start", c.start)
+      .TextOrNull("basis", c.basis)
+      .TextOrNull("answers", c.way == Recommendation::kOrdinary ? c.answers : "")
+      .Raw("words", c.reading.read() ? std::to_string(c.reading.words) : "null")
+      .Text("reader_status", ReaderStatusName(c.reading.status));
+  return o.Close();
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -152,8 +179,26 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .Number("bytes_dropped", report.bytes_dropped)
       .Number("bytes_added", report.bytes_added)
       .Text("recommendation", RecommendationName(report.recommendation))
+      .NumberOrNull("start", report.drastic_start)
+      .TextOrNull("start_basis", report.start_basis)
       .TextOrNull("command", report.command)
-      .TextOrNull("hint", report.hint);
+      .TextOrNull("hint", report.hint)
+      .Text("header_kind", HeaderKindName(report.header_kind))
+      .TextOrNull("header_basis", report.header_basis)
+      .TextOrNull("pointer_doubt", report.pointer_doubt)
+      .Raw("key_is_damage", Bool(report.key_is_damage));
+  const ReaderStatus input = report.input_reading.status;
+  o.Raw("readable", input == ReaderStatus::kNotRead ? "null" : Bool(input == ReaderStatus::kRead))
+      .Raw("words", report.input_reading.read() ? std::to_string(report.input_reading.words) : "null")
+      .Text("input_reader_status", ReaderStatusName(input));
+  std::string candidates = "[";
+  for (size_t k = 0; k < report.candidates.size(); ++k) {
+    if (k > 0) candidates += ',';
+    candidates += CandidateObject(report.candidates[k]);
+  }
+  o.Raw("candidates", candidates + "]")
+      .Raw("chosen", report.chosen >= 0 ? std::to_string(report.chosen) : "null")
+      .TextOrNull("reason", report.reason);
   if (repair_into) {
     o.TextOrNull("repair_outcome", RepairOutcomeName(report.outcome))
         .TextOrNull("repaired_to", report.repaired_to)

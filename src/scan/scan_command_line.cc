@@ -34,6 +34,8 @@ const std::string& ScanUsage() {
       "      --wp-version 0|1  the version a made-up header gets (5.0 or 5.1; default:\n"
       "                        its version byte where that is sound, else 0)\n"
       "  -j, --jobs N          scan with N threads (default: one per core)\n"
+      "      --no-reader       do not ask the WP5 reader (libwpd) which repair reads best\n"
+      "      --reader-timeout S  give the reader S seconds a file (default 10)\n"
       "      --no-progress     no progress bar on standard error\n"
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
@@ -103,6 +105,12 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       if (no_value()) o.assume_wp5 = true;
     } else if (name == "--no-progress") {
       if (no_value()) o.progress = false;
+    } else if (name == "--no-reader") {
+      if (no_value()) o.reader = false;
+    } else if (name == "--reader-timeout") {
+      if (take_value() && !ParseCount(value, 1, 3600, o.reader_timeout)) {
+        parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";
+      }
     } else if (name == "-h" || name == "--help") {
       if (no_value()) parsed.help = true;
     } else if (name == "--version") {

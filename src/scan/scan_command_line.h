@@ -16,6 +16,8 @@ struct ScanOptions {
   int version = -1;  // --wp-version: 0 for 5.0, 1 for 5.1; -1: the file's own version byte where it is sound, else 0
   int jobs = 0;  // 0: one thread per core
   bool progress = true;
+  bool reader = true;       // ask the WP5 reader which repair reads best
+  int reader_timeout = 10;  // seconds the reader may take over one file
 };
 
 struct ParsedScanCommandLine {

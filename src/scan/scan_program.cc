@@ -14,11 +14,13 @@
 #include "scan/json_lines.h"
 #include "scan/ordered_pool.h"
 #include "scan/progress_bar.h"
+#include "scan/reader_child.h"
 #include "scan/scan_command_line.h"
 #include "scan/text_report.h"
 #include "scan/tova_command.h"
 #include "scan/triage.h"
 #include "util/deadly_signals.h"
+#include "util/file_names.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
@@ -26,14 +28,22 @@ namespace tova::scan {
 
 namespace {
 
-// The output name in the commands a scan suggests.
-constexpr const char* kSuggestedOutput = "REPAIRED.WP";
+// What one scanning thread keeps from file to file.
+struct Worker {
+  repair::StreamBuffers buffers;
+  std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
+};
+
+// The output in the commands a scan suggests: beside the file, its
+// extension FIX.
+std::string SuggestedOutput(const std::string& path) { return ForceExtension(path, "FIX"); }
 
 struct Totals {
   size_t files = 0;
   size_t sound = 0;
   size_t ordinary = 0;
   size_t drastic = 0;
+  size_t keep = 0;
   size_t cannot = 0;
   size_t unreadable = 0;
   size_t repaired = 0;
@@ -56,6 +66,9 @@ struct Totals {
         case Recommendation::kDrastic:
           drastic += 1;
           break;
+        case Recommendation::kKeep:
+          keep += 1;
+          break;
         case Recommendation::kCannot:
           cannot += 1;
           break;
@@ -74,9 +87,10 @@ struct Totals {
 
   std::string Line(bool repair_into) const {
     auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
-    std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " sound, " +
+    std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " with no damage found, " +
                        n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
-                       " Drastic Surgery), " + n(cannot) + " beyond help, " + n(unreadable) + " unreadable; " +
+                       " Drastic Surgery), " + n(keep) + " better kept as they are, " + n(cannot) +
+                       " beyond help, " + n(unreadable) + " unreadable; " +
                        GroupedNumberText(bytes_dropped) +
                        (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
     if (repair_into) {
@@ -86,8 +100,8 @@ struct Totals {
   }
 };
 
-FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
-                    repair::StreamBuffers& buffers) {
+FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
+  repair::StreamBuffers& buffers = worker.buffers;
   FileReport report;
   if (!file.problem.empty()) {
     report.path = file.path;
@@ -98,10 +112,12 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
     TriageOptions triage;
     triage.version = options.version;
     triage.keep_repairs = options.detail || options.json;
+    triage.reader = worker.reader.get();
+    triage.assume_wp5 = options.assume_wp5;
     report = TriageFile(file.path, triage, buffers);
   }
   report.relative = file.relative;
-  report.command = TovaCommand(report, kSuggestedOutput);
+  report.command = TovaCommand(report, SuggestedOutput(file.path));
   if (!options.repair_into.empty()) {
     if (!file.same_name_as.empty() &&
         (report.recommendation == Recommendation::kOrdinary || report.recommendation == Recommendation::kDrastic)) {
@@ -122,11 +138,10 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
 
 // A thread of the pool must not throw: what would escape ends this file's
 // scan as unreadable instead.
-FileReport ScanOne(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
-                   repair::StreamBuffers& buffers) {
+FileReport ScanOne(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
   std::string why;
   try {
-    return ScanFile(file, options, guard, buffers);
+    return ScanFile(file, options, guard, worker);
   } catch (const std::bad_alloc&) {
     why = "out of memory";
   } catch (const std::exception& e) {
@@ -148,9 +163,8 @@ struct Scanned {
   std::string text;
 };
 
-Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard,
-                     repair::StreamBuffers& buffers) {
-  Scanned scanned{ScanOne(file, options, guard, buffers), {}};
+Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
+  Scanned scanned{ScanOne(file, options, guard, worker), {}};
   const FileReport& report = scanned.report;
   if (options.json) {
     scanned.text = JsonLine(report, !options.repair_into.empty());
@@ -172,7 +186,7 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGua
 }  // namespace
 
 int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals,
-            SignalStop* signals) {
+            SignalStop* signals, const std::string& reader_program) {
   const ParsedScanCommandLine parsed = ParseScanCommandLine(arguments);
   if (parsed.help) {
     out << ScanUsage();
@@ -199,11 +213,15 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
 
   int jobs = options.jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::unique_ptr<repair::StreamBuffers>> buffers;
+  std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
-    buffers.push_back(std::make_unique<repair::StreamBuffers>());
+    workers.push_back(std::make_unique<Worker>());
     // With a scan on every core, helper threads would only take turns.
-    buffers.back()->overlap_allowed = jobs == 1;
+    workers.back()->buffers.overlap_allowed = jobs == 1;
+    if (options.reader && !reader_program.empty()) {
+      workers.back()->reader =
+          std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
+    }
   }
   std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
@@ -243,7 +261,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   RunInOrder(
       files.size(), jobs, ahead,
       [&](size_t index, int worker) {
-        results[index] = ScanAndWrite(files[index], options, guard, *buffers[static_cast<size_t>(worker)]);
+        results[index] = ScanAndWrite(files[index], options, guard, *workers[static_cast<size_t>(worker)]);
       },
       [&](size_t index) {
         std::unique_lock lock(report_mutex);

@@ -24,8 +24,10 @@ struct Terminals {
 // status. With signals, a signal that ends the process first removes the
 // temporary files of the copies in progress and writes what was done so
 // far to err, and a report that a closed pipe cuts off ends the run the
-// same way.
+// same way. reader_program is the program whose --reader-child reads WP5
+// documents for the choice of repairs ("": no reader; the evidence alone
+// chooses).
 int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals,
-            SignalStop* signals = nullptr);
+            SignalStop* signals = nullptr, const std::string& reader_program = "");
 
 }  // namespace tova::scan

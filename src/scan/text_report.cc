@@ -20,6 +20,10 @@ std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " 
 std::string CodeName(const repair::Repair& r) { return Hex2(r.code) + " subgroup " + std::to_string(r.subgroup); }
 
 std::string HeaderText(const FileReport& r) {
+  if (!r.unreadable() && r.header != HeaderVerdict::kLocked) {
+    if (r.header_kind == HeaderKind::kDamaged) return "damaged WP5 header (WP5 by " + r.header_basis + ")";
+    if (r.header_kind == HeaderKind::kLostPrefix) return "WP5 text without its prefix (" + r.header_basis + ")";
+  }
   switch (r.header) {
     case HeaderVerdict::kWp5:
       return "WP5 document";
@@ -52,6 +56,9 @@ std::string Layout(const FileReport& r) {
     text += r.index_chain->sound ? "index chain sound" : "index chain broken (" + r.index_chain->problem + ")";
   }
   if (r.text_size) text += ", text " + std::to_string(*r.text_size);
+  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (!r.pointer_doubt.empty() && r.header_kind != HeaderKind::kNone) add("pointer not trusted: " + r.pointer_doubt);
+  if (r.key_is_damage) add("encryption key set on a document that reads plain");
   return text;
 }
 
@@ -66,13 +73,17 @@ std::string Advice(const FileReport& r) {
   std::string text;
   switch (r.recommendation) {
     case Recommendation::kNone:
-      text = "sound";
+      text = "no damage found";
       break;
     case Recommendation::kOrdinary:
       text = "repair the Ordinary Way";
       break;
     case Recommendation::kDrastic:
-      text = "repair by Drastic Surgery with the default prefix";
+      text = "repair by Drastic Surgery from " + std::to_string(r.drastic_start.value_or(0)) + " (" + r.start_basis +
+             ") with the default prefix";
+      break;
+    case Recommendation::kKeep:
+      text = "keep it as it is";
       break;
     case Recommendation::kCannot:
       if (r.unreadable()) return "";  // the header's text says it all
@@ -83,6 +94,7 @@ std::string Advice(const FileReport& r) {
   }
   if (!r.command.empty()) text += ": " + r.command;
   if (!r.hint.empty()) text += " (" + r.hint + ")";
+  if (!r.reason.empty()) text += " [" + r.reason + "]";
   switch (r.outcome) {
     case RepairOutcome::kNotAsked:
       break;

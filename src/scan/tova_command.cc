@@ -30,6 +30,7 @@ std::string TovaCommand(const FileReport& report, const std::string& output) {
       return files + " -d" + hex;
     }
     case Recommendation::kNone:
+    case Recommendation::kKeep:
     case Recommendation::kCannot:
       break;
   }

@@ -2,6 +2,7 @@
 
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
+#include "scan/candidates.h"
 #include "scan/discard_file.h"
 #include "scan/evidence.h"
 #include "util/fatal.h"
@@ -155,17 +156,22 @@ FileReport TriageFile(const std::string& path, const TriageOptions& options, rep
   if (!input.OpenForReading(path)) {
     report.header = HeaderVerdict::kUnreadable;
     report.message = input.FailureReason();
-  } else {
-    try {
-      Scan(input, report, options, buffers);
-    } catch (const IoFailure& failure) {
-      report = FileReport{};
-      report.path = path;
-      report.header = HeaderVerdict::kUnreadable;
-      report.message = failure.Report();
-    }
+    Recommend(report);
+    return report;
   }
-  Recommend(report);
+  try {
+    Scan(input, report, options, buffers);
+    Recommend(report);
+    if (options.reader != nullptr && WantsReader(report, options.assume_wp5)) {
+      WeighCandidates(report, input, buffers, *options.reader, options.assume_wp5);
+    }
+  } catch (const IoFailure& failure) {
+    report = FileReport{};
+    report.path = path;
+    report.header = HeaderVerdict::kUnreadable;
+    report.message = failure.Report();
+    Recommend(report);
+  }
   return report;
 }
 

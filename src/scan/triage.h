@@ -5,6 +5,7 @@
 
 #include "repair/stream_buffers.h"
 #include "scan/file_report.h"
+#include "scan/reader_child.h"
 
 namespace tova::scan {
 
@@ -12,6 +13,11 @@ struct TriageOptions {
   int version = -1;            // the answer to "Is it 5.0, or 5.1?" (-1: the file's own)
   bool keep_repairs = false;   // keep each repair, not just the counts
   size_t max_kept_repairs = 100000;
+  // The reader that weighs the repairs of a damaged file (nullptr: none;
+  // the evidence alone chooses), and whether a file with no WP5 evidence is
+  // repaired as one.
+  ReaderChild* reader = nullptr;
+  bool assume_wp5 = false;
 };
 
 // Scans one file without writing anything: opens it read-only, judges its

@@ -1,0 +1,163 @@
+#include "scan/candidates.h"
+
+#include <algorithm>
+#include <string>
+
+#include "repair/ordinary_way.h"
+#include "scan/archive_answers.h"
+#include "surgery/drastic_surgery.h"
+#include "util/fatal.h"
+#include "util/text.h"
+
+namespace tova::scan {
+
+namespace {
+
+std::vector<uint8_t> WholeFile(File& input) {
+  const int64_t size = FileSize32(input);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  input.Seek(0);
+  bytes.resize(input.Read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+// The prefix as it stands is not to be trusted: Drastic Surgery may do
+// better. So it is too where no damage was found but the reader cannot
+// read the file: what it stumbles on lies in the prefix, where the checks
+// see only the chain's frame.
+bool PrefixInDoubt(const FileReport& r) {
+  return r.header_kind != HeaderKind::kSound || !r.pointer_doubt.empty() || !r.prefix_size.has_value() ||
+         (r.index_chain && !r.index_chain->sound) ||
+         (r.recommendation == Recommendation::kNone && !r.input_reading.read());
+}
+
+std::string WayName(const Candidate& c) {
+  if (c.way == Recommendation::kOrdinary) return "the Ordinary Way";
+  return "Drastic Surgery from " + GroupedNumberText(c.start.value_or(0));
+}
+
+std::string Words(int64_t n) { return GroupedNumberText(n) + (n == 1 ? " word" : " words"); }
+
+}  // namespace
+
+bool WantsReader(const FileReport& report, bool assume_wp5) {
+  if (report.unreadable() || report.header == HeaderVerdict::kLocked) return false;
+  if (report.header_kind == HeaderKind::kNone && !assume_wp5) return false;
+  switch (report.recommendation) {
+    case Recommendation::kOrdinary:
+    case Recommendation::kDrastic:
+      return true;
+    case Recommendation::kCannot:
+      return !report.starts.empty();
+    case Recommendation::kNone:
+      // Read to learn whether the reader opens it: damage the checks miss
+      // (a byte of a packet the reader needs) shows only there.
+      return report.header_kind == HeaderKind::kSound;
+    case Recommendation::kKeep:
+      break;
+  }
+  return false;
+}
+
+void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buffers, ReaderChild& reader,
+                     bool assume_wp5) {
+  const std::vector<uint8_t> bytes = WholeFile(input);
+  report.input_reading = reader.Read(bytes);
+  if (report.input_reading.status == ReaderStatus::kTooLarge) {
+    report.reason = "too large for the reader: the way is the evidence's";
+    return;
+  }
+  if (report.recommendation == Recommendation::kNone) {
+    // No damage found, and the reader agrees (or was not to be had).
+    const ReaderStatus status = report.input_reading.status;
+    if (status != ReaderStatus::kUnreadable && status != ReaderStatus::kCrashed &&
+        status != ReaderStatus::kTimedOut) {
+      return;
+    }
+  }
+
+  std::vector<Candidate>& candidates = report.candidates;
+  // The Ordinary Way with the answers found: where the pointer names the
+  // start of text (from anywhere else it walks the prefix as text).
+  const bool pointer_usable = report.pointer_doubt.empty() || report.header_kind == HeaderKind::kNone;
+  if (report.prefix_size.has_value() && report.message.empty() && pointer_usable) {
+    PrefixAnswers answers = report.prefix_answers;
+    answers.wp5 = assume_wp5 || report.header_kind != HeaderKind::kNone;
+    ArchiveAnswers questions(answers);
+    MemoryFile in(bytes);
+    MemoryFile out;
+    if (repair::RepairDocument(in, out, questions).ok()) {
+      Candidate c;
+      c.way = Recommendation::kOrdinary;
+      c.answers = report.answers;
+      c.reading = reader.Read(out.bytes());
+      candidates.push_back(std::move(c));
+    }
+  }
+  if (PrefixInDoubt(report)) {
+    for (const TextStart& start : report.starts) {
+      surgery::SurgeryRequest request;
+      request.doc_start = static_cast<int32_t>(start.offset);
+      MemoryFile in(bytes);
+      MemoryFile out;
+      if (!surgery::RunDrasticSurgery(request, buffers, in, out).ok()) continue;
+      Candidate c;
+      c.way = Recommendation::kDrastic;
+      c.start = start.offset;
+      c.basis = start.basis;
+      c.reading = reader.Read(out.bytes());
+      candidates.push_back(std::move(c));
+    }
+  }
+
+  bool judged = report.input_reading.read();
+  int best = -1;
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    const ReaderVerdict& v = candidates[k].reading;
+    judged = judged || v.read();
+    if (v.read() && (best < 0 || v.words > candidates[static_cast<size_t>(best)].reading.words)) {
+      best = static_cast<int>(k);
+    }
+  }
+  if (!judged) {
+    report.reason = "the reader gave no verdict: the way is the evidence's";
+    return;
+  }
+  const int64_t input_words = report.input_reading.read() ? report.input_reading.words : 0;
+  const std::string as_is = report.input_reading.read() ? "the file as it is gives " + Words(input_words)
+                                                        : "the file as it is is unreadable";
+  if (best < 0 || candidates[static_cast<size_t>(best)].reading.words == 0) {
+    report.recommendation = input_words > 0 ? Recommendation::kKeep : Recommendation::kCannot;
+    report.drastic_start.reset();
+    report.reason = "no repair gives the reader a word; " + as_is;
+    return;
+  }
+  const Candidate& chosen = candidates[static_cast<size_t>(best)];
+  // Where the prefix is sound, the file as it is reads its text from the
+  // right place: a repair must give more words to be worth a copy. Where it
+  // is in doubt, the file as it is reads from a misplaced start, and what it
+  // gives beyond the repair is what damaged bytes look like as text (a
+  // token or two); only a clear surplus keeps it.
+  const int64_t kept_above = PrefixInDoubt(report) ? std::max<int64_t>(2, chosen.reading.words / 100) : -1;
+  if (input_words > chosen.reading.words + kept_above) {
+    report.recommendation = Recommendation::kKeep;
+    report.drastic_start.reset();
+    report.reason = std::string(input_words > chosen.reading.words ? "repair would lose words: "
+                                                                    : "repair would gain no words: ") +
+                    as_is + ", the best repair (" + WayName(chosen) + ") " + Words(chosen.reading.words);
+    return;
+  }
+  report.chosen = best;
+  report.recommendation = chosen.way;
+  if (chosen.way == Recommendation::kDrastic) {
+    report.drastic_start = chosen.start;
+    report.start_basis = chosen.basis;
+  } else {
+    report.drastic_start.reset();
+    report.start_basis.clear();
+  }
+  report.reason = "the reader gets the most words from " + WayName(chosen) + ": " + Words(chosen.reading.words) +
+                  "; " + as_is;
+}
+
+}  // namespace tova::scan

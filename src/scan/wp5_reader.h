@@ -1,0 +1,37 @@
+#pragma once
+
+// The field's own reader of WP5 documents (libwpd, the reader office suites
+// open these files with), asked what it gets from a document: whether it
+// opens, and how many words its text holds. It has hung and crashed on
+// damaged files, so tova-scan asks it in a child process (reader_child.h);
+// a crash or a hang there is a verdict too.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace tova::scan {
+
+enum class ReaderStatus : uint8_t {
+  kRead,        // opened and read
+  kUnreadable,  // the reader refuses the file or gives up on it
+  kLocked,      // password protected
+  kCrashed,     // the reader's process ended without an answer
+  kTimedOut,    // ... or did not answer in time
+  kTooLarge,    // not handed to the reader
+  kNotRead,     // not asked (no reader)
+};
+
+// The names used in reports and JSON: "read", "unreadable", ...
+std::string_view ReaderStatusName(ReaderStatus status);
+
+struct ReaderVerdict {
+  ReaderStatus status = ReaderStatus::kNotRead;
+  int64_t words = 0;  // of the text read (0 unless kRead)
+  bool read() const { return status == ReaderStatus::kRead; }
+};
+
+// Reads the document in this process.
+ReaderVerdict ReadWithLibwpd(const uint8_t* bytes, size_t size);
+
+}  // namespace tova::scan
