@@ -19,7 +19,7 @@ _tova_scan() {
       COMPREPLY=($(compgen -W $'0\n1' -- "$cur"))
       return
       ;;
-    -j | --jobs)
+    -j | --jobs | --reader-timeout)
       COMPREPLY=()
       return
       ;;
@@ -36,7 +36,7 @@ _tova_scan() {
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--no-progress\n-h\n--help\n--version' -- "$cur"))
+    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--no-reader\n--read-all\n--reader-timeout\n--no-progress\n-h\n--help\n--version' -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

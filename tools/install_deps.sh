@@ -9,7 +9,7 @@
 set -euo pipefail
 
 # Every build makes the manual pages, so every kind needs scdoc.
-packages=(g++ cmake ninja-build libncurses-dev scdoc)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-dev scdoc)
 for kind in "$@"; do
   case "$kind" in
     build) packages+=(dpkg-dev) ;;

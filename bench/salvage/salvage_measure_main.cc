@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tova_salvage_measure CORPUS WORK TOVA TOVA_SCAN [SEEDS] [READER]\n";
     return 2;
   }
+  // A program that ends before it reads the keys it is given.
+  std::signal(SIGPIPE, SIG_IGN);
   const fs::path corpus = argv[1];
   const fs::path work = argv[2];
   const std::string tova = argv[3];

@@ -1,9 +1,12 @@
 #pragma once
 
 // How far the bytes at a place read as sound document text, by the rules
-// the Ordinary Way passes text by, without a window or an output: for
-// finding where the text of a document whose prefix is lost begins, and
-// whether a document's text is plain or ciphered.
+// the Ordinary Way passes text and codes by, without a window or an output:
+// for finding where the text of a document whose prefix is lost begins, and
+// whether a document's text is plain or ciphered. A word processor writes
+// no 0x00 into text outside a code, so a zero ends the run here (the
+// Ordinary Way drops one only where a step starts and passes one inside a
+// run of text; a zeroed sector is not text to be found).
 
 #include <cstddef>
 #include <cstdint>

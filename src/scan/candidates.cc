@@ -8,6 +8,7 @@
 #include "surgery/drastic_surgery.h"
 #include "util/fatal.h"
 #include "util/text.h"
+#include "wp5/prefix.h"
 
 namespace tova::scan {
 
@@ -38,9 +39,27 @@ std::string WayName(const Candidate& c) {
 
 std::string Words(int64_t n) { return GroupedNumberText(n) + (n == 1 ? " word" : " words"); }
 
+// The words the file as it is gives from bytes that its chain lays out as
+// prefix: where the pointer lies inside the prefix, the reader reads packet
+// data (style names, printer names) as text, and those are no words of the
+// document. Read as a document of their own behind the default prefix.
+int64_t WordsFromThePrefix(const FileReport& report, const std::vector<uint8_t>& bytes, ReaderChild& reader) {
+  if (report.pointer_doubt.empty() || !report.pointer || *report.pointer < wp5::kHeaderSize) return 0;
+  for (const TextStart& start : report.starts) {
+    if (start.basis != "index chain" || *report.pointer >= start.offset) continue;
+    const auto& prefix = wp5::DefaultPrefix();
+    std::vector<uint8_t> misread(prefix.begin(), prefix.end());
+    misread.insert(misread.end(), bytes.begin() + *report.pointer,
+                   bytes.begin() + std::min<int64_t>(start.offset, static_cast<int64_t>(bytes.size())));
+    const ReaderVerdict v = reader.Read(misread);
+    return v.read() ? v.words : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
-bool WantsReader(const FileReport& report, bool assume_wp5) {
+bool WantsReader(const FileReport& report, bool assume_wp5, bool read_sound) {
   if (report.unreadable() || report.header == HeaderVerdict::kLocked) return false;
   if (report.header_kind == HeaderKind::kNone && !assume_wp5) return false;
   switch (report.recommendation) {
@@ -50,9 +69,10 @@ bool WantsReader(const FileReport& report, bool assume_wp5) {
     case Recommendation::kCannot:
       return !report.starts.empty();
     case Recommendation::kNone:
-      // Read to learn whether the reader opens it: damage the checks miss
-      // (a byte of a packet the reader needs) shows only there.
-      return report.header_kind == HeaderKind::kSound;
+      // Where no damage was found the reader is not asked: that costs it a
+      // parse of every sound file, about a hundred times the scan's own
+      // cost (read_sound asks it all the same).
+      return read_sound && report.header_kind == HeaderKind::kSound;
     case Recommendation::kKeep:
       break;
   }
@@ -110,12 +130,28 @@ void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buf
     }
   }
 
-  bool judged = report.input_reading.read();
+  // A verdict: the reader read the file or a repair, or refused one; a
+  // crash, a hang or no reader at all is none.
+  auto verdict = [](const ReaderVerdict& v) {
+    return v.read() || v.status == ReaderStatus::kUnreadable || v.status == ReaderStatus::kLocked;
+  };
+  bool judged = verdict(report.input_reading);
+  // Of candidates the reader gets as many words from, the evidence's own
+  // way wins: its start where it is Drastic Surgery, else the Ordinary Way.
+  auto rank = [&report](const Candidate& c) {
+    if (report.recommendation == Recommendation::kDrastic) {
+      return c.way == Recommendation::kDrastic && c.start == report.drastic_start ? 0 : 1;
+    }
+    return c.way == Recommendation::kOrdinary ? 0 : 1;
+  };
   int best = -1;
   for (size_t k = 0; k < candidates.size(); ++k) {
-    const ReaderVerdict& v = candidates[k].reading;
-    judged = judged || v.read();
-    if (v.read() && (best < 0 || v.words > candidates[static_cast<size_t>(best)].reading.words)) {
+    const Candidate& c = candidates[k];
+    judged = judged || verdict(c.reading);
+    if (!c.reading.read()) continue;
+    const Candidate* held = best < 0 ? nullptr : &candidates[static_cast<size_t>(best)];
+    if (held == nullptr || c.reading.words > held->reading.words ||
+        (c.reading.words == held->reading.words && rank(c) < rank(*held))) {
       best = static_cast<int>(k);
     }
   }
@@ -123,9 +159,12 @@ void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buf
     report.reason = "the reader gave no verdict: the way is the evidence's";
     return;
   }
-  const int64_t input_words = report.input_reading.read() ? report.input_reading.words : 0;
-  const std::string as_is = report.input_reading.read() ? "the file as it is gives " + Words(input_words)
-                                                        : "the file as it is is unreadable";
+  const int64_t from_prefix = report.input_reading.read() ? WordsFromThePrefix(report, bytes, reader) : 0;
+  const int64_t input_words =
+      report.input_reading.read() ? std::max<int64_t>(0, report.input_reading.words - from_prefix) : 0;
+  std::string as_is = report.input_reading.read() ? "the file as it is gives " + Words(input_words)
+                                                  : "the file as it is is unreadable";
+  if (from_prefix > 0) as_is += " (and " + Words(from_prefix) + " from its prefix)";
   if (best < 0 || candidates[static_cast<size_t>(best)].reading.words == 0) {
     report.recommendation = input_words > 0 ? Recommendation::kKeep : Recommendation::kCannot;
     report.drastic_start.reset();

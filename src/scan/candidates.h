@@ -13,8 +13,10 @@
 namespace tova::scan {
 
 // Whether the file is one the reader is asked about: damage was found and
-// something might be done about it.
-bool WantsReader(const FileReport& report, bool assume_wp5);
+// something might be done about it, or, with read_sound, none was found
+// (the reader may still stumble on damage in the prefix's packets, which
+// the checks see only the frame of).
+bool WantsReader(const FileReport& report, bool assume_wp5, bool read_sound);
 
 // Reads the file as it is and every candidate (the Ordinary Way with the
 // answers found; where the prefix is in doubt, Drastic Surgery from each

@@ -136,7 +136,9 @@ Evidence GatherEvidence(File& input) {
     e.pointer_doubt = "the document pointer is negative";
   } else if (e.pointer >= e.size - 1) {
     e.pointer_doubt = "the document pointer lies past the end of the text";
-  } else if (e.pointer < wp5::kHeaderSize) {
+  } else if (e.pointer < wp5::kHeaderSize && (chain || !ReadsAsPlainText(input, wp5::kHeaderSize, e.size))) {
+    // Where plain text follows the header and no chain says otherwise, the
+    // text starts there, as the Ordinary Way takes it to.
     e.pointer_doubt = "the document pointer lies inside the header";
   } else if (chain && e.pointer < e.layout.named_end) {
     e.pointer_doubt = "the index chain names prefix bytes up to " + std::to_string(e.layout.named_end) +
@@ -149,7 +151,7 @@ Evidence GatherEvidence(File& input) {
                       " up to the document pointer";
   }
   const bool pointer_trusted = e.pointer_doubt.empty();
-  if (pointer_trusted) AddStart(e.starts, e.pointer, "pointer");
+  if (pointer_trusted) AddStart(e.starts, std::max<int64_t>(e.pointer, wp5::kHeaderSize), "pointer");
   if (chain && e.layout.end <= e.size - 2) AddStart(e.starts, e.layout.end, "index chain");
   // No chain and no pointer to go by: the prefix is lost, and the text is
   // where sound text runs long.

@@ -77,6 +77,7 @@ struct FileReport {
   int64_t repair_count = 0;
   int64_t bytes_dropped = 0;
   int64_t bytes_added = 0;
+  bool cut_short = false;  // the file ends inside a code of its text
 
   // What the file says of itself beyond the prefix check.
   HeaderKind header_kind = HeaderKind::kNone;

@@ -178,6 +178,7 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .Number("repair_count", report.repair_count)
       .Number("bytes_dropped", report.bytes_dropped)
       .Number("bytes_added", report.bytes_added)
+      .Raw("cut_short", report.cut_short ? "true" : "false")
       .Text("recommendation", RecommendationName(report.recommendation))
       .NumberOrNull("start", report.drastic_start)
       .TextOrNull("start_basis", report.start_basis)

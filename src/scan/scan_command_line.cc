@@ -21,7 +21,8 @@ const std::string& ScanUsage() {
   static const std::string usage =
       "Usage: tova-scan [OPTION]... FILE|FOLDER...\n"
       "Triage of WP5 documents: for each file the header, the prefix and its index\n"
-      "chain, the text, the repairs the Ordinary Way would make, and what to do.\n"
+      "chain, the text, the repairs the Ordinary Way would make, and what to do:\n"
+      "where damage is found, the repair the WP5 reader (libwpd) reads best.\n"
       "Nothing is written unless --repair-into is given.\n"
       "\n"
       "  -r, --recursive       scan the files in the folders named, and below\n"
@@ -35,14 +36,16 @@ const std::string& ScanUsage() {
       "                        its version byte where that is sound, else 0)\n"
       "  -j, --jobs N          scan with N threads (default: one per core)\n"
       "      --no-reader       do not ask the WP5 reader (libwpd) which repair reads best\n"
+      "      --read-all        ask the reader about files with no damage found too\n"
       "      --reader-timeout S  give the reader S seconds a file (default 10)\n"
       "      --no-progress     no progress bar on standard error\n"
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
       "\n"
-      "Exit status: 0 every file is a sound WP5 document, 1 some file is not (it\n"
-      "needs a repair, or TOVA cannot help it), 2 some file could not be read or a\n"
-      "repaired copy could not be written, or the command line is wrong.\n";
+      "Exit status: 0 no damage found in any file, 1 damage found in some file (it\n"
+      "needs a repair, is best kept as it is, or TOVA cannot help it), 2 some file\n"
+      "could not be read or a repaired copy could not be written, or the command\n"
+      "line is wrong.\n";
   return usage;
 }
 
@@ -107,6 +110,8 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       if (no_value()) o.progress = false;
     } else if (name == "--no-reader") {
       if (no_value()) o.reader = false;
+    } else if (name == "--read-all") {
+      if (no_value()) o.read_sound = true;
     } else if (name == "--reader-timeout") {
       if (take_value() && !ParseCount(value, 1, 3600, o.reader_timeout)) {
         parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";

@@ -18,6 +18,7 @@ struct ScanOptions {
   bool progress = true;
   bool reader = true;       // ask the WP5 reader which repair reads best
   int reader_timeout = 10;  // seconds the reader may take over one file
+  bool read_sound = false;  // ask the reader about files with no damage found too
 };
 
 struct ParsedScanCommandLine {

@@ -114,6 +114,7 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
     triage.keep_repairs = options.detail || options.json;
     triage.reader = worker.reader.get();
     triage.assume_wp5 = options.assume_wp5;
+    triage.read_sound = options.read_sound;
     report = TriageFile(file.path, triage, buffers);
   }
   report.relative = file.relative;

@@ -59,6 +59,7 @@ std::string Layout(const FileReport& r) {
   auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
   if (!r.pointer_doubt.empty() && r.header_kind != HeaderKind::kNone) add("pointer not trusted: " + r.pointer_doubt);
   if (r.key_is_damage) add("encryption key set on a document that reads plain");
+  if (r.cut_short) add("cut short inside a code");
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "scan/evidence.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "wp5/code_tables.h"
 #include "wp5/index_chain.h"
 #include "wp5/prefix.h"
 
@@ -23,12 +24,32 @@ class RepairCollector : public repair::RepairReport {
     report_.bytes_dropped += repair.dropped;
     report_.bytes_added += repair.added;
     if (options_.keep_repairs && report_.repairs.size() < options_.max_kept_repairs) report_.repairs.push_back(repair);
+    if (repair.depth == 0 && (repair.kind == repair::RepairKind::kVariableCodeDropped ||
+                              repair.kind == repair::RepairKind::kFixedCodeDropped)) {
+      last_code_dropped_ = repair.input_offset;
+    }
   }
+  // Where the last code dropped from the document text stands (-1: none).
+  int64_t last_code_dropped() const { return last_code_dropped_; }
 
  private:
   FileReport& report_;
   const TriageOptions& options_;
+  int64_t last_code_dropped_ = -1;
 };
+
+// Whether the code at offset runs past the end of the file: the file was
+// cut short inside it.
+bool CodeRunsPastTheEnd(File& input, int64_t offset, int64_t size) {
+  uint8_t head[4] = {};
+  input.Seek(offset);
+  const size_t got = input.Read(head, sizeof head);
+  if (got == 0) return false;
+  const int64_t left = size - offset;
+  if (wp5::IsFixedCode(head[0])) return wp5::FixedCodeLength(head[0]) > left;
+  if (head[0] < 0xD0) return false;
+  return got < 4 || (head[2] | head[3] << 8) + 4 > left;
+}
 
 HeaderVerdict VerdictOf(FailureKind kind) {
   switch (kind) {
@@ -102,6 +123,8 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   repair::ScanState state;
   const Status repaired = repair::RepairText(buffers, state, *text, &collector);
   if (!repaired.ok()) report.message = repaired.failure().message;
+  report.cut_short = collector.last_code_dropped() >= 0 &&
+                     CodeRunsPastTheEnd(input, collector.last_code_dropped(), text->input_size);
   report.index_chain = wp5::CheckIndexChain(input, text->doc_start);
 }
 
@@ -162,7 +185,7 @@ FileReport TriageFile(const std::string& path, const TriageOptions& options, rep
   try {
     Scan(input, report, options, buffers);
     Recommend(report);
-    if (options.reader != nullptr && WantsReader(report, options.assume_wp5)) {
+    if (options.reader != nullptr && WantsReader(report, options.assume_wp5, options.read_sound)) {
       WeighCandidates(report, input, buffers, *options.reader, options.assume_wp5);
     }
   } catch (const IoFailure& failure) {

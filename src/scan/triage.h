@@ -18,6 +18,7 @@ struct TriageOptions {
   // repaired as one.
   ReaderChild* reader = nullptr;
   bool assume_wp5 = false;
+  bool read_sound = false;  // ask the reader about files with no damage found too
 };
 
 // Scans one file without writing anything: opens it read-only, judges its

@@ -37,20 +37,24 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   EXPECT_EQ(help.out.rfind("Usage: tova-scan ", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
 
-  // The sample needs the Ordinary Way; the installed tova's copy of it is
-  // sound to the installed tova-scan.
+  // The sample needs the Ordinary Way by its evidence, and the installed
+  // tova-scan runs its reader (itself, as a child) to weigh that repair;
+  // the installed tova's copy of it is sound to the installed tova-scan.
   TempDir work;
   const std::string sample = std::string(TOVA_SOURCE_DIR) + "/examples/damaged.wp";
   const std::string repaired = work / "REPAIRED.WP";
-  const ProcessResult before = RunProcess({scan, sample});
+  const ProcessResult before = RunProcess({scan, "--no-reader", sample});
   EXPECT_EQ(before.exit_code, 1) << before.out << before.err;
   EXPECT_NE(before.out.find("repair the Ordinary Way: tova "), std::string::npos) << before.out;
+  const ProcessResult weighed = RunProcess({scan, "--json", sample});
+  EXPECT_NE(weighed.out.find("\"readable\":true,"), std::string::npos) << weighed.out;
+  EXPECT_NE(weighed.out.find("\"way\":\"ordinary\""), std::string::npos) << weighed.out;
   const ProcessResult repair = RunProcess({tree / "bin/tova", sample, repaired});
   ASSERT_EQ(repair.exit_code, 0) << repair.out << repair.err;
   EXPECT_NE(repair.out.find("DONE"), std::string::npos) << repair.out;
   const ProcessResult after = RunProcess({scan, repaired});
   EXPECT_EQ(after.exit_code, 0) << after.out << after.err;
-  EXPECT_NE(after.out.find("no repairs; sound"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("no repairs; no damage found"), std::string::npos) << after.out;
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ class CopyPlacesTest : public ::testing::Test {
   void SetUp() override {
     if (ScanBinary().empty() || !PathExists(ScanBinary())) GTEST_SKIP() << "no tova-scan binary";
   }
+  // The way the evidence chooses, without the reader's say: these are
+  // tests of where copies go.
   ProcessResult Scan(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {ScanBinary(), "--no-progress"});
+    arguments.insert(arguments.begin(), {ScanBinary(), "--no-progress", "--no-reader"});
     return RunProcess(arguments);
   }
   void MakeFolder(const std::string& name) { ASSERT_EQ(::mkdir((dir_ / name).c_str(), 0755), 0) << name; }
@@ -122,7 +124,7 @@ TEST_F(CopyPlacesTest, CopiesIntoTheScannedFolderItself) {
   for (const char* force : {"--no-progress", "--force"}) {
     const ProcessResult r = Scan({"-r", dir_ / "rt", "--repair-into", dir_ / "rt", force});
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("\n2 files: 0 sound, 2 to repair"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n2 files: 0 with no damage found, 2 to repair"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("0 repaired, 2 skipped"), std::string::npos) << r.out;
     ExpectInputsUnchanged();
     EXPECT_EQ(AllEntriesIn(dir_ / "rt"), (std::vector<std::string>{"ONE.WP", "deeper"}));

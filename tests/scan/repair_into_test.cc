@@ -22,8 +22,10 @@ class RepairIntoTest : public ::testing::Test {
     if (TovaBinary().empty() || !PathExists(TovaBinary())) GTEST_SKIP() << "no tova binary";
     ::mkdir(in_.c_str(), 0755);
   }
+  // The way the evidence chooses, without the reader's say (the reader's
+  // choice has tests of its own).
   ProcessResult Scan(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), ScanBinary());
+    arguments.insert(arguments.begin(), {ScanBinary(), "--no-reader"});
     return RunProcess(arguments);
   }
   std::string Put(const std::string& name, const Bytes& bytes) {
@@ -85,10 +87,23 @@ TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
   EXPECT_NE(r.out.find("4 repaired, 0 skipped, 0 failed"), std::string::npos) << r.out;
 }
 
+// Bytes that read as no WP5 text: what a cipher makes of one.
+Bytes Ciphered(size_t count) {
+  Bytes bytes(count);
+  for (size_t k = 0; k < count; ++k) bytes[k] = static_cast<uint8_t>(0xC8 + (k * 37) % 53);
+  return bytes;
+}
+
+// A header with nothing of WP5 left: signature, product and file type gone.
+Bytes NoWp5Header(Bytes bytes) {
+  for (size_t at : {0, 1, 2, 3, 8, 9}) bytes.at(at) = 'x';
+  return bytes;
+}
+
 TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
   const std::string sound = Put("SOUND.WP", IndexedDocument(Text("sound")));
-  Put("LOCKED.WP", Cat({Header(16, 8310), Text("ciphered text")}));
-  Put("NOTWP5.WP", WithByte(IndexedDocument(Text("vouch for me")), 0, 0));
+  Put("LOCKED.WP", Cat({Header(16, 8310), Ciphered(600)}));
+  Put("NOTWP5.WP", NoWp5Header(Document(Text("vouch for me"))));
   Put("NOTHING.TXT", Text("just some notes, not a document"));
   const ProcessResult r = Scan({"-r", in_, "--repair-into", out_});
   EXPECT_EQ(r.exit_code, 1);
@@ -96,7 +111,8 @@ TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
   EXPECT_FALSE(PathExists(out_ + "/LOCKED.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTWP5.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTHING.TXT"));
-  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; pointer 16; TOVA cannot help (locked); skipped: TOVA cannot process locked files"),
+  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; pointer 16; TOVA cannot help (locked); skipped: TOVA cannot "
+                       "process locked files"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("; skipped: not a WP5 header (--assume-wp5 repairs it as one)"), std::string::npos) << r.out;
@@ -135,10 +151,10 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
   EXPECT_NE(r.out.find("\n2 files: "), std::string::npos) << r.out;
   r = Scan({"-r", in_, "--repair-into", inside});
-  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 9; no repairs; sound\n"),
+  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 9; no repairs; no damage found\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n4 files: 2 sound, 2 to repair"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n4 files: 2 with no damage found, 2 to repair"), std::string::npos) << r.out;
   // Files named one by one keep their own names; two with one name cannot
   // both have it.
   r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});
@@ -158,7 +174,7 @@ TEST_F(RepairIntoTest, ACopyThatCannotBeWrittenIsAFailure) {
   const std::string damaged = Put("DAMAGED.WP", Document(Cat({Text("x"), {0xC8}, Text("y")})));
   ::mkdir(out_.c_str(), 0755);
   ::chmod(out_.c_str(), 0555);
-  for (const char* a : {"--no-progress", "--repair-into"}) argv.push_back(a);
+  for (const char* a : {"--no-progress", "--no-reader", "--repair-into"}) argv.push_back(a);
   argv.push_back(out_);
   argv.push_back(damaged);
   const ProcessResult r = RunProcess(argv);

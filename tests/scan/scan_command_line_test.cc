@@ -19,19 +19,19 @@ struct VersionCase {
   std::vector<std::string> arguments;
   bool help;
   bool show_version;
-  int wp_version;     // read only when the line is sound
+  int wp_version;     // read only when the line is sound; -1: the file's own version byte
   std::string error;
 };
 
 TEST(ScanCommandLineTest, VersionAsksForTheProgramsVersionAndWpVersionForTheHeaders) {
   const VersionCase cases[] = {
-      {{"--version"}, false, true, 0, ""},
+      {{"--version"}, false, true, -1, ""},
       // It ends the parse as GNU programs do: what follows is not read, not
       // even a value meant for the option's old meaning.
-      {{"--version", "1", "ARCHIVE"}, false, true, 0, ""},
-      {{"-r", "ARCHIVE", "--version", "--jobs"}, false, true, 0, ""},
-      {{"--version", "--help"}, false, true, 0, ""},
-      {{"--help", "--version"}, true, false, 0, ""},
+      {{"--version", "1", "ARCHIVE"}, false, true, -1, ""},
+      {{"-r", "ARCHIVE", "--version", "--jobs"}, false, true, -1, ""},
+      {{"--version", "--help"}, false, true, -1, ""},
+      {{"--help", "--version"}, true, false, -1, ""},
       {{"--version=1"}, false, false, 0, "option '--version' takes no value"},
       {{"--frobnicate", "--version"}, false, false, 0, "unknown option '--frobnicate'"},
       {{"--wp-version", "1", "ARCHIVE"}, false, false, 1, ""},

@@ -35,8 +35,10 @@ class ScanProgramTest : public ::testing::Test {
   void SetUp() override {
     if (test::ScanBinary().empty() || !test::PathExists(test::ScanBinary())) GTEST_SKIP() << "no tova-scan binary";
   }
+  // The report as the evidence makes it, without the reader's say (its
+  // verdicts have tests of their own).
   test::ProcessResult Scan(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), test::ScanBinary());
+    arguments.insert(arguments.begin(), {test::ScanBinary(), "--no-reader"});
     return test::RunProcess(arguments);
   }
   std::string Put(const std::string& name, const Bytes& bytes) {
@@ -91,12 +93,12 @@ TEST_F(ScanProgramTest, OneLinePerFileThenTheSummary) {
   const test::ProcessResult r = Scan({sound, damaged, dir_ / "MISSING.WP"});
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 4u) << r.out;
-  EXPECT_EQ(lines[0], sound + ": WP5 document; prefix 90, index chain sound, text 16; no repairs; sound");
+  EXPECT_EQ(lines[0], sound + ": WP5 document; prefix 90, index chain sound, text 16; no repairs; no damage found");
   EXPECT_EQ(lines[1].rfind(damaged + ": WP5 document; prefix 90, index chain sound, text 19; 2 repairs (1 byte dropped, 7 added); repair the Ordinary Way: tova ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], dir_ / "MISSING.WP" + ": unreadable: No such file or directory");
   EXPECT_EQ(lines[3],
-            "3 files: 1 sound, 1 to repair (1 the Ordinary Way, 0 Drastic Surgery), 0 beyond help, 1 unreadable; "
-            "1 byte to drop");
+            "3 files: 1 with no damage found, 1 to repair (1 the Ordinary Way, 0 Drastic Surgery), 0 better kept as "
+            "they are, 0 beyond help, 1 unreadable; 1 byte to drop");
   EXPECT_EQ(r.err, "") << "no progress bar without a terminal";
 }
 
@@ -118,8 +120,11 @@ TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
   EXPECT_EQ(lines[0], "{\"file\":\"" + sound +
                           "\",\"header\":\"wp5\",\"message\":null,\"size\":106,\"pointer\":90,\"prefix_size\":90,"
                           "\"text_size\":16,\"index_chain\":\"sound\",\"index_chain_problem\":null,\"repairs\":[],"
-                          "\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"recommendation\":\"none\","
-                          "\"command\":null,\"hint\":null}");
+                          "\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"cut_short\":false,"
+                          "\"recommendation\":\"none\",\"start\":null,\"start_basis\":null,\"command\":null,"
+                          "\"hint\":null,\"header_kind\":\"sound\",\"header_basis\":null,\"pointer_doubt\":null,"
+                          "\"key_is_damage\":false,\"readable\":null,\"words\":null,\"input_reader_status\":\"not-read\","
+                          "\"candidates\":[],\"chosen\":null,\"reason\":null}");
   EXPECT_NE(lines[1].find("\"repairs\":[{\"kind\":\"marker\",\"input_offset\":99,\"output_offset\":99,\"dropped\":0,"
                           "\"added\":7,\"code\":0,\"subgroup\":0,\"depth\":0},{\"kind\":\"invalid-bytes-removed\","
                           "\"input_offset\":99,\"output_offset\":106,\"dropped\":1,\"added\":0,\"code\":200,"),

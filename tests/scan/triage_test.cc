@@ -36,6 +36,13 @@ Bytes WithByte(Bytes bytes, size_t at, uint8_t value) {
   return bytes;
 }
 
+// Bytes that read as no WP5 text, as a cipher leaves a document's.
+Bytes Ciphered(size_t count) {
+  Bytes bytes(count);
+  for (size_t k = 0; k < count; ++k) bytes[k] = static_cast<uint8_t>(0xC8 + (k * 37) % 53);
+  return bytes;
+}
+
 std::vector<TriageCase> Cases() {
   const Bytes sound = test::IndexedDocument(Text("A sound paragraph.\n"));
   const Bytes damaged_text = test::IndexedDocument(Cat({Text("before"), {0xC9, 0xCA}, Text("after")}));
@@ -50,11 +57,16 @@ std::vector<TriageCase> Cases() {
        "tova IN.WP REPAIRED.WP"},
       {"index bytes zeroed", zeroed_block, HeaderVerdict::kWp5, Recommendation::kDrastic, "broken", 0,
        "tova IN.WP REPAIRED.WP -d64"},
+      // The rest of the header is WP5's: its version byte says 5.1.
       {"not a WP5 header", not_wp5, HeaderVerdict::kNotWp5, Recommendation::kOrdinary, "sound", 1,
-       "printf 'y0\\n' | tova IN.WP REPAIRED.WP"},
+       "printf 'y1\\n' | tova IN.WP REPAIRED.WP"},
       {"not a WP5 header, key set", not_wp5_keyed, HeaderVerdict::kNotWp5, Recommendation::kOrdinary, "sound", 2,
-       "printf 'y0\\nn' | tova IN.WP REPAIRED.WP"},
-      {"locked", WithByte(sound, 12, 7), HeaderVerdict::kLocked, Recommendation::kCannot, "", 0, ""},
+       "printf 'y1\\nn' | tova IN.WP REPAIRED.WP"},
+      // A key on a document whose prefix and text read plain is damage.
+      {"key on a plain document", WithByte(sound, 12, 7), HeaderVerdict::kWp5, Recommendation::kOrdinary, "sound", 1,
+       "printf 'n' | tova IN.WP REPAIRED.WP"},
+      {"locked", Cat({test::Header(16, 8310), Ciphered(700)}), HeaderVerdict::kLocked, Recommendation::kCannot, "",
+       0, ""},
       {"pointer negative", Cat({test::Header(-3), Text("text")}), HeaderVerdict::kPointerNegative,
        Recommendation::kCannot, "", 0, ""},
       {"pointer past the end", Cat({test::Header(500), Text("text")}), HeaderVerdict::kPointerPastEnd,

@@ -124,6 +124,29 @@ TEST(IndexChain, PrefixThatTheFileDoesNotHold) {
   EXPECT_EQ(CheckIndexChain(file, -1).problem, "the document pointer is negative");
 }
 
+// The chain as it lays out the prefix, with no pointer to keep to: its end
+// is where the text starts, the graphics a graphics packet counts included.
+TEST(IndexChain, LayOutEndsWhereTheTextStarts) {
+  // A graphics packet (type 8) of two bytes at 66 counts two graphics; their
+  // sizes (100 and 20) follow it, then the graphics.
+  Bytes graphics = {2, 0, 100, 0, 0, 0, 20, 0, 0, 0};
+  graphics.resize(graphics.size() + 120, 0x55);
+  const Bytes prefix = Cat({IndexBlock({{8, 2, 66}}), graphics});
+  const Bytes doc = PrefixOf(prefix);
+  MemoryFile file(doc);
+  const IndexChainVerdict laid_out = LayOutIndexChain(file, static_cast<int64_t>(doc.size()));
+  EXPECT_TRUE(laid_out.sound) << laid_out.problem;
+  EXPECT_EQ(laid_out.end, 16 + static_cast<int64_t>(prefix.size()));
+  EXPECT_EQ(laid_out.end, DocumentPointer(doc.data()));
+  EXPECT_EQ(laid_out.named_end, 68);
+  // Graphics said to run past the end of the file break the chain.
+  MemoryFile cut(Head(doc, 150));
+  EXPECT_FALSE(LayOutIndexChain(cut, 150).sound);
+  // No block at 16: no chain at all.
+  MemoryFile none(test::Document(test::Text("just text")));
+  EXPECT_FALSE(LayOutIndexChain(none, 25).sound);
+}
+
 TEST(IndexChain, EveryRealDocumentThatIsNotLockedIsSound) {
   int checked = 0;
   for (const std::string& path : test::CorpusFiles()) {
