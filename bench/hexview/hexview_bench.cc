@@ -27,8 +27,7 @@
 
 #include "surgery/hex_cursor_view.h"
 #include "surgery/start_selection.h"
-#include "ui/fake_terminal.h"
-#include "ui/toolkit.h"
+#include "ui/testing/fake_terminal.h"
 
 namespace {
 
@@ -43,7 +42,9 @@ const std::string kCtrlPgDn = "\x1b[6;5~";
 class ViewOnFile {
  public:
   explicit ViewOnFile(const std::string& name) : terminal_(80, 25) {
-    view_ = HexCursorView::Create(2, 2, 79, 22, tova::ui::kProgramColours, true, tova::surgery::kHexViewBufferSize);
+    terminal_.ShowEveryFrame(true);
+    view_ = HexCursorView::Create(terminal_.session(), 2, 2, 79, 22, tova::ui::kProgramColours, true,
+                                  tova::surgery::kHexViewBufferSize);
     if (view_ == nullptr || view_->Open(name) != 0) {
       std::fprintf(stderr, "cannot show %s\n", name.c_str());
       std::exit(2);
@@ -56,7 +57,7 @@ class ViewOnFile {
   // Types keys and runs the view on them; it must still be running.
   void Press(const std::string& keys) {
     terminal_.Type(keys);
-    if (terminal_.Run(*view_) || view_->Error() != 0) {
+    if (terminal_.Run([this] { tova::ui::RunBrowser(*view_); }) || view_->Error() != 0) {
       std::fprintf(stderr, "the view ended\n");
       std::exit(2);
     }

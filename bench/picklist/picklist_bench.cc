@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/fake_terminal.h"
 #include "ui/pick_file.h"
+#include "ui/testing/fake_terminal.h"
 
 namespace {
 
@@ -19,10 +19,10 @@ void BM_OpenLargeFolder(benchmark::State& state) {
     return;
   }
   tova::ui::FakeTerminal terminal(80, 25);
+  terminal.ShowEveryFrame(true);
   for (auto _ : state) {
     terminal.Type("\x1b");
-    std::string name;
-    tova::ui::PickFile(std::string(folder) + "/*.*", name);
+    std::string name = tova::ui::PickFile(terminal.session(), std::string(folder) + "/*.*");
     benchmark::DoNotOptimize(name);
   }
 }

@@ -5,27 +5,28 @@
 // accepted start to the file, and every window gives back what lay beneath
 // it.
 //
-// Input: width, height, two bytes of file length, the file, then the keys.
+// Input: width, height, two bytes of file length, the file, then the keys,
+// of which the first kKeyBytes count: a longer run of keys only goes round
+// states it has seen, and slows the search for new ones.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "repair/stream_buffers.h"
 #include "surgery/hex_cursor_view.h"
 #include "surgery/start_selection.h"
-#include "ui/fake_terminal.h"
-#include "ui/toolkit.h"
+#include "ui/testing/fake_terminal.h"
 #include "util/fatal.h"
 #include "util/file.h"
-#include "util/run_settings.h"
-#include "util/text.h"
 
 namespace {
 
@@ -41,62 +42,58 @@ void CheckView(const HexCursorView& view) {
   Check(view.TopOffset() >= 0 && view.TopOffset() % 16 == 0 && view.TopOffset() <= view.LastOffset());
 }
 
-// The view alone, on a screen with no terminal behind it: it ends on Esc
-// and runs again until the keys run out.
-void RunView(int width, int height, const std::vector<uint8_t>& file, const std::string& keys) {
-  tova::ui::InitToolkitForTest(width, height, keys);
-  {
-    auto view = HexCursorView::Create(2, 2, width - 1, height - 3, tova::ui::kProgramColours, true, 4096);
-    if (view != nullptr && view->Open(tova::ui::MemorySource(file)) == 0) {
-      view->Show();
-      for (int run = 0; run < 1000 && view->StartCommands(); ++run) {
-        try {
-          tova::ui::RunWidget(*view);
-        } catch (const tova::ui::InputEnded&) {
-          CheckView(*view);
-          break;
-        }
-        CheckView(*view);
-      }
-    }
-  }
-  tova::ui::ResetToolkit();
+// The first keys are typed one at a time, so the screen is drawn before
+// each; the rest come at once, as a paste does, and are taken without a
+// frame between them: the checks of the state after each run and at the
+// end hold all the same, and an input of many keys runs in a moment.
+constexpr size_t kTypedKeyBytes = 8;
+constexpr size_t kKeyBytes = 512;
+
+void Enter(tova::ui::FakeTerminal& terminal, std::string_view keys) {
+  terminal.Type(keys.substr(0, kTypedKeyBytes));
+  if (keys.size() > kTypedKeyBytes) terminal.Paste(keys.substr(kTypedKeyBytes));
 }
 
-// The whole selection on a file in memory that has a name, as the
-// selection opens its input again by name; through the fake terminal, whose
-// cells must be those of before once the selection has ended.
-void RunSelection(int width, int height, const std::vector<uint8_t>& file, const std::string& keys) {
+// The view alone: it ends on Esc and runs again until the keys run out.
+void RunView(int width, int height, std::span<const uint8_t> file, const std::string& keys) {
+  tova::ui::FakeTerminal terminal(width, height);
+  Enter(terminal, keys);
+  auto view = HexCursorView::Create(terminal.session(), 2, 2, width - 1, height - 3, tova::ui::kProgramColours, true,
+                                    4096);
+  if (view == nullptr || view->Open(tova::ui::MemorySource({file.begin(), file.end()})) != 0) return;
+  view->Show();
+  for (int run = 0; run < 1000 && view->StartCommands(); ++run) {
+    const bool ended = !terminal.Run([&] { tova::ui::RunBrowser(*view); });
+    CheckView(*view);
+    if (ended) break;
+  }
+}
+
+// The whole selection on a file in memory that has a name, opened as the
+// program opens its input; through the fake terminal, whose cells must be
+// those of before once the selection has ended.
+void RunSelection(int width, int height, std::span<const uint8_t> file, const std::string& keys) {
   static const int fd = ::memfd_create("tova-hexview-fuzz", 0);
   static const std::string path = "/proc/self/fd/" + std::to_string(fd);
   Check(fd >= 0 && ::ftruncate(fd, 0) == 0);
   Check(::pwrite(fd, file.data(), file.size(), 0) == static_cast<ssize_t>(file.size()));
   tova::ui::FakeTerminal terminal(width, height);
-  tova::ui::ConsoleWrite("console line\nWorking.");
+  terminal.session().ConsoleWrite("console line\nWorking.");
   const std::string before = terminal.Screen();
-  tova::RunSettings settings;
-  settings.input_name = path;
-  settings.drastic_mode = true;
   tova::PosixFile input;
   Check(input.OpenForReading(path));
-  auto buffers = std::make_unique<tova::repair::StreamBuffers>();
-  terminal.Type(keys);
-  bool chosen = false;
+  Enter(terminal, keys);
   try {
-    tova::surgery::ChooseDocStart(settings, *buffers, input);
-    chosen = true;
+    const tova::surgery::DocStart start = tova::surgery::ChooseDocStart(terminal.session(), input, 4096);
+    Check(input.IsOpen());
+    const int32_t size = static_cast<int32_t>(file.size());
+    if (!start.picked_in_view) {
+      Check(start.doc_start >= 0 && start.doc_start < size);
+    } else {
+      Check(static_cast<uint32_t>(start.doc_start) <= static_cast<uint32_t>(size));
+    }
   } catch (const tova::FatalErrorExit&) {
   } catch (const tova::ui::InputEnded&) {
-  }
-  if (chosen) {
-    Check(input.IsOpen());
-    Check(settings.input_size == static_cast<int32_t>(file.size()));
-    if (settings.start_hex_text.empty()) {
-      Check(settings.doc_start >= 0 && settings.doc_start < settings.input_size);
-    } else {
-      Check(settings.doc_start == tova::HexTextToValue(settings.start_hex_text));
-      Check(static_cast<uint32_t>(settings.doc_start) <= static_cast<uint32_t>(settings.input_size));
-    }
   }
   Check(terminal.Screen() == before);
 }
@@ -107,10 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int width = 1 + data[0] % 160;  // most too narrow for the view
   const int height = 1 + data[1] % 60;
+  // Each input runs one of the two, which halves its time.
+  const bool whole_selection = (data[1] / 60) % 2 == 1;
   const size_t length = std::min<size_t>(static_cast<size_t>(data[2] | data[3] << 8), size - 4);
-  std::vector<uint8_t> file(data + 4, data + 4 + length);
-  const std::string keys(reinterpret_cast<const char*>(data + 4 + length), size - 4 - length);
-  if (!file.empty()) RunView(width < 77 ? 77 + width % 60 : width, height, file, keys);
+  const std::span<const uint8_t> file(data + 4, length);
+  const std::string keys(reinterpret_cast<const char*>(data + 4 + length), std::min(size - 4 - length, kKeyBytes));
+  if (!whole_selection) {
+    if (!file.empty()) RunView(width < 77 ? 77 + width % 60 : width, height, file, keys);
+    return 0;
+  }
   // The program draws its questions only on screens of 80 x 21 or more
   // (below that it runs in line mode). Narrower screens, down to the 9
   // columns where the message window is cut but still there, try the view

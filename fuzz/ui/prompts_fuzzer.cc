@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "ui/toolkit.h"
+#include "ui/prompt.h"
+#include "ui/testing/fake_terminal.h"
+#include "ui/utf8.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -30,33 +34,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const int width = 40 + data[0] % 60;  // small screens cut the window
   const int height = 10 + data[1] % 20;
-  InitToolkitForTest(width, height, std::string(reinterpret_cast<const char*>(data + 2), size - 2));
-  Window* window = MakeWindow(10, 10, 65, 20, kProgramColours, true, true);
-  ShowWindow(window);
-  PromptEditor* editor = MakePromptEditor(kProgramColours);
-  SetPromptOption(editor, kRelativePlacement, true);
+  FakeTerminal terminal(width, height);
+  terminal.Type(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
+  Session& session = terminal.session();
+  const std::optional<Window> window = Window::Open(session, {10, 10, 65, 20}, kProgramColours, true, true);
+  PromptEditor editor(session, kProgramColours);
+  editor.Set(kRelativePlacement);
   try {
     for (int round = 0; round < 64; ++round) {
-      std::string text = "*.*";
-      ReadText(editor, "Input File Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, text);
-      Check(text.size() <= 80);
-      std::string hex = "00000125";
-      ReadText(editor, "Hex Value (Enter to accept): ", 3, 5, 8, 8, Picture::kHexDigitsAndBlank, hex);
+      const std::string text =
+          editor.ReadText("Input File Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, "*.*").value;
+      Check(DecodeKeepingBytes(text).size() <= 80 && EncodeKeepingBytes(DecodeKeepingBytes(text)) == text);
+      const std::string hex =
+          editor.ReadText("Hex Value (Enter to accept): ", 3, 5, 8, 8, Picture::kHexDigitsAndBlank, "00000125").value;
       Check(hex.size() <= 8 && OnlyHexOrBlank(hex));
-      long number = 0;
-      ReadNumber(editor, "Is it 5.0, or 5.1? Enter 0 or 1 (0 if not sure)", 5, 5, 1, 0, 1, number);
+      const long number = editor.ReadNumber("Is it 5.0, or 5.1? Enter 0 or 1 (0 if not sure)", 5, 5, 1, 0, 1, 0).value;
       Check(number == 0 || number == 1);
-      char mode = 'O';
-      ReadChoice(editor, "(O)rdinary Way or (D)rasticSurgery? ", 5, 2, "DO", mode);
+      const char mode = editor.ReadChoice("(O)rdinary Way or (D)rasticSurgery? ", 5, 2, "DO", 'O');
       Check(mode == 'O' || mode == 'D');
-      AskYesNo(editor, "Search backward for codes to save?", 5, 5, true);
-      ConsoleWrite(text + "\n");
+      editor.AskYesNo("Search backward for codes to save?", 5, 5, true);
+      session.ConsoleWrite(text + "\n");
     }
   } catch (const InputEnded&) {
     // Every script ends here sooner or later.
   }
-  DisposePromptEditor(editor);
-  DisposeWindow(window);
-  ResetToolkit();
   return 0;
 }

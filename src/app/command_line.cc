@@ -1,7 +1,5 @@
 #include "app/command_line.h"
 
-#include "surgery/start_selection.h"
-#include "ui/toolkit.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/text.h"
@@ -50,53 +48,59 @@ const std::vector<std::string>& UsageLines() {
   return lines;
 }
 
-void PrintUsage() {
-  for (const std::string& line : UsageLines()) ui::ConsoleWrite(line + "\n");
+void PrintUsage(ui::Session& session) {
+  for (const std::string& line : UsageLines()) session.ConsoleWrite(line + "\n");
   throw ProgramEnd{0};
 }
 
-void ParseCommandLine(const std::vector<std::string>& arguments, ProgramState& state) {
-  RunSettings& s = state.settings;
-  s.input_name = arguments.at(0);
-  s.output_name = arguments.at(1);
-  if (SameFile(s.input_name, s.output_name)) FatalError("Input and output files must be different");
-
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  line.input_name = arguments.at(0);
+  line.output_name = arguments.at(1);
   for (size_t i = 2; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument.empty() || !IsOptionPrefix(argument[0]) || IsAbsolutePath(argument)) {
-      FatalError("Error in command line parameter: " + argument);
-    }
-    std::string value = argument.size() > 2 ? argument.substr(2) : "";
-    switch (OptionLetter(argument)) {
-      case 'D':
-        s.drastic_mode = true;
-        s.start_hex_text = value;
-        break;
-      case 'G':
-        s.use_prefix_file = true;
-        s.prefix_file_name = value;
-        if (SameFile(s.input_name, value) || SameFile(s.output_name, value)) s.use_prefix_file = false;
-        break;
-      case 'M':
-        ui::ForceMonochrome();
-        break;
-      default:
-        FatalError("Error in command line parameter: " + argument);
+    const char letter =
+        argument.empty() || !IsOptionPrefix(argument[0]) || IsAbsolutePath(argument) ? '\0' : OptionLetter(argument);
+    const std::string value = argument.size() > 2 ? argument.substr(2) : "";
+    if (letter == 'D') {
+      line.drastic = true;
+      line.start_hex_text = value;
+    } else if (letter == 'G') {
+      line.donor_given = true;
+      line.donor_name = value;
+    } else if (letter == 'M') {
+      line.monochrome = true;
+    } else {
+      line.bad_argument = argument;
+      line.has_bad_argument = true;
+      break;
     }
   }
+  return line;
+}
 
-  if (!state.input.OpenForReading(s.input_name)) {
-    FatalError("Problem opening input file", RefusedName("cannot open", s.input_name, state.input.FailureReason()));
+RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, PosixFile& input) {
+  RunRequest request;
+  request.input_name = line.input_name;
+  request.output_name = line.output_name;
+  request.drastic = line.drastic;
+  if (SameFile(request.input_name, request.output_name)) FatalError("Input and output files must be different");
+  if (line.monochrome) session.ForceMonochrome();
+  if (line.has_bad_argument) FatalError("Error in command line parameter: " + line.bad_argument);
+  request.use_donor = line.donor_given && !SameFile(request.input_name, line.donor_name) &&
+                      !SameFile(request.output_name, line.donor_name);
+  request.donor_name = line.donor_name;
+
+  if (!input.OpenForReading(request.input_name)) {
+    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, input.FailureReason()));
   }
-  if (s.use_prefix_file && !s.drastic_mode) {
-    FatalError("-g option valid only for Drastic Surgery, but -d not used");
+  if (request.use_donor && !request.drastic) FatalError("-g option valid only for Drastic Surgery, but -d not used");
+  std::string hex = line.start_hex_text;
+  if (!hex.empty()) {
+    if (!IsHexText(hex)) FatalError("Invalid hex string: " + hex);
+    request.doc_start = HexTextToValue(hex);
   }
-  if (!s.start_hex_text.empty()) {
-    if (!IsHexText(s.start_hex_text)) FatalError("Invalid hex string: " + s.start_hex_text);
-  } else if (s.drastic_mode) {
-    surgery::ChooseDocStart(s, *state.buffers, state.input);
-  }
-  if (!s.start_hex_text.empty()) s.doc_start = HexTextToValue(s.start_hex_text);
+  return request;
 }
 
 }  // namespace tova::app

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program_state.h"
+#include "app/run_request.h"
+#include "ui/session.h"
+#include "util/file.h"
 
 namespace tova::app {
 
@@ -21,12 +23,33 @@ bool IsMonochromeRequest(std::string_view argument);
 // The 16 lines of the usage text.
 const std::vector<std::string>& UsageLines();
 // Prints the usage text on the console and ends the program with 0.
-[[noreturn]] void PrintUsage();
+[[noreturn]] void PrintUsage(ui::Session& session);
 
-// Reads `tova Infile Outfile [-d[hex]] [-gfilespec] [-m]` (arguments
-// without the program name) into the settings, checks it, opens the input
-// and, for Drastic Surgery, settles DocStart. Errors end through
-// FatalError, checked in the order the options are documented.
-void ParseCommandLine(const std::vector<std::string>& arguments, ProgramState& state);
+// `tova Infile Outfile [-d[hex]] [-gfilespec] [-m]` as written, read
+// without looking at any file. Options are read in turn up to the first
+// argument that is none; a later option replaces an earlier one of its
+// letter.
+struct CommandLine {
+  std::string input_name;
+  std::string output_name;
+  bool drastic = false;
+  std::string start_hex_text;  // the value of the last -d, as given
+  bool donor_given = false;
+  std::string donor_name;      // the value of the last -g
+  bool monochrome = false;     // a -m came before any bad argument
+  std::string bad_argument;    // the first argument that is no option
+  bool has_bad_argument = false;
+};
+// arguments: without the program name, at least two.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Checks what the command line names and settles the run, in the order its
+// messages come, each through FatalError: "Input and output files must be
+// different", "Error in command line parameter: ...", "Problem opening
+// input file" (the input is opened here, into input), "-g option valid only
+// for Drastic Surgery, but -d not used", "Invalid hex string: ...". A -g
+// that names the input or the output is dropped without a message. The
+// monochrome request takes effect once the names are found to differ.
+RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, PosixFile& input);
 
 }  // namespace tova::app

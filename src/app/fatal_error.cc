@@ -1,8 +1,7 @@
 #include "app/fatal_error.h"
 
-#include "app/message_window.h"
 #include "app/signal_cleanup.h"
-#include "ui/toolkit.h"
+#include "ui/message_window.h"
 
 namespace tova::app {
 
@@ -11,19 +10,18 @@ void EndOutputOfFailedRun(ProgramState& state) {
   state.output.Abandon();
 }
 
-void ShowFatalError(ProgramState& state, const std::string& message) {
-  if (ui::LineMode()) {
+void ShowFatalError(ui::Session& session, ProgramState& state, const std::string& message) {
+  if (session.LineMode()) {
     EndOutputOfFailedRun(state);
-    ui::WritePopupLine("FATAL ERROR: " + message);
+    session.WritePopupLine("FATAL ERROR: " + message);
     return;
   }
-  ui::Window* window = OpenMessageWindow();
-  uint8_t attribute = ui::ChooseAttribute(0x1E, 0x07);
-  ui::WriteInWindow(window, 3, 5, "FATAL ERROR", attribute);
-  ui::WriteInWindow(window, 5, 5, message, attribute);
+  ui::MessageWindow window(session);
+  const ui::ColourPair colours = window.Pair(ui::Role::kWindowText);
+  window.Write(3, 5, "FATAL ERROR", colours);
+  window.Write(5, 5, message, colours);
   EndOutputOfFailedRun(state);
-  ui::Pause(1500);
-  ui::DisposeWindow(window);
+  session.Pause(1500);
 }
 
 }  // namespace tova::app

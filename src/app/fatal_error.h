@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/program_state.h"
+#include "ui/session.h"
 
 namespace tova::app {
 
@@ -10,7 +11,7 @@ namespace tova::app {
 // ERROR" and the message in the message window for 1.5 seconds (one line
 // "FATAL ERROR: message" on stderr in line mode), and the end of the
 // output of a failed run.
-void ShowFatalError(ProgramState& state, const std::string& message);
+void ShowFatalError(ui::Session& session, ProgramState& state, const std::string& message);
 
 // A failed run's output: what was written takes the output's name; with
 // nothing written, an existing file stays as it was and no new one remains.

@@ -1,11 +1,12 @@
 #include "app/file_dialog.h"
 
+#include <optional>
+
 #include "app/command_line.h"
-#include "app/message_window.h"
 #include "app/output_name.h"
-#include "surgery/start_selection.h"
+#include "ui/message_window.h"
 #include "ui/pick_file.h"
-#include "ui/toolkit.h"
+#include "ui/prompt.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/text.h"
@@ -24,109 +25,98 @@ constexpr int kNameWidth = 37;
 class Dialog {
  public:
   // Names keep the letter case typed: a Linux name has its own.
-  Dialog() : window_(OpenMessageWindow()), editor_(ui::MakePromptEditor(ui::kProgramColours)) {
-    ui::SetPromptOption(editor_, ui::kShowDefaultAnswer, true);
-    ui::SetPromptOption(editor_, ui::kRelativePlacement, true);
-  }
-  ~Dialog() { Close(); }
-  Dialog(const Dialog&) = delete;
-  Dialog& operator=(const Dialog&) = delete;
-
-  void Close() {
-    ui::DisposePromptEditor(std::exchange(editor_, nullptr));
-    ui::DisposeWindow(std::exchange(window_, nullptr));
+  explicit Dialog(ui::Session& session) : session_(session), window_(std::in_place, session) {
+    editor_ = window_->Editor();
+    editor_->Set(ui::kShowDefaultAnswer);
   }
 
-  void ReadName(const char* prompt, std::string& name) {
-    ui::ReadText(editor_, prompt, kRow, kColumn, kNameLength, kNameWidth, ui::Picture::kAnyCharacter, name);
+  std::string ReadName(const char* prompt, const std::string& name) const {
+    return editor_->ReadText(prompt, kRow, kColumn, kNameLength, kNameWidth, ui::Picture::kAnyCharacter, name).value;
   }
-  bool Ask(const char* question) { return ui::AskYesNo(editor_, question, kRow, kColumn, true); }
+  bool Ask(const char* question) const { return editor_->AskYesNo(question, kRow, kColumn, true); }
   // N to a give-up question: the window goes, the program ends with 0.
   void AskOrGiveUp(const char* question) {
     if (Ask(question)) return;
     Close();
     throw ProgramEnd{0};
   }
-  char ReadMode() {
-    char mode = 'O';
-    ui::ReadChoice(editor_, "(O)rdinary Way or (D)rasticSurgery? ", kRow, kColumn, "DO", mode);
-    return mode;
+  char ReadMode() const { return editor_->ReadChoice("(O)rdinary Way or (D)rasticSurgery? ", kRow, kColumn, "DO", 'O'); }
+  void Clear() { window_->Clear(); }
+  // A name with a wildcard becomes the file chosen from its folder's list,
+  // or empty; the prompt asks again with it.
+  std::string ChooseFromList(const std::string& mask) { return ui::PickFile(session_, mask); }
+  void Close() {
+    editor_.reset();
+    window_.reset();
   }
 
  private:
-  ui::Window* window_;
-  ui::PromptEditor* editor_;
+  ui::Session& session_;
+  std::optional<ui::MessageWindow> window_;
+  std::optional<ui::PromptEditor> editor_;
 };
 
-// A name with a wildcard becomes the file chosen from its folder's list,
-// or empty; the prompt asks again with it.
-void ChooseFromList(std::string& name) {
-  const std::string mask = name;
-  ui::PickFile(mask, name);
-}
-
-void AskInputName(Dialog& dialog, std::string& name) {
-  name = "*.*";
+std::string AskInputName(Dialog& dialog) {
+  std::string name = "*.*";
   while (true) {
-    dialog.ReadName("Input File Name: ", name);
-    ui::ClearActiveArea();
+    name = dialog.ReadName("Input File Name: ", name);
+    dialog.Clear();
     while (HasWildcard(name)) {
-      ChooseFromList(name);
-      dialog.ReadName("Input File Name: ", name);
+      name = dialog.ChooseFromList(name);
+      name = dialog.ReadName("Input File Name: ", name);
     }
     if (name.empty()) {
       dialog.AskOrGiveUp("No file name. Y to try again, N to quit ");
     } else if (FileExists(name)) {
-      return;
+      return name;
     } else {
       dialog.AskOrGiveUp("File not found. Try again?");
     }
   }
 }
 
-void AskOutputName(Dialog& dialog, const std::string& input_name, std::string& name) {
-  name = DefaultOutputName(input_name);
+std::string AskOutputName(Dialog& dialog, const std::string& input_name) {
+  std::string name = DefaultOutputName(input_name);
   while (true) {
-    dialog.ReadName("Output File Name: ", name);
+    name = dialog.ReadName("Output File Name: ", name);
     if (name.empty()) continue;
-    if (!SameFile(input_name, name)) return;
+    if (!SameFile(input_name, name)) return name;
     dialog.AskOrGiveUp("Files must be different. Try Again?");
   }
 }
 
-void AskPrefixFile(Dialog& dialog, RunSettings& s) {
-  s.prefix_file_name = "*.*";
-  ui::ClearActiveArea();
+void AskPrefixFile(Dialog& dialog, RunRequest& request) {
+  request.donor_name = "*.*";
+  dialog.Clear();
   if (!dialog.Ask("Use prefix from another file? ")) return;
-  dialog.ReadName("Other File Name: ", s.prefix_file_name);
+  request.donor_name = dialog.ReadName("Other File Name: ", request.donor_name);
   // One list at most: a wildcard typed at the second prompt stays.
-  if (HasWildcard(s.prefix_file_name)) {
-    ChooseFromList(s.prefix_file_name);
-    dialog.ReadName("Other File Name: ", s.prefix_file_name);
+  if (HasWildcard(request.donor_name)) {
+    request.donor_name = dialog.ChooseFromList(request.donor_name);
+    request.donor_name = dialog.ReadName("Other File Name: ", request.donor_name);
   }
-  s.use_prefix_file = !s.prefix_file_name.empty() && !SameFile(s.prefix_file_name, s.input_name) &&
-                      !SameFile(s.prefix_file_name, s.output_name);
+  request.use_donor = !request.donor_name.empty() && !SameFile(request.donor_name, request.input_name) &&
+                      !SameFile(request.donor_name, request.output_name);
 }
 
 }  // namespace
 
-void FileAndModeDialog(ProgramState& state) {
-  RunSettings& s = state.settings;
+RunRequest FileAndModeDialog(ui::Session& session, PosixFile& input) {
+  RunRequest request;
   {
-    Dialog dialog;
-    AskInputName(dialog, s.input_name);
-    AskOutputName(dialog, s.input_name, s.output_name);
-    ui::ClearActiveArea();
+    Dialog dialog(session);
+    request.input_name = AskInputName(dialog);
+    request.output_name = AskOutputName(dialog, request.input_name);
+    dialog.Clear();
     if (dialog.ReadMode() == 'D') {
-      s.drastic_mode = true;
-      s.use_prefix_file = false;
-      AskPrefixFile(dialog, s);
+      request.drastic = true;
+      AskPrefixFile(dialog, request);
     }
   }
-  if (!state.input.OpenForReading(s.input_name)) {
-    FatalError("Problem opening input file", RefusedName("cannot open", s.input_name, state.input.FailureReason()));
+  if (!input.OpenForReading(request.input_name)) {
+    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, input.FailureReason()));
   }
-  if (s.drastic_mode) surgery::ChooseDocStart(s, *state.buffers, state.input);
+  return request;
 }
 
 }  // namespace tova::app

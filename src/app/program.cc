@@ -15,12 +15,15 @@
 #include "app/exit_codes.h"
 #include "app/fatal_error.h"
 #include "app/file_dialog.h"
-#include "app/message_window.h"
+#include "app/prefix_questions.h"
 #include "app/program_state.h"
+#include "app/run_request.h"
 #include "app/signal_cleanup.h"
 #include "repair/ordinary_way.h"
 #include "surgery/drastic_surgery.h"
-#include "ui/toolkit.h"
+#include "surgery/start_selection.h"
+#include "ui/session.h"
+#include "ui/standard_terminal.h"
 #include "ui/utf8.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
@@ -41,20 +44,30 @@ bool NamesStandardOutput(const std::string& name) {
   return out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
 
-void GatherRunSettings(const std::vector<std::string>& arguments, ProgramState& state) {
+// The request of the command line or the dialog; for Drastic Surgery
+// without a start, the start chosen then, with the input open.
+RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session& session, ProgramState& state) {
+  RunRequest request;
   if (arguments.size() >= 2) {
-    ParseCommandLine(arguments, state);
-    return;
+    request = CheckCommandLine(ParseCommandLine(arguments), session, state.input);
+  } else {
+    if (arguments.size() == 1) {
+      if (!IsMonochromeRequest(arguments[0])) PrintUsage(session);
+      session.ForceMonochrome();
+    }
+    request = FileAndModeDialog(session, state.input);
   }
-  if (arguments.size() == 1) {
-    if (!IsMonochromeRequest(arguments[0])) PrintUsage();
-    ui::ForceMonochrome();
+  if (request.drastic && !request.doc_start) {
+    const surgery::DocStart start = surgery::ChooseDocStart(session, state.input);
+    request.doc_start = start.doc_start;
+    request.search_backward = start.search_backward;
+    request.picked_in_view = start.picked_in_view;
   }
-  FileAndModeDialog(state);
+  return request;
 }
 
-void CreateOutputFile(ProgramState& state) {
-  const std::string& name = state.settings.output_name;
+void CreateOutputFile(const RunRequest& request, ProgramState& state) {
+  const std::string& name = request.output_name;
   if (!state.output.Create(name)) {
     FatalError("Unable to create output file", RefusedName("cannot create", name, state.output.FailureReason()));
   }
@@ -74,11 +87,12 @@ void FinishOutputFile(ProgramState& state) {
 // the precise one (which a virtual machine may have to ask its host for).
 class ProgressDots {
  public:
+  explicit ProgressDots(ui::Session& session) : session_(session) {}
   void Dot() {
-    ui::ConsoleWrite(".");
+    session_.ConsoleWrite(".");
     const int64_t now = NowMilliseconds();
     if (now - last_shown_ >= 40) {
-      ui::ConsoleFlush();
+      session_.ConsoleFlush();
       last_shown_ = now;
     }
   }
@@ -95,6 +109,7 @@ class ProgressDots {
         .count();
   }
 
+  ui::Session& session_;
   int64_t last_shown_ = INT64_MIN / 2;  // the first dot is shown at once
 };
 
@@ -104,46 +119,44 @@ void EndOnFailure(const Status& status) {
   if (!status.ok()) FatalError(status.failure().message, status.failure().detail);
 }
 
-void RunOrdinaryWay(ProgramState& state) {
-  CreateOutputFile(state);
-  MessageWindowQuestions questions;
+void RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramState& state) {
+  CreateOutputFile(request, state);
+  MessageWindowQuestions questions(session);
   repair::StreamBuffers& buffers = *state.buffers;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(state.input, state.output, buffers, questions);
   EndOnFailure(text.status());
-  ui::ConsoleWrite("Working.");
-  ui::ConsoleFlush();
-  ProgressDots dots;
+  session.ConsoleWrite("Working.");
+  session.ConsoleFlush();
+  ProgressDots dots(session);
   buffers.on_refill = [&dots] { dots.Dot(); };
   const Status repaired = repair::RepairText(buffers, state.scan, *text);
   buffers.on_refill = nullptr;
   EndOnFailure(repaired);
   FinishOutputFile(state);
-  ui::ConsoleWrite("\n");
+  session.ConsoleWrite("\n");
 }
 
-void RunDrasticSurgery(ProgramState& state) {
-  CreateOutputFile(state);
-  const RunSettings& s = state.settings;
-  surgery::SurgeryRequest request;
-  request.doc_start = s.doc_start;
-  request.search_backward = s.search_backward;
-  request.use_donor = s.use_prefix_file;
-  request.donor_name = s.prefix_file_name;
-  EndOnFailure(surgery::RunDrasticSurgery(request, *state.buffers, state.input, state.output).status());
+void RunDrasticSurgery(const RunRequest& request, ProgramState& state) {
+  CreateOutputFile(request, state);
+  surgery::SurgeryRequest surgery;
+  surgery.doc_start = request.doc_start.value_or(0);
+  surgery.search_backward = request.search_backward;
+  surgery.use_donor = request.use_donor;
+  surgery.donor_name = request.donor_name;
+  EndOnFailure(surgery::RunDrasticSurgery(surgery, *state.buffers, state.input, state.output).status());
   FinishOutputFile(state);
 }
 
-void Run(const std::vector<std::string>& arguments, ProgramState& state) {
-  ui::ClearActiveArea();
-  for (const std::string& line : BannerLines(kTitle, "Linux terminal edition")) ui::ConsoleWrite(line + "\n");
-  state.settings.start_hex_text.clear();
-  GatherRunSettings(arguments, state);
-  if (state.settings.drastic_mode) {
-    RunDrasticSurgery(state);
+void Run(const std::vector<std::string>& arguments, ui::Session& session, ProgramState& state) {
+  session.ClearActiveArea();
+  for (const std::string& line : BannerLines(kTitle, "Linux terminal edition")) session.ConsoleWrite(line + "\n");
+  const RunRequest request = GatherRequest(arguments, session, state);
+  if (request.drastic) {
+    RunDrasticSurgery(request, state);
   } else {
-    RunOrdinaryWay(state);
+    RunOrdinaryWay(request, session, state);
   }
-  ui::ConsoleWrite("DONE\n");
+  session.ConsoleWrite("DONE\n");
 }
 
 }  // namespace
@@ -160,13 +173,16 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // A file size limit (ulimit -f) makes a write fail with EFBIG, reported
   // the same way, instead of killing the run with a temporary file left.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The terminal is restored on every way out: its session ends below, and
+  // a signal or std::terminate restore it from their handlers.
+  ui::StandardSession standard;
+  ui::Session& session = standard.session();
   try {
-    ui::InitToolkit();
-    if (ui::LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {
-      ui::SetConsoleToStderr(true);
+    if (session.LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {
+      session.SetConsoleToStderr(true);
     }
-    SetFatalErrorHandler([&state](const std::string& message) { ShowFatalError(state, message); });
-    Run(arguments, state);
+    SetFatalErrorHandler([&session, &state](const std::string& message) { ShowFatalError(session, state, message); });
+    Run(arguments, session, state);
   } catch (const FatalErrorExit& fatal) {
     fatal_message = fatal.message();
     fatal_detail = fatal.detail();
@@ -188,13 +204,13 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // what was written and leaves an existing file as it was otherwise.
   EndOutputOfFailedRun(state);
   try {
-    ui::ShutdownToolkit();
+    session.Close();
   } catch (const std::exception&) {
     // The terminal is gone; nothing is left to restore.
   }
   // The pop-up has gone with the screen: the message stays on stderr, whole.
   std::vector<std::string> report;
-  if (!fatal_message.empty() && !ui::LineMode()) report.push_back("tova: FATAL ERROR: " + fatal_message);
+  if (!fatal_message.empty() && !session.LineMode()) report.push_back("tova: FATAL ERROR: " + fatal_message);
   if (!fatal_detail.empty()) report.push_back("tova: " + fatal_detail);
   if (!failure_report.empty()) report.push_back(failure_report);
   if (const std::string kept = KeptBesideLine(state.output); !kept.empty()) report.push_back(kept);

@@ -6,15 +6,13 @@
 #include "repair/stream_buffers.h"
 #include "util/file.h"
 #include "util/output_file.h"
-#include "util/run_settings.h"
 
 namespace tova::app {
 
 // Everything one run of the program holds, in one place. A run makes one
-// pass: settings, one repair, end. Tests make a fresh state per case.
+// pass: the request, one repair, end. Tests make a fresh state per case.
 struct ProgramState {
-  RunSettings settings;
-  PosixFile input;
+  PosixFile input;  // opened once, by the command line or the dialog
   // Written under a temporary name until the run ends; a failed run keeps
   // what it wrote and never costs an existing file before its first byte.
   OutputFile output;

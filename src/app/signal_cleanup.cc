@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "ui/toolkit.h"
+#include "ui/terminal_io.h"
 
 namespace tova::app {
 
@@ -42,7 +42,7 @@ std::string KeptBesideLine(const OutputFile& output) {
 void WatchOutputForSignals(OutputFile& output) {
   if (!output.IsOpen()) return;
   watched.store(&output.pending());
-  ui::SetSignalCleanup(&EndOutputOnSignal);
+  ui::terminal::SetSignalCleanup(&EndOutputOnSignal);
 }
 
 void StopWatchingOutput() { watched.store(nullptr); }

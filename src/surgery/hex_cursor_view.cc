@@ -3,27 +3,18 @@
 #include <algorithm>
 #include <new>
 
-#include "ui/toolkit.h"
 #include "util/text.h"
 
 namespace tova::surgery {
 
-namespace {
-
-// The cursor's byte stands out in the hex columns too.
-constexpr int kCursorBytePair = 15;
-
-}  // namespace
-
-std::unique_ptr<HexCursorView> HexCursorView::Create(int left, int top, int right, int bottom,
-                                                     const ui::ColourSet& colours, bool framed,
+std::unique_ptr<HexCursorView> HexCursorView::Create(ui::Session& session, int left, int top, int right,
+                                                     int bottom, const ui::ColourSet& colours, bool framed,
                                                      size_t buffer_size) {
-  ui::Window* w = MakeBrowserWindow(left, top, right, bottom, colours, framed);
-  if (w == nullptr) return nullptr;
+  std::optional<ui::Window> w = MakeBrowserWindow(session, left, top, right, bottom, colours, framed);
+  if (!w) return nullptr;
   try {
-    return std::unique_ptr<HexCursorView>(new HexCursorView(w, buffer_size));
+    return std::unique_ptr<HexCursorView>(new HexCursorView(std::move(*w), buffer_size));
   } catch (const std::bad_alloc&) {
-    ui::DisposeWindow(w);
     return nullptr;
   }
 }
@@ -44,7 +35,7 @@ bool HexCursorView::StartCommands() {
 
 void HexCursorView::ProcessHexCommands() {
   if (!StartCommands()) return;
-  ui::RunWidget(*this);
+  ui::RunBrowser(*this);
 }
 
 int32_t HexCursorView::CursorOffset() const {
@@ -53,11 +44,7 @@ int32_t HexCursorView::CursorOffset() const {
   return static_cast<int32_t>(offset);
 }
 
-void HexCursorView::Beep() {
-  ui::StartTone(440);
-  ui::Pause(200);
-  ui::StopTone();
-}
+void HexCursorView::Beep() { session().Tone(200); }
 
 void HexCursorView::MoveLeft() {
   if (cursor_column_ > kFirstCharColumn) {
@@ -112,12 +99,7 @@ ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
     case ui::BrowserCommand::kLineEnd: cursor_column_ = kLastCharColumn; break;
     default: Perform(command); break;
   }
-  LoadVisible();
-  if (Error() != 0) {
-    SetLastCommand(ui::BrowserCommand::kError);
-    return ui::KeyResult::kDone;
-  }
-  return ui::KeyResult::kGoOn;
+  return AfterCommand(command);
 }
 
 int64_t HexCursorView::SearchOrigin() const {
@@ -127,7 +109,8 @@ int64_t HexCursorView::SearchOrigin() const {
 void HexCursorView::DrawOverlay(ui::Canvas& canvas) {
   const int k = cursor_column_ - kFirstCharColumn;
   const int64_t offset = int64_t{TopOffset()} + int64_t{cursor_row_ - 1} * kLineBytes + k;
-  if (offset < FileSize()) canvas.Paint(10 + 3 * k, cursor_row_, 2, Pair(kCursorBytePair));
+  // The cursor's byte stands out in the hex columns too.
+  if (offset < FileSize()) canvas.Paint(10 + 3 * k, cursor_row_, 2, Pair(ui::Role::kHighlight));
   canvas.PlaceCursor(cursor_column_, cursor_row_);
 }
 

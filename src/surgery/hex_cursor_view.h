@@ -36,14 +36,15 @@ class HexCursorView : public ui::FileBrowser {
   static constexpr int kLastCharColumn = 75;
 
   // As FileBrowser::Create.
-  static std::unique_ptr<HexCursorView> Create(int left, int top, int right, int bottom,
+  static std::unique_ptr<HexCursorView> Create(ui::Session& session, int left, int top, int right, int bottom,
                                                const ui::ColourSet& colours, bool framed,
                                                size_t buffer_size = kDefaultBufferSize);
 
   // The command loop: clears a pending error and draws the view (returning
   // at once, with kError as the last command, if the view then holds an
   // error); puts the cursor on column 60 of row 1; then takes commands until
-  // Esc or an error. May run again on the same view: the display keeps its
+  // Esc or an error, the questions of find and go to line asked between
+  // (ui::RunBrowser). May run again on the same view: the display keeps its
   // place.
   void ProcessHexCommands();
   // The first two steps of ProcessHexCommands alone; false on an error.
@@ -57,10 +58,10 @@ class HexCursorView : public ui::FileBrowser {
   int32_t CursorOffset() const;
 
   ui::KeyResult HandleKey(ui::Key key) override;
+  std::vector<std::string> HelpLines() const override;
 
  protected:
   using FileBrowser::FileBrowser;
-  std::vector<std::string> HelpLines() const override;
   // A new search starts at the byte under the cursor.
   int64_t SearchOrigin() const override;
   void DrawOverlay(ui::Canvas& canvas) override;

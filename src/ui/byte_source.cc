@@ -15,9 +15,10 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  // Only the bytes the format can address are shown.
-  explicit FileSource(std::unique_ptr<PosixFile> file)
-      : file_(std::move(file)), size_(std::min(file_->Size(), kReadableBytes)) {}
+  // Only the bytes the format can address are shown. owned may be empty:
+  // the file then belongs to the caller.
+  FileSource(PosixFile& file, std::unique_ptr<PosixFile> owned)
+      : owned_(std::move(owned)), file_(&file), size_(std::min(file_->Size(), kReadableBytes)) {}
   int64_t Size() const override { return size_; }
   ssize_t ReadAt(int64_t offset, uint8_t* into, size_t count) override {
     if (offset < 0) return -1;
@@ -36,7 +37,8 @@ class FileSource : public ByteSource {
   }
 
  private:
-  std::unique_ptr<PosixFile> file_;
+  std::unique_ptr<PosixFile> owned_;
+  PosixFile* file_;
   int64_t size_;
 };
 
@@ -65,7 +67,17 @@ std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string&
     return nullptr;
   }
   try {
-    return std::make_unique<FileSource>(std::move(file));
+    PosixFile& opened = *file;
+    return std::make_unique<FileSource>(opened, std::move(file));
+  } catch (const IoFailure& failure) {
+    reason = std::strerror(failure.error_number());  // its size cannot be had
+    return nullptr;
+  }
+}
+
+std::unique_ptr<ByteSource> OpenedFileSource(PosixFile& file, std::string& reason) {
+  try {
+    return std::make_unique<FileSource>(file, nullptr);
   } catch (const IoFailure& failure) {
     reason = std::strerror(failure.error_number());  // its size cannot be had
     return nullptr;

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace tova {
+class PosixFile;
+}
+
 namespace tova::ui {
 
 class ByteSource {
@@ -27,6 +31,10 @@ class ByteSource {
 // nullptr when it cannot be opened or is no regular file, with the reason
 // in reason. The size is taken once, at opening.
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string& reason);
+// A file the caller has open already and keeps open while the source
+// lives; read by position, so its own position stays where it is. nullptr
+// with the reason when its size cannot be had.
+std::unique_ptr<ByteSource> OpenedFileSource(PosixFile& file, std::string& reason);
 // Bytes held in memory, for tests and fuzzing.
 std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
 

@@ -1,7 +1,5 @@
 #include "ui/colours.h"
 
-#include "ui/toolkit_state.h"
-
 namespace tova::ui {
 
 const ColourSet kProgramColours = {{
@@ -12,19 +10,5 @@ const ColourSet kProgramColours = {{
     {0x3F, 0x70}, {0x1F, 0x0F}, {0x1F, 0x0F}, {0x1B, 0x70}, {0x1E, 0x09}, {0x5F, 0x70},
     {0x4F, 0x70},
 }};
-
-bool MonochromeChosen() {
-  const ToolkitState& s = Toolkit();
-  return s.forced_monochrome || s.no_color || s.few_colours;
-}
-
-uint8_t ChooseAttribute(uint8_t colour, uint8_t mono) { return MonochromeChosen() ? mono : colour; }
-
-uint8_t PairAttribute(const ColourSet& set, int pair) {
-  if (pair < 1 || pair > static_cast<int>(set.size())) return 0x07;
-  return ChooseAttribute(set[pair - 1].colour, set[pair - 1].mono);
-}
-
-void ForceMonochrome() { Toolkit().forced_monochrome = true; }
 
 }  // namespace tova::ui

@@ -7,24 +7,34 @@ namespace tova::ui {
 
 // A DOS text attribute for a colour display and one for a monochrome one.
 // Colour: bits 0-3 foreground (bit 3 bright), bits 4-6 background, bit 7
-// bright background. Monochrome: 07 normal, 0F bold, 70 reverse, 01 underline.
+// bright background. Monochrome: 07 normal, 0F bold, 70 reverse, 01
+// underline. The screen keeps both; the terminal writer shows one of them.
 struct ColourPair {
-  uint8_t colour;
-  uint8_t mono;
+  uint8_t colour = 0x07;
+  uint8_t mono = 0x07;
+  bool operator==(const ColourPair&) const = default;
 };
 using ColourSet = std::array<ColourPair, 31>;
 
-// The program's colours. Pairs: 1 window text, 3 frame, 6 hex view hint,
-// 8 prompt, 11 input field.
+// The program's colours.
 extern const ColourSet kProgramColours;
 
-// The colour value, or the mono value once ForceMonochrome was called,
-// NO_COLOR is set (non-empty) in the environment at InitToolkit, or the
-// terminal shows fewer than 8 colours.
-uint8_t ChooseAttribute(uint8_t colour, uint8_t mono);
-// Pair 1 to 31 of set, through ChooseAttribute; 07 for a pair out of range.
-uint8_t PairAttribute(const ColourSet& set, int pair);
-void ForceMonochrome();
-bool MonochromeChosen();
+// What each pair of a colour set colours: its number in the set, from 1.
+// Every place that draws names its role here; no pair number stands
+// anywhere else.
+enum class Role : int {
+  kWindowText = 1,  // a window's interior, and the text written in it
+  kFrame = 3,       // a window's frame and what stands on it
+  kHexHint = 6,     // the hint below the hex view
+  kPrompt = 8,      // a question
+  kField = 11,      // the field that takes its answer
+  kHighlight = 15,  // the chosen line of a list, the byte under the view's cursor
+  kMatch = 17,      // the bytes a search found
+};
+
+constexpr ColourPair PairOf(const ColourSet& set, Role role) { return set[static_cast<int>(role) - 1]; }
+
+// The console's plain text: white on black in both.
+inline constexpr ColourPair kConsoleColours{0x07, 0x07};
 
 }  // namespace tova::ui

@@ -1,22 +1,15 @@
 #include "ui/file_browser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <new>
 
-#include "ui/help_window.h"
-#include "ui/prompt.h"
-#include "ui/toolkit_state.h"
 #include "util/text.h"
 
 namespace tova::ui {
 
 namespace {
 
-constexpr int kTextPair = 1;
-constexpr int kFramePair = 3;
-constexpr int kMatchPair = 17;
 constexpr int64_t kAlignment = 4096;
 
 char32_t HexDigitCell(int value) { return static_cast<char32_t>(kHexDigits[static_cast<size_t>(value & 0xF)]); }
@@ -34,37 +27,33 @@ const std::vector<std::string>& BrowserHelp() {
 
 // ---- making and opening ----
 
-Window* FileBrowser::MakeBrowserWindow(int left, int top, int right, int bottom, const ColourSet& colours,
-                                       bool framed) {
-  if (LineMode()) return nullptr;
-  Window* w = MakeWindow(left, top, right, bottom, colours, framed, true);
-  if (w == nullptr) return nullptr;
-  const Area visible = Toolkit().screen.Clip(w->interior);
-  if (visible.Width() < kLineColumns || visible.Height() < 1) {
-    DisposeWindow(w);
-    return nullptr;
-  }
+std::optional<Window> FileBrowser::MakeBrowserWindow(Session& session, int left, int top, int right, int bottom,
+                                                     const ColourSet& colours, bool framed) {
+  if (session.LineMode()) return std::nullopt;
+  std::optional<Window> w = Window::Make(session, {left, top, right, bottom}, colours, framed, true);
+  if (!w) return std::nullopt;
+  const Area visible = session.screen().Clip(w->Interior());
+  if (visible.Width() < kLineColumns || visible.Height() < 1) return std::nullopt;
   return w;
 }
 
-std::unique_ptr<FileBrowser> FileBrowser::Create(int left, int top, int right, int bottom,
+std::unique_ptr<FileBrowser> FileBrowser::Create(Session& session, int left, int top, int right, int bottom,
                                                  const ColourSet& colours, bool framed, size_t buffer_size) {
-  Window* w = MakeBrowserWindow(left, top, right, bottom, colours, framed);
-  if (w == nullptr) return nullptr;
+  std::optional<Window> w = MakeBrowserWindow(session, left, top, right, bottom, colours, framed);
+  if (!w) return nullptr;
   try {
-    return std::unique_ptr<FileBrowser>(new FileBrowser(w, buffer_size));
+    return std::unique_ptr<FileBrowser>(new FileBrowser(std::move(*w), buffer_size));
   } catch (const std::bad_alloc&) {
-    DisposeWindow(w);
     return nullptr;
   }
 }
 
-FileBrowser::FileBrowser(Window* window, size_t buffer_size) : window_(window) {
+FileBrowser::FileBrowser(Window window, size_t buffer_size) : Widget(window.session()), window_(std::move(window)) {
   const auto screenful = static_cast<size_t>(Rows()) * kLineBytes;
   buffer_.resize(std::max({buffer_size, screenful, size_t{kAlignment}}));
 }
 
-FileBrowser::~FileBrowser() { DisposeWindow(window_); }
+FileBrowser::~FileBrowser() = default;
 
 int FileBrowser::Open(const std::string& name) {
   std::string reason;
@@ -102,20 +91,20 @@ int FileBrowser::Open(std::unique_ptr<ByteSource> source) {
 }
 
 void FileBrowser::Show() {
-  ShowWindow(window_);
-  if (window_->framed) {
-    const Area& o = window_->outer;
-    frame_top_ = Toolkit().screen.Save({o.left, o.top, o.right, o.top});
-    frame_bottom_ = Toolkit().screen.Save({o.left, o.bottom, o.right, o.bottom});
+  window_.Show();
+  if (window_.Framed()) {
+    const Area& o = window_.Outer();
+    frame_top_ = session().screen().Save({o.left, o.top, o.right, o.top});
+    frame_bottom_ = session().screen().Save({o.left, o.bottom, o.right, o.bottom});
   }
   Draw();
 }
 
-void FileBrowser::Erase() { HideWindow(window_); }
+void FileBrowser::Erase() { window_.Hide(); }
 
 // ---- values ----
 
-int FileBrowser::Rows() const { return std::max(1, Toolkit().screen.Clip(window_->interior).Height()); }
+int FileBrowser::Rows() const { return std::max(1, session().screen().Clip(window_.Interior()).Height()); }
 
 int32_t FileBrowser::BottomOffset() const {
   const int64_t line = int64_t{top_} + int64_t{Rows() - 1} * kLineBytes;
@@ -126,10 +115,6 @@ std::optional<int32_t> FileBrowser::Marker(int n) const {
   if (n < 0 || n >= kMarkers) return std::nullopt;
   return markers_[static_cast<size_t>(n)];
 }
-
-const ColourSet& FileBrowser::colours() const { return window_->colours; }
-
-uint8_t FileBrowser::Pair(int pair) const { return PairAttribute(colours(), pair); }
 
 // ---- reading ----
 
@@ -202,105 +187,7 @@ void FileBrowser::GoToMarker(int n) {
   MoveTop(*marker);
 }
 
-void FileBrowser::Warn() { Beep(); }
-
-// ---- questions ----
-
-bool FileBrowser::Ask(std::string_view prompt, bool trim, int max_length, std::string& answer) {
-  if (prompt_hook_) return prompt_hook_(prompt, trim, max_length, answer);
-  return AskInOwnWindow(prompt, trim, max_length, answer);
-}
-
-bool FileBrowser::AskInOwnWindow(std::string_view prompt, bool trim, int max_length, std::string& answer) {
-  const Area& inside = window_->interior;
-  const int left = inside.left + 4;
-  const int top = inside.top + std::max(0, inside.Height() / 2 - 1);
-  Window* w = MakeWindow(left, top, left + 59, top, colours(), true, true);
-  ShowWindow(w);
-  PromptEditor* e = MakePromptEditor(colours());
-  SetPromptOption(e, kRelativePlacement, true);
-  SetPromptOption(e, kTrimBlanks, trim);
-  try {
-    ReadText(e, prompt, 1, 2, max_length, 40, Picture::kAnyCharacter, answer);
-  } catch (...) {
-    DisposePromptEditor(e);
-    DisposeWindow(w);
-    throw;
-  }
-  const bool answered = !LastPromptCommand();
-  DisposePromptEditor(e);
-  DisposeWindow(w);
-  return answered;
-}
-
-void FileBrowser::Find() {
-  std::string text = search_text_;
-  if (!Ask("Search for: ", false, 30, text)) return;
-  std::string options = search_options_;
-  if (!Ask("Options: ", false, 5, options)) return;
-  search_text_ = text;
-  search_options_ = options;
-  matcher_.reset();
-  match_.reset();
-  SearchOptions parsed;
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  if (!ParseSearchOptions(options, parsed) || (parsed.hex && !ParseHexBytes(text, bytes)) || bytes.empty()) {
-    Warn();
-    return;
-  }
-  matcher_.emplace(std::move(bytes), parsed.ignore_case);
-  search_backward_ = parsed.backward;
-  int64_t from = SearchOrigin();
-  if (parsed.whole_file) from = parsed.backward ? int64_t{size_} : 0;
-  RunSearch(parsed.backward ? from - 1 : from);
-}
-
-void FileBrowser::FindNext() {
-  if (!matcher_) {
-    Find();
-    return;
-  }
-  if (!match_) {
-    RunSearch(search_backward_ ? SearchOrigin() - 1 : SearchOrigin());
-    return;
-  }
-  RunSearch(search_backward_ ? int64_t{*match_} - 1 : int64_t{*match_} + 1);
-}
-
-void FileBrowser::RunSearch(int64_t from) {
-  if (source_ == nullptr || !matcher_) return;
-  int64_t found = 0;
-  // The search reads through the same buffer; the screen reads again after.
-  buffer_length_ = 0;
-  const SearchOutcome outcome =
-      SearchSource(*source_, size_, buffer_, *matcher_, search_backward_, from, found);
-  if (outcome == SearchOutcome::kReadFailed) {
-    error_ = kBrowserReadFailed;
-    return;
-  }
-  if (outcome == SearchOutcome::kNotFound) {
-    match_.reset();
-    Warn();
-    return;
-  }
-  match_ = static_cast<int32_t>(found);
-  match_length_ = static_cast<int32_t>(matcher_->size());
-  MoveTop(found);
-}
-
-void FileBrowser::GoToLine() {
-  std::string text = std::to_string(top_ / kLineBytes + 1);
-  if (!Ask("Line number: ", true, 6, text)) return;
-  const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-  });
-  const long line = digits ? std::stol(text) : 0;  // six digits at most
-  if (line < 1) {
-    Warn();
-    return;
-  }
-  MoveTop(std::min<int64_t>((int64_t{line} - 1) * kLineBytes, LastLine()));
-}
+void FileBrowser::Warn() { session().Bell(); }
 
 std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape) {
   std::vector<std::string> lines = {
@@ -333,8 +220,6 @@ std::vector<std::string> FileBrowser::HelpLines() const {
   return lines;
 }
 
-void FileBrowser::Help() { ShowHelp("Help", HelpLines()); }
-
 // ---- commands ----
 
 BrowserCommand FileBrowser::ReadCommand(Key key) {
@@ -359,6 +244,16 @@ bool FileBrowser::Perform(BrowserCommand command) {
   }
 }
 
+KeyResult FileBrowser::AfterCommand(BrowserCommand command) {
+  LoadVisible();
+  if (error_ != 0) {
+    last_command_ = BrowserCommand::kError;
+    return KeyResult::kDone;
+  }
+  if (command == BrowserCommand::kEscape || question_ || help_wanted_) return KeyResult::kDone;
+  return KeyResult::kGoOn;
+}
+
 KeyResult FileBrowser::HandleKey(Key key) {
   const BrowserCommand command = ReadCommand(key);
   if (command == BrowserCommand::kEscape) return KeyResult::kDone;
@@ -369,63 +264,64 @@ KeyResult FileBrowser::HandleKey(Key key) {
   } else {
     Perform(command);
   }
-  LoadVisible();
-  if (error_ != 0) {
-    last_command_ = BrowserCommand::kError;
-    return KeyResult::kDone;
-  }
-  return KeyResult::kGoOn;
+  return AfterCommand(command);
 }
 
 // ---- drawing ----
 
 void FileBrowser::DrawLine(Canvas& canvas, int row, int64_t line) {
-  const uint8_t text = Pair(kTextPair);
-  canvas.Repeat(1, row, canvas.Width(), U' ', text);
-  if (line >= size_) return;
-  char32_t offset[6];
-  for (int i = 0; i < 6; ++i) offset[i] = HexDigitCell(static_cast<int>(line >> (4 * (5 - i))));
-  for (int n = 0; n < kMarkers; ++n) {
-    if (markers_[static_cast<size_t>(n)] == line) {
-      offset[0] = static_cast<char32_t>(U'0' + n);
-      break;
+  // The row is made whole, then drawn in one go.
+  const ColourPair text = Pair(Role::kWindowText);
+  std::vector<Cell>& cells = row_cells_;
+  cells.resize(static_cast<size_t>(std::max(canvas.Width(), kLineColumns)));
+  std::fill(cells.begin(), cells.end(), Cell{U' ', text});
+  if (line < size_) {
+    for (int i = 0; i < 6; ++i) cells[static_cast<size_t>(i)].ch = HexDigitCell(static_cast<int>(line >> (4 * (5 - i))));
+    for (int n = 0; n < kMarkers; ++n) {
+      if (markers_[static_cast<size_t>(n)] == line) {
+        cells[0].ch = static_cast<char32_t>(U'0' + n);
+        break;
+      }
+    }
+    const int64_t end = std::min<int64_t>(line + kLineBytes, size_);
+    if (Buffered(line, end)) {
+      const ColourPair match = Pair(Role::kMatch);
+      const uint8_t* bytes = &buffer_[static_cast<size_t>(line - buffer_start_)];
+      Cell* hex = &cells[9];
+      Cell* characters = &cells[kFirstCharColumn - 1];
+      for (int64_t at = line; at < end; ++at, ++bytes, hex += 3, ++characters) {
+        const uint8_t b = *bytes;
+        const uint8_t shown_bits = high_bit_cleared_ ? b & 0x7F : b;
+        const bool lit = match_ && at >= *match_ && at < int64_t{*match_} + match_length_;
+        const ColourPair colours = lit ? match : text;
+        hex[0] = Cell{HexDigitCell(b >> 4), colours};
+        hex[1] = Cell{HexDigitCell(b), colours};
+        *characters = Cell{shown_bits >= 0x20 && shown_bits <= 0x7E ? char32_t{shown_bits} : U'.', colours};
+      }
     }
   }
-  canvas.Cells(1, row, std::u32string_view(offset, 6), text);
-  const int64_t end = std::min<int64_t>(line + kLineBytes, size_);
-  if (!Buffered(line, end)) return;
-  for (int64_t at = line; at < end; ++at) {
-    const int k = static_cast<int>(at - line);
-    const uint8_t b = Byte(at);
-    const char32_t pair[2] = {HexDigitCell(b >> 4), HexDigitCell(b)};
-    const uint8_t shown_bits = high_bit_cleared_ ? b & 0x7F : b;
-    const char32_t character = shown_bits >= 0x20 && shown_bits <= 0x7E ? char32_t{shown_bits} : U'.';
-    const bool lit = match_ && at >= *match_ && at < int64_t{*match_} + match_length_;
-    const uint8_t attribute = lit ? Pair(kMatchPair) : text;
-    canvas.Cells(10 + 3 * k, row, std::u32string_view(pair, 2), attribute);
-    canvas.Cells(kFirstCharColumn + k, row, std::u32string_view(&character, 1), attribute);
-  }
+  canvas.Put(1, row, std::span<const Cell>(cells.data(), static_cast<size_t>(canvas.Width())));
 }
 
 void FileBrowser::DrawFrameLabels() {
-  if (!window_->framed || frame_top_.empty()) return;
-  const Area& o = window_->outer;
-  ScreenModel& screen = Toolkit().screen;
+  if (!window_.Framed() || frame_top_.empty()) return;
+  const Area& o = window_.Outer();
+  ScreenModel& screen = session().screen();
   screen.Restore({o.left, o.top, o.right, o.top}, frame_top_);
   screen.Restore({o.left, o.bottom, o.right, o.bottom}, frame_bottom_);
-  const uint8_t attribute = Pair(kFramePair);
-  Canvas edge = Canvas::Around(window_);
-  if (const char prefix = keys_.PendingPrefix()) edge.Text(3, 1, std::string(" ^") + prefix + " ", attribute);
+  const ColourPair colours = Pair(Role::kFrame);
+  Canvas edge = window_.Around();
+  if (const char prefix = keys_.PendingPrefix()) edge.Text(3, 1, std::string(" ^") + prefix + " ", colours);
   const std::string status = StatusText();
   if (!status.empty()) {
     const std::string shown = " " + status + " ";
-    edge.Text(o.Width() - static_cast<int>(shown.size()) - 1, o.Height(), shown, attribute);
+    edge.Text(o.Width() - static_cast<int>(shown.size()) - 1, o.Height(), shown, colours);
   }
 }
 
 void FileBrowser::Draw() {
-  if (!window_->shown) return;
-  Canvas canvas = Canvas::Inside(window_);
+  if (!window_.Shown()) return;
+  Canvas canvas = window_.Inside();
   for (int row = 1; row <= Rows(); ++row) DrawLine(canvas, row, int64_t{top_} + int64_t{row - 1} * kLineBytes);
   DrawFrameLabels();
   DrawOverlay(canvas);

@@ -21,6 +21,9 @@
 // The browser is a widget: its own command loop (HandleKey) scrolls with
 // Up and Down and takes every command of the key table (browser_keys.h);
 // Esc ends it. A view with a cursor derives from it and replaces the loop.
+// A command that needs an answer (find, go to a line) or shows the help
+// ends a run of the widget with the question pending; RunBrowser asks it
+// and runs the browser again, so the run loop never nests.
 //
 // Warnings (a search text not found, a bad line number, an unset marker,
 // an option that is no option) ring the error bell and the browser goes
@@ -35,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/browser_keys.h"
@@ -42,7 +46,9 @@
 #include "ui/byte_source.h"
 #include "ui/colours.h"
 #include "ui/screen_model.h"
+#include "ui/session.h"
 #include "ui/widget.h"
+#include "ui/window.h"
 
 namespace tova::ui {
 
@@ -65,13 +71,14 @@ class FileBrowser : public Widget {
   static constexpr int kMarkers = 10;
   static constexpr size_t kDefaultBufferSize = size_t{1} << 20;
 
-  // A browser whose interior spans the given absolute cells. buffer_size is
-  // the bounded buffer's size (raised to one screenful when smaller).
-  // nullptr when it cannot be made: in line mode, when the window misses
-  // the screen or its visible interior is narrower than a line, or when
-  // memory is short.
-  static std::unique_ptr<FileBrowser> Create(int left, int top, int right, int bottom, const ColourSet& colours,
-                                             bool framed, size_t buffer_size = kDefaultBufferSize);
+  // A browser on session whose interior spans the given absolute cells.
+  // buffer_size is the bounded buffer's size (raised to one screenful when
+  // smaller). nullptr when it cannot be made: in line mode, when the window
+  // misses the screen or its visible interior is narrower than a line, or
+  // when memory is short.
+  static std::unique_ptr<FileBrowser> Create(Session& session, int left, int top, int right, int bottom,
+                                             const ColourSet& colours, bool framed,
+                                             size_t buffer_size = kDefaultBufferSize);
   ~FileBrowser() override;  // erases the browser, closes its file
   FileBrowser(const FileBrowser&) = delete;
   FileBrowser& operator=(const FileBrowser&) = delete;
@@ -80,6 +87,26 @@ class FileBrowser : public Widget {
   // Questions go through hook; without one the browser asks in a window
   // of its own.
   void SetPromptHook(BrowserPromptHook hook) { prompt_hook_ = std::move(hook); }
+
+  // A question a command waits for, the browser's run ended meanwhile.
+  struct Question {
+    std::string prompt;
+    bool trim;       // the answer loses its leading and trailing blanks
+    int max_length;
+    std::string preset;
+  };
+  const std::optional<Question>& PendingQuestion() const { return question_; }
+  // The answer to the pending question; nothing when Esc ended it. The
+  // command goes on (the next question, or the move).
+  void Answer(std::optional<std::string> answer);
+  // The question asked through the hook, or in the browser's own window.
+  std::optional<std::string> Ask(const Question& question);
+  // F1 ended the run: the help is to be shown. Taken once.
+  bool TakeHelpRequest() { return std::exchange(help_wanted_, false); }
+  // Esc or an error ended the run.
+  bool Finished() const {
+    return last_command_ == BrowserCommand::kEscape || last_command_ == BrowserCommand::kError;
+  }
 
   // Opens a file (or, for tests, any source) at its first line; 0 when it
   // is open, else kBrowserCannotOpen or kBrowserEmptyFile, also kept in
@@ -126,25 +153,27 @@ class FileBrowser : public Widget {
   void ToggleMarker(int n);
   void GoToMarker(int n);
   // Asks "Search for: " (30 characters, blanks kept) and "Options: " (5;
-  // see byte_search.h), each preset with its last answer, and brings the
-  // line of the first match to row 1.
+  // see byte_search.h), each preset with its last answer; once answered,
+  // the line of the first match comes to row 1.
   void Find();
   // The same search again, on from the last match.
   void FindNext();
-  // Asks "Line number: " (6 digits): the line holding offset (n - 1) * 16,
-  // or the file's last line, comes to row 1.
+  // Asks "Line number: " (6 digits): once answered, the line holding offset
+  // (n - 1) * 16, or the file's last line, comes to row 1.
   void GoToLine();
-  void Help();
+  void Help() { help_wanted_ = true; }
+  // What the help window lists.
+  virtual std::vector<std::string> HelpLines() const;
 
   void Draw() override;
   KeyResult HandleKey(Key key) override;
   KeyMode Keys() const override { return KeyMode::kControlKeys; }
 
  protected:
-  FileBrowser(Window* window, size_t buffer_size);
-  // The window of a browser, made but not shown; nullptr as for Create.
-  static Window* MakeBrowserWindow(int left, int top, int right, int bottom, const ColourSet& colours,
-                                   bool framed);
+  FileBrowser(Window window, size_t buffer_size);
+  // The window of a browser, made but not shown; nothing as for Create.
+  static std::optional<Window> MakeBrowserWindow(Session& session, int left, int top, int right, int bottom,
+                                                 const ColourSet& colours, bool framed);
 
   // The command that key completes through the key table; a complete one
   // becomes the last command.
@@ -153,18 +182,19 @@ class FileBrowser : public Widget {
   // Carries out the browser's own part of a command: paging, top and end,
   // markers, find, line, help. False for any other command.
   bool Perform(BrowserCommand command);
+  // After a command: reads what the screen shows; a failed read makes the
+  // error command the last one. kDone when the run ends (Esc, an error, a
+  // question or the help waits).
+  KeyResult AfterCommand(BrowserCommand command);
   // Reads the lines on the screen into the buffer unless they are there; a
   // failure leaves kBrowserReadFailed in Error().
   void LoadVisible();
   // The error bell of a warning.
   void Warn();
 
-  Window* window() const { return window_; }
-  const ColourSet& colours() const;
-  uint8_t Pair(int pair) const;
+  const Window& window() const { return window_; }
+  ColourPair Pair(Role role) const { return window_.Pair(role); }
 
-  // What the help window lists.
-  virtual std::vector<std::string> HelpLines() const;
   // The help on every command but the moves by a line or a byte, with what
   // Esc does.
   static std::vector<std::string> CommandHelp(std::string_view escape);
@@ -180,18 +210,16 @@ class FileBrowser : public Widget {
   void MoveTop(int64_t offset);
   int32_t LastLine() const { return (size_ - 1) / kLineBytes * kLineBytes; }
   int32_t PageBytes() const;
-  bool Ask(std::string_view prompt, bool trim, int max_length, std::string& answer);
-  bool AskInOwnWindow(std::string_view prompt, bool trim, int max_length, std::string& answer);
+  std::optional<std::string> AskInOwnWindow(const Question& question);
+  void Search();
   void RunSearch(int64_t from);
   void DrawLine(Canvas& canvas, int row, int64_t line);
   void DrawFrameLabels();
-  // The byte at offset, which must lie in the buffer.
-  uint8_t Byte(int64_t offset) const { return buffer_[static_cast<size_t>(offset - buffer_start_)]; }
   bool Buffered(int64_t from, int64_t to) const {
     return from >= buffer_start_ && to <= buffer_start_ + buffer_length_;
   }
 
-  Window* window_;
+  Window window_;
   std::unique_ptr<ByteSource> source_;
   std::string open_failure_;
   std::vector<uint8_t> buffer_;
@@ -206,6 +234,12 @@ class FileBrowser : public Widget {
   int key_marker_ = 0;
   BrowserCommand last_command_ = BrowserCommand::kNone;
   std::array<std::optional<int32_t>, kMarkers> markers_{};
+  // What waits for an answer, or for the help.
+  enum class Asking { kNothing, kSearchText, kSearchOptions, kLineNumber };
+  Asking asking_ = Asking::kNothing;
+  std::optional<Question> question_;
+  std::string typed_search_text_;  // the first answer of a find
+  bool help_wanted_ = false;
   // The last search and what it found.
   std::string search_text_;
   std::string search_options_;
@@ -213,9 +247,16 @@ class FileBrowser : public Widget {
   bool search_backward_ = false;
   std::optional<int32_t> match_;
   int32_t match_length_ = 0;
+  std::vector<Cell> row_cells_;  // DrawLine's row, kept for the next
   // The frame's edges as ShowWindow drew them, under the labels.
   std::vector<Cell> frame_top_;
   std::vector<Cell> frame_bottom_;
 };
+
+// Runs browser until Esc or an error ends it: each question a command asks
+// is asked (through the hook) and answered, the help shown, and the
+// browser run again, its keys as they were. Throws InputEnded as
+// RunWidget does; a question still waits then.
+void RunBrowser(FileBrowser& browser);
 
 }  // namespace tova::ui

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/session.h"
+
 namespace tova::ui {
 
-void ShowHelp(std::string_view title, const std::vector<std::string>& lines);
+void ShowHelp(Session& session, std::string_view title, const std::vector<std::string>& lines);
 
 }  // namespace tova::ui

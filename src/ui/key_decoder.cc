@@ -1,6 +1,7 @@
 // Key bytes to keys: escape sequences, a lone Esc by its timeout, script
 // line ends.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,7 +100,17 @@ std::string KeyName(Key key) {
   return "byte " + std::to_string(code);
 }
 
-void KeyDecoder::Feed(std::string_view bytes) { pending_.append(bytes); }
+void KeyDecoder::Feed(std::string_view bytes) {
+  // The bytes taken are dropped now and then, not at each key: a paste of
+  // many keys is taken in linear time.
+  if (head_ > 0 && head_ * 2 >= bytes_.size()) {
+    bytes_.erase(0, head_);
+    head_ = 0;
+  }
+  bytes_.append(bytes);
+}
+
+void KeyDecoder::Drop(size_t count) { head_ = std::min(head_ + count, bytes_.size()); }
 
 void KeyDecoder::EndOfInput() { ended_ = true; }
 
@@ -108,13 +119,13 @@ void KeyDecoder::SkipLineEndOfAnswer() {
 }
 
 int KeyDecoder::WaitMs(int idle_ms) const {
-  if (pending_.empty() || (pending_[0] != kEsc && !AwaitsCharacter()) || ended_) return -1;
+  if (pending().empty() || (pending()[0] != kEsc && !AwaitsCharacter()) || ended_) return -1;
   return idle_ms >= kEscapeTimeoutMs ? 0 : kEscapeTimeoutMs - idle_ms;
 }
 
 std::optional<Key> KeyDecoder::TakeByte() {
-  const auto byte = static_cast<uint8_t>(pending_[0]);
-  pending_.erase(0, 1);
+  const auto byte = static_cast<uint8_t>(pending()[0]);
+  Drop(1);
   if (line_feed_is_enter_ && byte == '\n') return Key::kEnter;
   if (line_feed_is_enter_ && byte == '\r') {
     skip_ = Skip::kLineFeed;  // CR LF is one line end
@@ -124,81 +135,81 @@ std::optional<Key> KeyDecoder::TakeByte() {
 }
 
 bool KeyDecoder::AwaitsCharacter() const {
-  const size_t length = Utf8SequenceLength(static_cast<uint8_t>(pending_[0]));
-  if (length == 0 || pending_.size() >= length) return false;
+  const size_t length = Utf8SequenceLength(static_cast<uint8_t>(pending()[0]));
+  if (length == 0 || pending().size() >= length) return false;
   // Only continuation bytes so far: the rest may still come.
-  for (size_t i = 1; i < pending_.size(); ++i)
-    if ((static_cast<uint8_t>(pending_[i]) & 0xC0) != 0x80) return false;
+  for (size_t i = 1; i < pending().size(); ++i)
+    if ((static_cast<uint8_t>(pending()[i]) & 0xC0) != 0x80) return false;
   return true;
 }
 
 std::optional<Key> KeyDecoder::TakeCharacter() {
   char32_t c = 0;
-  const int length = DecodeUtf8(pending_, 0, c);
+  const int length = DecodeUtf8(pending(), 0, c);
   if (length < 2) return std::nullopt;
-  pending_.erase(0, static_cast<size_t>(length));
+  Drop(static_cast<size_t>(length));
   return CharacterKey(c);
 }
 
-// pending_ starts with Esc and '[' or 'O'. Gives a key and removes its
+// pending() starts with Esc and '[' or 'O'. Gives a key and removes its
 // bytes; nullopt with the bytes kept while the sequence is unfinished, or
 // with the bytes removed for a sequence we do not know (Next goes on).
 std::optional<Key> KeyDecoder::DecodeSequence() {
-  const char introducer = pending_[1];
+  const char introducer = pending()[1];
   size_t i = 2;
   // The Linux console's F1 to F5: Esc [ [ A to E.
-  if (introducer == '[' && pending_.size() > 2 && pending_[2] == '[') {
-    if (pending_.size() < 4) return std::nullopt;
-    const char final = pending_[3];
-    pending_.erase(0, 4);
+  if (introducer == '[' && pending().size() > 2 && pending()[2] == '[') {
+    if (pending().size() < 4) return std::nullopt;
+    const char final = pending()[3];
+    Drop(4);
     return final == 'A' ? std::optional<Key>(Key::kF1) : std::nullopt;
   }
-  while (i < pending_.size() && IsParameterByte(pending_[i]) && i < kLongestSequence) ++i;
-  if (i == pending_.size()) return std::nullopt;
-  const char final = pending_[i];
+  while (i < pending().size() && IsParameterByte(pending()[i]) && i < kLongestSequence) ++i;
+  if (i == pending().size()) return std::nullopt;
+  const char final = pending()[i];
   if (!IsFinalByte(final)) {
     // Not a sequence after all: the Esc is a key of its own.
-    pending_.erase(0, 1);
+    Drop(1);
     return Key::kEscape;
   }
-  std::optional<Key> key = KeyOfSequence(introducer, std::string_view(pending_).substr(2, i - 2), final);
-  pending_.erase(0, i + 1);
+  std::optional<Key> key = KeyOfSequence(introducer, pending().substr(2, i - 2), final);
+  Drop(i + 1);
   return key;
 }
 
 std::optional<Key> KeyDecoder::Next(int idle_ms) {
   while (true) {
-    if (skip_ != Skip::kNothing && !pending_.empty()) {
+    if (skip_ != Skip::kNothing && !pending().empty()) {
       const Skip skip = std::exchange(skip_, Skip::kNothing);
-      if (pending_[0] == '\n' || (pending_[0] == '\r' && skip == Skip::kLineEnd)) {
-        if (pending_[0] == '\r') skip_ = Skip::kLineFeed;
-        pending_.erase(0, 1);
+      if (pending()[0] == '\n' || (pending()[0] == '\r' && skip == Skip::kLineEnd)) {
+        if (pending()[0] == '\r') skip_ = Skip::kLineFeed;
+        Drop(1);
         continue;
       }
     }
-    if (pending_.empty()) return std::nullopt;
+    if (pending().empty()) return std::nullopt;
     const bool timed_out = ended_ || idle_ms >= kEscapeTimeoutMs;
-    if (pending_[0] != kEsc) {
+    if (pending()[0] != kEsc) {
       if (AwaitsCharacter() && !timed_out) return std::nullopt;
       if (std::optional<Key> character = TakeCharacter()) return character;
       return TakeByte();
     }
-    if (pending_.size() == 1) {
+    if (pending().size() == 1) {
       if (!timed_out) return std::nullopt;
-      pending_.erase(0, 1);
+      Drop(1);
       return Key::kEscape;
     }
-    if (pending_[1] != '[' && pending_[1] != 'O') {
-      pending_.erase(0, 1);
+    if (pending()[1] != '[' && pending()[1] != 'O') {
+      Drop(1);
       return Key::kEscape;
     }
-    const size_t before = pending_.size();
+    const size_t before = pending().size();
     std::optional<Key> key = DecodeSequence();
     if (key) return key;
-    if (pending_.size() == before) {
+    if (pending().size() == before) {
       // Unfinished: wait for the rest, or give out what came as keys.
       if (!timed_out) return std::nullopt;
-      pending_.erase(0, 1);
+      Drop(1);
       return Key::kEscape;
     }
   }

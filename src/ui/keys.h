@@ -76,7 +76,8 @@ class KeyDecoder {
   // How long to wait for more bytes before Next(idle) gives out a pending
   // Esc: -1 when nothing is pending (wait as long as it takes).
   int WaitMs(int idle_ms) const;
-  bool HoldsBytes() const { return !pending_.empty(); }
+  bool HoldsBytes() const { return !pending().empty(); }
+  size_t PendingBytes() const { return pending().size(); }
   // For scripts: drop the next bytes if they are a line end, "\n" or "\r\n"
   // (a lone "\r" too), even when they have not arrived yet.
   void SkipLineEndOfAnswer();
@@ -84,10 +85,13 @@ class KeyDecoder {
  private:
   std::optional<Key> DecodeSequence();
   std::optional<Key> TakeByte();
-  // pending_ starts with a UTF-8 lead byte whose character has not come
+  // The bytes not taken yet.
+  std::string_view pending() const { return std::string_view(bytes_.data() + head_, bytes_.size() - head_); }
+  void Drop(size_t count);
+  // pending() starts with a UTF-8 lead byte whose character has not come
   // whole yet.
   bool AwaitsCharacter() const;
-  // Takes the character pending_ starts with, if it is one.
+  // Takes the character pending() starts with, if it is one.
   std::optional<Key> TakeCharacter();
 
   // What the next bytes may hold that is no key: the line end of a one-key
@@ -97,12 +101,8 @@ class KeyDecoder {
   bool line_feed_is_enter_ = false;
   bool ended_ = false;
   Skip skip_ = Skip::kNothing;
-  std::string pending_;
+  std::string bytes_;
+  size_t head_ = 0;  // bytes_ before it are taken
 };
-
-// Draws the screen, then waits for the next key, on the run loop
-// (widget.h), with the signal keys on. Throws InputEnded when keyboard
-// input ends.
-Key ReadKey();
 
 }  // namespace tova::ui

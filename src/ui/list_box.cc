@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "ui/colours.h"
-#include "ui/toolkit_state.h"
 
 namespace tova::ui {
 
@@ -15,8 +14,8 @@ constexpr int Code(Key key) { return static_cast<int>(key); }
 
 }  // namespace
 
-ListBox::ListBox(Window* window, std::vector<std::string> items, Mode mode)
-    : window_(window), items_(std::move(items)), mode_(mode) {}
+ListBox::ListBox(const Window& window, std::vector<std::string> items, Mode mode)
+    : Widget(window.session()), window_(window), items_(std::move(items)), mode_(mode) {}
 
 void ListBox::SetItems(std::vector<std::string> items) {
   items_ = std::move(items);
@@ -25,7 +24,7 @@ void ListBox::SetItems(std::vector<std::string> items) {
   chosen_.reset();
 }
 
-int ListBox::Rows() const { return std::max(1, InteriorOf(window_).Height()); }
+int ListBox::Rows() const { return std::max(1, window_.Interior().Height()); }
 
 size_t ListBox::LastTop() const {
   const auto rows = static_cast<size_t>(Rows());
@@ -87,23 +86,22 @@ KeyResult ListBox::HandleKey(Key key) {
       if (!pick) return KeyResult::kDone;
       break;
     default:
-      if (pick && IsPrintableKey(key) && !JumpToInitial(KeyChar(key))) Beep();
+      if (pick && IsPrintableKey(key) && !JumpToInitial(KeyChar(key))) session().Bell();
       break;
   }
   return KeyResult::kGoOn;
 }
 
 void ListBox::Draw() {
-  Canvas canvas = Canvas::Inside(window_);
-  const ColourSet& colours = ColoursOf(window_);
-  const uint8_t text = PairAttribute(colours, kListTextPair);
-  const uint8_t highlight = PairAttribute(colours, kListHighlightPair);
+  Canvas canvas = window_.Inside();
+  const ColourPair text = window_.Pair(Role::kWindowText);
+  const ColourPair highlight = window_.Pair(Role::kHighlight);
   for (int row = 1; row <= canvas.Height(); ++row) {
     const size_t index = top_ + static_cast<size_t>(row - 1);
     const bool lit = mode_ == Mode::kPick && index == highlighted_ && index < items_.size();
-    const uint8_t attribute = lit ? highlight : text;
-    canvas.Repeat(1, row, canvas.Width(), U' ', attribute);
-    if (index < items_.size()) canvas.Text(1, row, items_[index], attribute);
+    const ColourPair colours = lit ? highlight : text;
+    canvas.Repeat(1, row, canvas.Width(), U' ', colours);
+    if (index < items_.size()) canvas.Text(1, row, items_[index], colours);
   }
   const bool pick = mode_ == Mode::kPick && !items_.empty();
   canvas.PlaceCursor(1, pick ? static_cast<int>(highlighted_ - top_) + 1 : 1);

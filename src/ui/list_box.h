@@ -17,19 +17,18 @@
 #include <vector>
 
 #include "ui/widget.h"
+#include "ui/window.h"
 
 namespace tova::ui {
-
-// Pairs of the window's colours: the lines, and the highlighted one.
-inline constexpr int kListTextPair = 1;
-inline constexpr int kListHighlightPair = 15;
 
 class ListBox : public Widget {
  public:
   enum class Mode { kPick, kView };
 
-  // Draws into window's interior; the window must outlive the list.
-  ListBox(Window* window, std::vector<std::string> items, Mode mode);
+  // Draws into window's interior, the lines in its text colours and the
+  // highlighted one in its highlight colours; the window must outlive the
+  // list.
+  ListBox(const Window& window, std::vector<std::string> items, Mode mode);
 
   // New lines (a directory read again): the highlight goes to the first.
   void SetItems(std::vector<std::string> items);
@@ -55,7 +54,7 @@ class ListBox : public Widget {
   void ScrollTo(size_t top);
   bool JumpToInitial(char c);
 
-  Window* window_;
+  const Window& window_;
   std::vector<std::string> items_;
   Mode mode_;
   size_t top_ = 0;

@@ -2,15 +2,22 @@
 
 namespace tova::ui {
 
-Window* OpenMessageWindow() {
-  Window* w = MakeWindow(10, 10, 65, 20, kProgramColours, true, true);
-  ShowWindow(w);
-  return w;
+MessageWindow::MessageWindow(Session& session)
+    : session_(&session), window_(Window::Open(session, {10, 10, 65, 20}, kProgramColours, true, true)) {}
+
+void MessageWindow::Write(int row, int column, std::string_view text, ColourPair colours) {
+  if (window_) window_->Write(row, column, text, colours);
 }
 
-PromptEditor* MakeMessageEditor() {
-  PromptEditor* e = MakePromptEditor(kProgramColours);
-  SetPromptOption(e, kRelativePlacement, true);
+void MessageWindow::WriteKeepingColours(int row, int column, std::string_view text) {
+  if (window_) window_->WriteKeepingColours(row, column, text);
+}
+
+void MessageWindow::Clear() { session_->ClearActiveArea(); }
+
+PromptEditor MessageWindow::Editor() const {
+  PromptEditor e(*session_, kProgramColours);
+  e.Set(kRelativePlacement);
   return e;
 }
 

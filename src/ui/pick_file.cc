@@ -6,15 +6,13 @@
 #include "ui/colours.h"
 #include "ui/file_list.h"
 #include "ui/list_box.h"
-#include "ui/screen.h"
 #include "ui/utf8.h"
 #include "ui/widget.h"
+#include "ui/window.h"
 
 namespace tova::ui {
 
 namespace {
-
-constexpr int kFramePair = 3;
 
 // One blank before and after.
 std::string Padded(const std::string& text) {
@@ -30,7 +28,8 @@ std::string Padded(const std::string& text) {
 // Enter on a file chooses it, Esc chooses nothing.
 class PickList : public Widget {
  public:
-  PickList(Window* window, FolderAndMask where) : window_(window), where_(std::move(where)), list_(window, {}, ListBox::Mode::kPick) {}
+  PickList(const Window& window, FolderAndMask where)
+      : Widget(window.session()), window_(window), where_(std::move(where)), list_(window, {}, ListBox::Mode::kPick) {}
 
   // False when the folder cannot be read.
   bool Load() {
@@ -46,12 +45,12 @@ class PickList : public Widget {
 
   void Draw() override {
     // The header stands on the top of the frame, centred.
-    Canvas top = Canvas::Around(window_);
+    Canvas top = window_.Around();
     const std::string header = Padded(ListHeader(where_.folder, where_.mask));
-    const uint8_t frame_attribute = PairAttribute(ColoursOf(window_), kFramePair);
-    top.Repeat(2, 1, top.Width() - 2, U'═', frame_attribute);
+    const ColourPair frame_colours = window_.Pair(Role::kFrame);
+    top.Repeat(2, 1, top.Width() - 2, U'═', frame_colours);
     const int cells = static_cast<int>(ScreenCharacters(header).size());
-    top.Text(std::max(2, (top.Width() - cells) / 2 + 1), 1, header, frame_attribute);
+    top.Text(std::max(2, (top.Width() - cells) / 2 + 1), 1, header, frame_colours);
     list_.Draw();
   }
 
@@ -88,7 +87,7 @@ class PickList : public Widget {
   }
   static char32_t LowerCaseLetter(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-  Window* window_;
+  const Window& window_;
   FolderAndMask where_;
   ListBox list_;
   std::vector<ListedName> names_;
@@ -97,26 +96,21 @@ class PickList : public Widget {
 
 }  // namespace
 
-void PickFile(const std::string& mask, std::string& name) {
+std::string PickFile(Session& session, const std::string& mask) {
   const FolderAndMask where = SplitMask(mask);
-  if (LineMode()) {
+  if (session.LineMode()) {
     std::vector<ListedName> names;
     if (ListFolder(where.folder, where.mask, names)) {
-      for (const ListedName& n : names) WritePopupLine(n.directory ? n.name + "/" : n.name);
+      for (const ListedName& n : names) session.WritePopupLine(n.directory ? n.name + "/" : n.name);
     }
-    name.clear();
-    return;
+    return "";
   }
-  Window* window = MakeWindow(25, 5, 55, 20, kProgramColours, true, true);
-  if (window == nullptr) return;  // no room: the name stays as typed
-  ShowWindow(window);
-  PickList list(window, where);
-  name.clear();
-  if (list.Load() && !list.Empty()) {
-    RunWidget(list);
-    if (list.chosen()) name = *list.chosen();
-  }
-  DisposeWindow(window);
+  std::optional<Window> window = Window::Open(session, {25, 5, 55, 20}, kProgramColours, true, true);
+  if (!window) return mask;  // no room: the name stays as typed
+  PickList list(*window, where);
+  if (!list.Load() || list.Empty()) return "";
+  RunWidget(list);
+  return list.chosen().value_or("");
 }
 
 }  // namespace tova::ui

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ui/session.h"
+
 namespace tova::ui {
 
 // The directory pick list for a name with a wildcard (mask: "*.*",
@@ -9,10 +11,11 @@ namespace tova::ui {
 // the folder and mask on its frame, the subdirectories and then the files
 // the mask takes, each name as it stands on disk. Enter on a subdirectory
 // lists it with the same mask; Enter on a file gives its folder and its
-// own name, unchanged, in name. Esc, a list with nothing to choose, or a
-// folder that cannot be read empty name.
-// In line mode the matching names go to standard error, one a line, and
-// name is emptied as for a list ended without a choice.
-void PickFile(const std::string& mask, std::string& name);
+// own name, unchanged. Esc, a list with nothing to choose, or a folder that
+// cannot be read give an empty name. A screen with no room for the window
+// gives the mask back as it was. In line mode the matching names go to the
+// pop-up stream, one a line, and the name is empty as for a list ended
+// without a choice.
+std::string PickFile(Session& session, const std::string& mask);
 
 }  // namespace tova::ui

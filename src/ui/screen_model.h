@@ -5,15 +5,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/screen.h"
+#include "ui/colours.h"
 
 namespace tova::ui {
 
-inline constexpr uint8_t kConsoleAttribute = 0x07;
+// Absolute screen cells, columns and rows from 1, inclusive.
+struct Area {
+  int left, top, right, bottom;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
 
 struct Cell {
   char32_t ch = U' ';
-  uint8_t attribute = kConsoleAttribute;
+  ColourPair colours = kConsoleColours;
   bool operator==(const Cell&) const = default;
 };
 
@@ -34,12 +39,15 @@ class ScreenModel {
   }
   Cell& at(int column, int row) { return cells_[Index(column, row)]; }
   const Cell& at(int column, int row) const { return cells_[Index(column, row)]; }
+  // The cells of one row, from its first column.
+  Cell* RowCells(int row) { return cells_.data() + Index(1, row); }
+  const Cell* RowCells(int row) const { return cells_.data() + Index(1, row); }
   // The part of area that lies on the screen; Width() <= 0 when none.
   Area Clip(Area area) const;
 
   void Fill(Area area, Cell cell);
-  // Moves the rows of area up by one and blanks its last row in attribute.
-  void ScrollUp(Area area, uint8_t attribute);
+  // Moves the rows of area up by one and blanks its last row in colours.
+  void ScrollUp(Area area, ColourPair colours);
   std::vector<Cell> Save(Area area) const;
   void Restore(Area area, const std::vector<Cell>& cells);
 

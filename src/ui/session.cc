@@ -1,22 +1,10 @@
-// Start and end of the toolkit, the drawing of the screen, delays and the
-// bell. Keys are read by the run loop (run_loop.cc).
+// The session: the screen model and its frames, the window stack, the
+// console, pop-up lines, delays, the bell and the wait for keys.
 
-#include <errno.h>
-#include <unistd.h>
-
-#include <signal.h>
+#include "ui/session.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 
-#include "ui/fake_terminal.h"
-#include "ui/terminal_caps.h"
-#include "ui/terminal_io.h"
-#include "ui/toolkit_state.h"
 #include "ui/utf8.h"
 #include "util/fatal.h"
 
@@ -24,282 +12,288 @@ namespace tova::ui {
 
 namespace {
 
-constexpr int kDefaultWidth = 80;
-constexpr int kDefaultHeight = 25;
-constexpr int kStdin = 0;
-constexpr int kStdout = 1;
-constexpr int kStderr = 2;
+constexpr char32_t kTopLeft = U'╒';
+constexpr char32_t kTopRight = U'╕';
+constexpr char32_t kBottomLeft = U'╘';
+constexpr char32_t kBottomRight = U'╛';
+constexpr char32_t kHorizontal = U'═';
+constexpr char32_t kVertical = U'│';
 
-// Plain colours, autowrap off, cleared: the terminal shows blanks in 07.
-constexpr std::string_view kScreenStart = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
-
-std::string MoveTo(int column, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+void PutCell(ScreenModel& screen, int column, int row, char32_t c, ColourPair colours) {
+  if (screen.Contains(column, row)) screen.at(column, row) = Cell{c, colours};
 }
 
-bool EnvironmentSet(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0';
-}
-
-// A resized terminal may have moved or dropped what it showed: the next
-// refresh draws the whole screen again.
-std::atomic<bool> g_resized{false};
-extern "C" void NoteResize(int) { g_resized.store(true); }
-
-void WatchResizes(bool on) {
-  struct sigaction action {};
-  action.sa_handler = on ? NoteResize : SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
-  g_resized.store(false);
-}
-
-// Gives a real terminal back and puts every piece of state back.
-void ClearState() {
-  if (Toolkit().kind == SessionKind::kTerminal || Toolkit().kind == SessionKind::kLines) ShutdownToolkit();
-  Toolkit() = ToolkitState{};
-}
-
-// ForceMonochrome and SetSignalCleanup may come before InitToolkit.
-void StartSession(SessionKind kind, int width, int height, bool line_feed_is_enter) {
-  const bool forced = Toolkit().forced_monochrome;
-  ClearState();
-  ToolkitState& s = Toolkit();
-  s.forced_monochrome = forced;
-  s.kind = kind;
-  s.screen = ScreenModel(width, height);
-  s.decoder = KeyDecoder(line_feed_is_enter);
-}
-
-std::string TooSmallNote() {
-  return "tova: the terminal is smaller than " + std::to_string(kSmallestWidth) + "x" +
-         std::to_string(kSmallestHeight) + "; running in line mode\n";
+void DrawFrame(ScreenModel& screen, const Area& o, ColourPair colours) {
+  for (int column = o.left + 1; column < o.right; ++column) {
+    PutCell(screen, column, o.top, kHorizontal, colours);
+    PutCell(screen, column, o.bottom, kHorizontal, colours);
+  }
+  for (int row = o.top + 1; row < o.bottom; ++row) {
+    PutCell(screen, o.left, row, kVertical, colours);
+    PutCell(screen, o.right, row, kVertical, colours);
+  }
+  PutCell(screen, o.left, o.top, kTopLeft, colours);
+  PutCell(screen, o.right, o.top, kTopRight, colours);
+  PutCell(screen, o.left, o.bottom, kBottomLeft, colours);
+  PutCell(screen, o.right, o.bottom, kBottomRight, colours);
 }
 
 }  // namespace
 
-ToolkitState& Toolkit() {
-  static ToolkitState state;
-  return state;
+Session::Session(Terminal& terminal, const SessionSetup& setup)
+    : terminal_(terminal),
+      line_mode_(setup.line_mode),
+      echo_keys_(setup.echo_keys),
+      screen_(std::max(setup.width, 1), std::max(setup.height, 1)),
+      decoder_(setup.keys_from_script) {
+  writer_.SetCaps(setup.caps);
+  writer_.SetMonochrome(setup.monochrome);
 }
 
-SessionChoice ChooseSession(const char* term, bool output_is_terminal, int width, int height) {
-  const bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
-  if (dumb || !output_is_terminal) return {SessionKind::kLines, kDefaultWidth, kDefaultHeight, false};
-  if (width <= 0 || height <= 0) return {SessionKind::kTerminal, kDefaultWidth, kDefaultHeight, false};
-  if (width < kSmallestWidth || height < kSmallestHeight)
-    return {SessionKind::kLines, kDefaultWidth, kDefaultHeight, true};
-  return {SessionKind::kTerminal, std::min(width, kLargestWidth), std::min(height, kLargestHeight), false};
-}
-
-void InitToolkit() {
-  const bool output_is_terminal = terminal::IsTerminal(kStdout);
-  int width = 0;  // stays 0 x 0 when the size is unknown
-  int height = 0;
-  if (output_is_terminal) terminal::TerminalSize(kStdout, width, height);
-  const SessionChoice choice = ChooseSession(std::getenv("TERM"), output_is_terminal, width, height);
-  const bool keys_from_terminal = terminal::IsTerminal(kStdin);
-  StartSession(choice.kind, choice.width, choice.height, !keys_from_terminal);
-  ToolkitState& s = Toolkit();
-  s.no_color = EnvironmentSet("NO_COLOR");
-  s.key_fd = kStdin;
-  // The terminal settings stay as they are until a key is wanted (ReadKey).
-  s.keys_from_terminal = keys_from_terminal;
-  // Line mode at a terminal: raw keys are not echoed by the terminal.
-  s.echo_keys = choice.kind == SessionKind::kLines && keys_from_terminal;
-  if (choice.kind == SessionKind::kLines) {
-    terminal::InstallRestoreHandlers(-1, "");
-    if (choice.too_small) terminal::WriteAll(kStderr, TooSmallNote());
-    return;
-  }
-  const TerminalCaps caps = ReadTerminalCaps(
-      std::getenv("TERM"), Utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
-  s.few_colours = caps.colours < 8;
-  s.writer.SetCaps(caps);
-  // A signal or a stop leaves the screen as it is and puts the shell below it.
-  terminal::InstallRestoreHandlers(
-      kStdout, caps.leave_alternate + "\x1b[0m\x1b[?7h\x1b[?25h" + MoveTo(1, choice.height) + "\r\n");
-  // Autowrap off, so that the last cell of a row never scrolls the screen.
-  terminal::WriteAll(kStdout, caps.enable_alternate + std::string(kScreenStart));
-  s.writer.Reset(choice.width, choice.height);
-  WatchResizes(true);
-}
-
-void ShutdownToolkit() {
-  ToolkitState& s = Toolkit();
-  if (s.closed) return;
-  while (!s.shown.empty()) HideWindow(s.shown.back());
-  if (s.kind == SessionKind::kTerminal) {
-    Refresh();
-    // The console lines stay; the shell goes on below the last one.
-    int row = s.cursor_row;
-    std::string bytes;
-    if (s.cursor_column > 1) {
-      if (row < s.screen.height()) {
-        ++row;
-      } else {
-        bytes += MoveTo(s.screen.width(), row) + "\r\n";
-      }
-    }
-    bytes += MoveTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
-    terminal::WriteAll(kStdout, bytes);
-  }
+Session::~Session() {
   try {
-    ConsoleFlush();
+    Close();
   } catch (...) {
-    // Nothing more can be reported about standard output at this point.
+    // Nothing more can be reported about the terminal at this point.
   }
-  if (s.kind == SessionKind::kTerminal) WatchResizes(false);
-  // Keys typed during a pause or left unread are no commands for the shell.
-  if (s.keys_from_terminal && s.key_fd >= 0 && (s.kind == SessionKind::kTerminal || s.took_raw_keys))
-    terminal::DiscardTypedKeys(s.key_fd);
-  terminal::LeaveRawMode();
-  terminal::RemoveRestoreHandlers();
-  s.key_fd = -1;
-  s.closed = true;
 }
 
-void ResetToolkit() {
-  ClearState();
-  terminal::SetSignalCleanup(nullptr);
-  terminal::SetSignalKeys(true);
+void Session::SetCursor(int column, int row) {
+  cursor_column_ = std::clamp(column, 1, screen_.width());
+  cursor_row_ = std::clamp(row, 1, screen_.height());
 }
 
-void SetSignalCleanup(void (*cleanup)()) { terminal::SetSignalCleanup(cleanup); }
+void Session::StartScreen() {
+  if (line_mode_ || closed_) return;
+  terminal_.ShowFrame(writer_.Restart(screen_.width(), screen_.height()));
+}
 
-void SetSignalKeys(bool on) { terminal::SetSignalKeys(on); }
-
-bool LineMode() { return InLineMode(Toolkit()); }
-int ScreenWidth() { return Toolkit().screen.width(); }
-int ScreenHeight() { return Toolkit().screen.height(); }
-
-void Refresh() {
-  ToolkitState& s = Toolkit();
-  const int column = std::clamp(s.cursor_column, 1, s.screen.width());
-  const int row = std::clamp(s.cursor_row, 1, s.screen.height());
-  if (s.fake_terminal != nullptr) {
-    s.fake_terminal->Receive(s.writer.Render(s.screen, column, row, MonochromeChosen()));
-    return;
-  }
-  if (s.kind != SessionKind::kTerminal || s.closed) return;
-  if (terminal::TakeContinued()) s.redraw_pending = true;
-  // Continued in the background (bg), the screen waits for the foreground.
-  if (s.redraw_pending && !terminal::InForeground(kStdout)) return;
-  if (g_resized.exchange(false) || s.redraw_pending) {
-    terminal::WriteAll(kStdout, std::string(s.writer.caps().enable_alternate) + std::string(kScreenStart));
-    s.writer.Reset(s.screen.width(), s.screen.height());
-    s.redraw_pending = false;
-  }
-  const std::string bytes = s.writer.Render(s.screen, column, row, MonochromeChosen());
+void Session::Refresh() {
+  if (line_mode_ || closed_ || !terminal_.WantsFrames()) return;
+  const FrameState state = terminal_.BeforeFrame();
+  if (state == FrameState::kHeld) return;
+  std::string bytes;
+  if (state == FrameState::kUnknown) bytes = writer_.Restart(screen_.width(), screen_.height());
+  const int column = std::clamp(cursor_column_, 1, screen_.width());
+  const int row = std::clamp(cursor_row_, 1, screen_.height());
+  bytes += writer_.Render(screen_, column, row);
   // A terminal that refuses output has gone; the key reader notices it.
-  if (!bytes.empty()) terminal::WriteAll(kStdout, bytes);
+  if (!bytes.empty()) terminal_.ShowFrame(bytes);
 }
 
-bool EnterRawKeys() {
-  ToolkitState& s = Toolkit();
-  if (!s.keys_from_terminal || s.key_fd < 0 || s.closed || !terminal::TakeRawKeys(s.key_fd)) return false;
-  s.took_raw_keys = true;
-  return true;
+// ---- windows ----
+
+void Session::ShowLayer(Layer& w) {
+  if (w.shown) return;
+  w.beneath = screen_.Save(w.outer);
+  w.cursor_column = cursor_column_;
+  w.cursor_row = cursor_row_;
+  w.previous_active = active_;
+  if (w.clear) screen_.Fill(w.interior, Cell{U' ', PairOf(*w.colours, Role::kWindowText)});
+  if (w.framed) DrawFrame(screen_, w.outer, PairOf(*w.colours, Role::kFrame));
+  w.shown = true;
+  shown_.push_back(&w);
+  active_ = &w;
+  const Area area = ActiveArea();
+  cursor_column_ = std::max(area.left, 1);
+  cursor_row_ = std::max(area.top, 1);
 }
 
-void Pause(int milliseconds) {
-  ToolkitState& s = Toolkit();
-  // A fake terminal shows what stands during the delay, at once.
-  if (s.fake_terminal != nullptr) Refresh();
-  if (s.kind != SessionKind::kTerminal || s.closed || milliseconds <= 0) return;
-  // Keys typed meanwhile are neither echoed over the screen nor kept.
-  if (terminal::InForeground(s.key_fd)) EnterRawKeys();  // never a stop for a pause
-  Refresh();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  // Drawn again at once after a resize, or when continued after a stop.
-  while (std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_until(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
-    Refresh();
-  }
+void Session::HideLayer(Layer& w) {
+  if (!w.shown) return;
+  screen_.Restore(w.outer, w.beneath);
+  w.beneath.clear();
+  cursor_column_ = w.cursor_column;
+  cursor_row_ = w.cursor_row;
+  // A window hidden out of turn hands its predecessor to the one above it.
+  for (Layer* other : shown_)
+    if (other->previous_active == &w) other->previous_active = w.previous_active;
+  if (active_ == &w) active_ = w.previous_active;
+  shown_.erase(std::find(shown_.begin(), shown_.end(), &w));
+  w.shown = false;
 }
 
-void StartTone(int /*hertz*/) {
-  ToolkitState& s = Toolkit();
-  ++s.beeps;
-  if (s.fake_terminal != nullptr) s.fake_terminal->Receive("\a");
-  if (s.kind == SessionKind::kTerminal && !s.closed) {
-    Refresh();
-    terminal::WriteAll(kStdout, "\a");
-  } else if (s.kind == SessionKind::kLines && s.echo_keys && !s.closed) {
-    terminal::WriteAll(kStderr, "\a");
-  }
+// ---- console ----
+
+Area Session::ActiveArea() const { return active_ ? screen_.Clip(active_->interior) : screen_.Whole(); }
+
+ColourPair Session::BlankColours() const {
+  return active_ ? PairOf(*active_->colours, Role::kWindowText) : kConsoleColours;
 }
 
-void StopTone() {}
-
-void Beep() {
-  StartTone(700);
-  StopTone();
+void Session::WriteConsoleLines(bool unfinished_too) {
+  const size_t last_line_end = console_pending_.rfind('\n');
+  const size_t end = unfinished_too                         ? console_pending_.size()
+                     : last_line_end == std::string::npos ? 0
+                                                          : last_line_end + 1;
+  if (end == 0) return;
+  const std::string lines = console_pending_.substr(0, end);
+  console_pending_.erase(0, end);
+  terminal_.WriteConsole(lines, console_to_stderr_);
 }
 
-void PopupWrite(std::string_view text) {
-  ToolkitState& s = Toolkit();
-  if (s.kind == SessionKind::kMemoryLines) {
-    s.test_popup.append(text);
-  } else if (s.kind == SessionKind::kLines) {
-    ConsoleFlush();
-    terminal::WriteAll(kStderr, text);
-  }
-}
-
-void WritePopupLine(std::string_view text) {
-  ToolkitState& s = Toolkit();
-  if (!InLineMode(s)) return;
-  const std::string line = PlainLineText(text) + "\n";
-  if (s.kind == SessionKind::kMemoryLines) {
-    s.test_popup += line;
+void Session::ConsoleWrite(std::string_view text) {
+  if (line_mode_) {
+    console_pending_.append(text);
+    // Whole lines go out as they end; looking only at the new text keeps a
+    // long line of progress dots linear.
+    if (text.find('\n') != std::string_view::npos) WriteConsoleLines(false);
     return;
   }
+  const Area area = ActiveArea();
+  int& column = cursor_column_;
+  int& row = cursor_row_;
+  column = std::clamp(column, area.left, area.right + 1);
+  row = std::clamp(row, area.top, area.bottom);
+  for (char32_t c : ScreenCharacters(text, true)) {
+    if (c == U'\r') {
+      column = area.left;
+      continue;
+    }
+    if (c == U'\n' || column > area.right) {
+      column = area.left;
+      if (++row > area.bottom) {
+        screen_.ScrollUp(area, BlankColours());
+        row = area.bottom;
+      }
+      if (c == U'\n') continue;
+    }
+    screen_.at(column, row) = Cell{c, kConsoleColours};
+    ++column;
+  }
+}
+
+void Session::ConsoleFlush() {
+  if (line_mode_) {
+    WriteConsoleLines(true);
+  } else {
+    Refresh();
+  }
+}
+
+void Session::SetConsoleToStderr(bool on) {
+  ConsoleFlush();
+  console_to_stderr_ = on;
+}
+
+void Session::ClearActiveArea() {
+  const Area area = ActiveArea();
+  screen_.Fill(area, Cell{U' ', BlankColours()});
+  cursor_column_ = area.left;
+  cursor_row_ = area.top;
+}
+
+void Session::PlaceCursor(int column, int row) {
+  const Area area = ActiveArea();
+  cursor_column_ = std::clamp(area.left + column - 1, area.left, area.right);
+  cursor_row_ = std::clamp(area.top + row - 1, area.top, area.bottom);
+}
+
+// ---- line mode ----
+
+void Session::WritePopup(std::string_view text) {
+  if (!line_mode_) return;
+  WriteConsoleLines(true);
+  terminal_.WritePopup(text);
+}
+
+void Session::WritePopupLine(std::string_view text) {
+  if (!line_mode_) return;
   try {
-    ConsoleFlush();
+    WriteConsoleLines(true);
   } catch (const IoFailure&) {
     // The line often reports a failure itself; it goes out all the same.
   }
-  terminal::WriteAll(kStderr, line);
+  terminal_.WritePopup(PlainLineText(text) + "\n");
 }
 
-// ---- tests ----
+// ---- time and sound ----
 
-void InitToolkitForTest(int width, int height, std::string key_bytes) {
-  StartSession(SessionKind::kMemory, std::max(width, 1), std::max(height, 1), false);
-  Toolkit().forced_monochrome = false;
-  Toolkit().decoder.Feed(key_bytes);
-  Toolkit().decoder.EndOfInput();
+void Session::Pause(int milliseconds) {
+  if (line_mode_ || closed_) return;
+  terminal_.Wait(milliseconds, [this] { Refresh(); });
 }
 
-void InitLineModeForTest(std::string key_bytes) {
-  StartSession(SessionKind::kMemoryLines, kDefaultWidth, kDefaultHeight, true);
-  Toolkit().forced_monochrome = false;
-  Toolkit().decoder.Feed(key_bytes);
-  Toolkit().decoder.EndOfInput();
+void Session::Bell() {
+  ++bells_;
+  if (closed_) return;
+  Refresh();
+  terminal_.RingBell();
 }
 
-std::string ScreenText(int column, int row, int count) {
-  const ToolkitState& s = Toolkit();
-  std::string text;
-  for (int c = column; c < column + count; ++c)
-    if (s.screen.Contains(c, row)) AppendUtf8(text, s.screen.at(c, row).ch);
-  return text;
+void Session::Tone(int milliseconds) {
+  Bell();
+  Pause(milliseconds);
 }
 
-std::string ScreenRowText(int row) { return ScreenText(1, row, Toolkit().screen.width()); }
+// ---- keys ----
 
-uint8_t ScreenAttribute(int column, int row) {
-  const ToolkitState& s = Toolkit();
-  return s.screen.Contains(column, row) ? s.screen.at(column, row).attribute : 0;
+Key Session::NextKey(const std::function<void()>& draw) {
+  bool drawn = false;
+  int idle_ms = 0;
+  while (true) {
+    if (std::optional<Key> key = decoder_.Next(idle_ms)) return *key;
+    if (!drawn) {
+      if (draw) draw();
+      drawn = true;
+    }
+    KeyRead read = KeyRead::kEnded;
+    std::string bytes;
+    const int wait_ms = decoder_.WaitMs(idle_ms);
+    if (!closed_) {
+      // Raw mode before the screen shows that a key is awaited, so that a
+      // key typed at once is neither echoed nor, in a view that binds
+      // Ctrl-C, taken by the terminal as a signal.
+      terminal_.PrepareForKeys();
+      // Drawn before each wait: after a stop and continue, too.
+      Refresh();
+      read = terminal_.ReadKeys(bytes, wait_ms);
+    }
+    switch (read) {
+      case KeyRead::kBytes:
+        decoder_.Feed(bytes);
+        idle_ms = 0;
+        break;
+      case KeyRead::kIdle:
+        idle_ms += std::max(wait_ms, 0);
+        break;
+      case KeyRead::kInterrupted:
+        break;
+      case KeyRead::kEnded:
+        decoder_.EndOfInput();
+        if (std::optional<Key> key = decoder_.Next(idle_ms)) return *key;
+        throw InputEnded();
+    }
+  }
 }
 
-int CursorColumn() { return Toolkit().cursor_column; }
-int CursorRow() { return Toolkit().cursor_row; }
-int BeepCount() { return Toolkit().beeps; }
-std::string TestConsoleText() { return Toolkit().test_console; }
-std::string TestPopupText() { return Toolkit().test_popup; }
+// ---- the end ----
+
+void Session::Close() {
+  if (closed_) return;
+  while (!shown_.empty()) HideLayer(*shown_.back());
+  if (!line_mode_) {
+    Refresh();
+    // The console lines stay; the shell goes on below the last one.
+    int row = cursor_row_;
+    std::string bytes;
+    if (cursor_column_ > 1) {
+      if (row < screen_.height()) {
+        ++row;
+      } else {
+        bytes += CursorTo(screen_.width(), row) + "\r\n";
+      }
+    }
+    bytes += CursorTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
+    if (terminal_.WantsFrames()) terminal_.ShowFrame(bytes);
+  }
+  closed_ = true;
+  try {
+    WriteConsoleLines(true);
+  } catch (...) {
+    // Nothing more can be reported about standard output at this point.
+  }
+  terminal_.Finish();
+}
 
 }  // namespace tova::ui

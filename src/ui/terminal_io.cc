@@ -266,7 +266,6 @@ void DiscardTypedKeys(int fd) {
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool RawModeActive() { return g_restore.raw_active != 0; }
 
 bool InForeground(int fd) {
   const pid_t foreground = tcgetpgrp(fd);
@@ -334,6 +333,24 @@ void RemoveRestoreHandlers() {
     g_previous_terminate = nullptr;
   }
 }
+
+namespace {
+
+std::atomic<bool> g_resized{false};
+extern "C" void NoteResize(int) { g_resized.store(true); }
+
+}  // namespace
+
+void WatchResizes(bool on) {
+  struct sigaction action {};
+  action.sa_handler = on ? NoteResize : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+  g_resized.store(false);
+}
+
+bool TakeResized() { return g_resized.exchange(false); }
 
 bool TakeContinued() {
   const bool continued = g_continued != 0;

@@ -19,7 +19,6 @@ bool TerminalSize(int fd, int& width, int& height);
 // back around the change).
 bool EnterRawMode(int fd);
 void LeaveRawMode();
-bool RawModeActive();
 // On (the default): the interrupt, quit and suspend keys end or stop the
 // run as the terminal driver makes them. Off: they arrive as the bytes 3,
 // 28 and 26, for a view that binds them. Applies at once in raw mode.
@@ -54,6 +53,12 @@ void RemoveRestoreHandlers();
 // True once after each continue (SIGCONT) since the last call: what the
 // terminal shows is no longer known.
 bool TakeContinued();
+
+// From WatchResizes(true) to WatchResizes(false), a resize of the terminal
+// (SIGWINCH) is noted; TakeResized reports it once: a resized terminal may
+// have moved or dropped what it showed.
+void WatchResizes(bool on);
+bool TakeResized();
 
 // A function the signal handler (and std::terminate) calls after the
 // terminal is restored and before the signal is raised again; nullptr for

@@ -1,5 +1,6 @@
 #include "ui/terminal_writer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "ui/utf8.h"
@@ -11,14 +12,18 @@ namespace {
 // DOS colour numbers in ANSI order: DOS has blue at 1, ANSI has red.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::string MoveTo(int column, int row) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+
+// Plain colours, autowrap off, cleared: the terminal shows blanks in 07.
+constexpr std::string_view kScreenStart = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
 
 }  // namespace
 
+std::string CursorTo(int column, int row) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
 std::string AttributeSequence(uint8_t attribute, bool monochrome, int colours) {
-  if (attribute == kConsoleAttribute) return "\x1b[0m";
+  if (attribute == 0x07) return "\x1b[0m";
   const int foreground = attribute & 0x07;
   const int background = (attribute >> 4) & 0x07;
   const bool bright = (attribute & 0x08) != 0;
@@ -67,14 +72,20 @@ void TerminalWriter::AppendCharacter(std::string& out, char32_t c) {
   out += draw_alternate ? alternate : ascii;
 }
 
+std::string TerminalWriter::Restart(int width, int height) {
+  Reset(width, height);
+  monochrome_ = Monochrome();
+  return caps_.enable_alternate + std::string(kScreenStart);
+}
+
 void TerminalWriter::Reset(int width, int height) {
   shown_ = ScreenModel(width, height);
-  attribute_ = kConsoleAttribute;
+  attribute_ = 0x07;
   cursor_column_ = cursor_row_ = 0;
 }
 
-std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column, int cursor_row,
-                                   bool monochrome) {
+std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column, int cursor_row) {
+  const bool monochrome = Monochrome();
   std::string out;
   if (shown_.width() != screen.width() || shown_.height() != screen.height() || monochrome != monochrome_) {
     // Unknown contents: clear, then draw every cell that is not a default blank.
@@ -85,17 +96,28 @@ std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column,
   bool hiding = false;  // the cursor is hidden while cells change
   int column_at = 0;  // where the terminal's cursor stands while drawing, 0 unknown
   int row_at = 0;
+  const size_t width = static_cast<size_t>(screen.width());
   for (int row = 1; row <= screen.height(); ++row) {
+    const Cell* wanted = screen.RowCells(row);
+    Cell* shown = shown_.RowCells(row);
+    if (std::equal(wanted, wanted + width, shown)) continue;
     for (int column = 1; column <= screen.width(); ++column) {
-      const Cell& want = screen.at(column, row);
-      Cell& have = shown_.at(column, row);
-      if (want == have) continue;
+      const Cell& want = wanted[column - 1];
+      Cell& have = shown[column - 1];
+      // Only the attribute shown counts.
+      const bool same = want.ch == have.ch && (monochrome ? want.colours.mono == have.colours.mono
+                                                           : want.colours.colour == have.colours.colour);
+      if (same) {
+        have = want;
+        continue;
+      }
       if (!hiding) out += "\x1b[?25l";
       hiding = true;
-      if (column != column_at || row != row_at) out += MoveTo(column, row);
-      if (want.attribute != attribute_) {
-        out += AttributeSequence(want.attribute, monochrome, caps_.colours);
-        attribute_ = want.attribute;
+      if (column != column_at || row != row_at) out += CursorTo(column, row);
+      const uint8_t attribute = monochrome ? want.colours.mono : want.colours.colour;
+      if (attribute != attribute_) {
+        out += AttributeSequence(attribute, monochrome, caps_.colours);
+        attribute_ = attribute;
       }
       AppendCharacter(out, want.ch);
       have = want;
@@ -110,7 +132,7 @@ std::string TerminalWriter::Render(const ScreenModel& screen, int cursor_column,
   }
   const bool moved = cursor_column != cursor_column_ || cursor_row != cursor_row_;
   if (out.empty() && !moved) return out;
-  out += MoveTo(cursor_column, cursor_row);
+  out += CursorTo(cursor_column, cursor_row);
   if (hiding) out += "\x1b[?25h";
   cursor_column_ = cursor_column;
   cursor_row_ = cursor_row;

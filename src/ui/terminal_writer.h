@@ -14,20 +14,33 @@ namespace tova::ui {
 // background as a normal one), in monochrome normal, bold, reverse,
 // underline or hidden.
 std::string AttributeSequence(uint8_t attribute, bool monochrome, int colours = 16);
+// The sequence that moves the cursor to a cell (columns and rows from 1).
+std::string CursorTo(int column, int row);
 
 // Keeps what the terminal shows and turns the screen model into the
-// ECMA-48 bytes that change only the cells that differ.
+// ECMA-48 bytes that change only the cells that differ. It alone decides
+// between colour and monochrome: each cell holds both attributes, and the
+// writer shows the colour one, or the monochrome one once told so.
 class TerminalWriter {
  public:
   // How characters and colours reach this terminal (UTF-8, 16 colours
-  // until told otherwise).
+  // until told otherwise). A terminal of fewer than 8 colours is shown in
+  // monochrome.
   void SetCaps(const TerminalCaps& caps) { caps_ = caps; }
   const TerminalCaps& caps() const { return caps_; }
+  // Monochrome from now on (the -m request, NO_COLOR): the next frame
+  // draws every cell again.
+  void SetMonochrome(bool on) { forced_monochrome_ = on; }
+  bool Monochrome() const { return forced_monochrome_ || caps_.colours < 8; }
+  // The bytes that clear the terminal and start it as the writer wants it
+  // (plain colours, autowrap off, its line-drawing set enabled); what it
+  // shows is then known to be blanks of size width x height.
+  std::string Restart(int width, int height);
   // The terminal has just been cleared: it shows blanks in attribute 07.
   void Reset(int width, int height);
   // The bytes that make the terminal show screen with the cursor at the
   // given cell; empty when nothing changed.
-  std::string Render(const ScreenModel& screen, int cursor_column, int cursor_row, bool monochrome);
+  std::string Render(const ScreenModel& screen, int cursor_column, int cursor_row);
 
  private:
   // The bytes that show c: UTF-8, or in a terminal without it the frame
@@ -35,9 +48,10 @@ class TerminalWriter {
   void AppendCharacter(std::string& out, char32_t c);
 
   TerminalCaps caps_;
+  bool forced_monochrome_ = false;
   bool in_alternate_ = false;
   ScreenModel shown_{0, 0};
-  bool monochrome_ = false;
+  bool monochrome_ = false;  // how shown_ was drawn
   int attribute_ = -1;  // last attribute sent, -1 unknown
   int cursor_column_ = 0;
   int cursor_row_ = 0;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
-#include "ui/toolkit.h"
+#include "surgery/start_selection.h"
+#include "ui/testing/fake_terminal.h"
 #include "util/fatal.h"
 
 namespace tova::app {
@@ -16,22 +20,28 @@ using test::WriteFile;
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui::InitToolkitForTest(80, 25, "");
     WriteFile(dir_ / "IN.DOC", test::Document(test::Text("hello world"), 16));
     WriteFile(dir_ / "OTHER.DOC", test::Document(test::Text("donor"), 16));
   }
-  void TearDown() override { ui::ResetToolkit(); }
 
-  // Runs the parser on arguments (names relative to the temporary folder
-  // where they start with "@") and returns the fatal message, or "".
-  std::string Parse(std::vector<std::string> arguments) {
+  // Reads and checks the arguments (names relative to the temporary folder
+  // where they start with "@") as the program does, and returns the fatal
+  // message, or "". With pick_start, a -d without digits then has its start
+  // chosen on the keys typed.
+  std::string Parse(std::vector<std::string> arguments, bool pick_start = false) {
     for (std::string& a : arguments) {
       size_t at = a.find('@');
       if (at != std::string::npos) a.replace(at, 1, dir_.path() + "/");
     }
-    state_ = std::make_unique<ProgramState>();
+    input_ = std::make_unique<PosixFile>();
+    request_.reset();
     try {
-      ParseCommandLine(arguments, *state_);
+      request_ = CheckCommandLine(ParseCommandLine(arguments), term_->session(), *input_);
+      if (pick_start && request_->drastic && !request_->doc_start) {
+        const surgery::DocStart start = surgery::ChooseDocStart(term_->session(), *input_);
+        request_->doc_start = start.doc_start;
+        request_->search_backward = start.search_backward;
+      }
     } catch (const FatalErrorExit& e) {
       std::string m = e.message();
       size_t at = m.find(dir_.path() + "/");
@@ -42,7 +52,9 @@ class CommandLineTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::unique_ptr<ProgramState> state_;
+  std::optional<ui::FakeTerminal> term_{std::in_place, 80, 25};
+  std::unique_ptr<PosixFile> input_;
+  std::optional<RunRequest> request_;
 };
 
 TEST_F(CommandLineTest, MessagesInTheirOrder) {
@@ -80,38 +92,62 @@ TEST_F(CommandLineTest, MessagesInTheirOrder) {
 TEST_F(CommandLineTest, HexStartsInEveryForm) {
   for (std::string option : {"-d1F40", "-D1f40", "/d$1F40", "-d1f40h", "-d 1F40 "}) {
     ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", option}), "") << option;
-    EXPECT_TRUE(state_->settings.drastic_mode);
-    EXPECT_EQ(state_->settings.doc_start, 8000) << option;
-    EXPECT_EQ(state_->settings.start_hex_text, "1F40");
-    EXPECT_FALSE(state_->settings.search_backward);
+    EXPECT_TRUE(request_->drastic);
+    EXPECT_EQ(request_->doc_start, 8000) << option;
+    EXPECT_FALSE(request_->search_backward);
   }
   ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-dFFFFFFFF"}), "");
-  EXPECT_EQ(state_->settings.doc_start, -1);
+  EXPECT_EQ(request_->doc_start, -1);
 }
 
 TEST_F(CommandLineTest, LaterOptionsReplaceEarlierOnes) {
   ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d10", "-d20", "-g@in.doc", "-g@OTHER.DOC"}), "");
-  EXPECT_EQ(state_->settings.doc_start, 0x20);
-  EXPECT_TRUE(state_->settings.use_prefix_file);
-  EXPECT_EQ(state_->settings.prefix_file_name, dir_ / "OTHER.DOC");
+  EXPECT_EQ(request_->doc_start, 0x20);
+  EXPECT_TRUE(request_->use_donor);
+  EXPECT_EQ(request_->donor_name, dir_ / "OTHER.DOC");
   // A later empty -d asks for the start: N to the offered pointer leads
   // to the hex view, where Right twice, Esc, Enter and N (no backward
   // search) pick offset 2.
-  ui::InitToolkitForTest(80, 25, "n\x1b[C\x1b[C\x1b\rn");
-  ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-d", "-g@OTHER.DOC", "-g@IN.DOC"}), "");
-  EXPECT_EQ(state_->settings.doc_start, 2);
-  EXPECT_EQ(state_->settings.start_hex_text, "00000002");
-  EXPECT_FALSE(state_->settings.search_backward);
-  EXPECT_FALSE(state_->settings.use_prefix_file);
+  term_->Type("n\x1b[C\x1b[C\x1b\rn");
+  ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-d", "-g@OTHER.DOC", "-g@IN.DOC"}, true), "");
+  EXPECT_EQ(request_->doc_start, 2);
+  EXPECT_FALSE(request_->search_backward);
+  EXPECT_FALSE(request_->use_donor);
   ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-gOTHER", "-g@in.doc"}), "");
-  EXPECT_FALSE(state_->settings.use_prefix_file);
+  EXPECT_FALSE(request_->use_donor);
 }
 
 TEST_F(CommandLineTest, NamesAreKeptExactlyAsTyped) {
   ASSERT_EQ(Parse({"@in.doc", "@Out.Doc"}), "");
-  EXPECT_EQ(state_->settings.input_name, dir_ / "in.doc");
-  EXPECT_EQ(state_->settings.output_name, dir_ / "Out.Doc");
-  EXPECT_TRUE(state_->input.IsOpen());
+  EXPECT_EQ(request_->input_name, dir_ / "in.doc");
+  EXPECT_EQ(request_->output_name, dir_ / "Out.Doc");
+  EXPECT_TRUE(input_->IsOpen());
+}
+
+// Reading the command line looks at no file: what it says, and the first
+// argument that is no option, are read as they are written.
+TEST(ParseCommandLine, ReadsTheArgumentsAsWritten) {
+  const CommandLine line = ParseCommandLine({"/no/such/in", "out", "-m", "-d1f40h", "-gD.WP", "-x", "-d"});
+  EXPECT_EQ(line.input_name, "/no/such/in");
+  EXPECT_EQ(line.output_name, "out");
+  EXPECT_TRUE(line.monochrome);
+  EXPECT_TRUE(line.drastic);
+  EXPECT_EQ(line.start_hex_text, "1f40h") << "the options after a bad argument are not read";
+  EXPECT_TRUE(line.donor_given);
+  EXPECT_EQ(line.donor_name, "D.WP");
+  EXPECT_TRUE(line.has_bad_argument);
+  EXPECT_EQ(line.bad_argument, "-x");
+  EXPECT_FALSE(ParseCommandLine({"a", "b", "-x", "-m"}).monochrome) << "a -m after the bad argument";
+  EXPECT_TRUE(ParseCommandLine({"a", "b", "/mnt/usb/donor.wp"}).has_bad_argument) << "a path, not /m";
+}
+
+// The monochrome request takes effect before a bad argument is reported,
+// but only once the names differ.
+TEST_F(CommandLineTest, MonochromeComesAfterTheSameFileCheck) {
+  EXPECT_EQ(Parse({"@IN.DOC", "@in.doc", "-m"}), "Input and output files must be different");
+  EXPECT_FALSE(term_->session().Monochrome());
+  EXPECT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-m", "-x"}), "Error in command line parameter: -x");
+  EXPECT_TRUE(term_->session().Monochrome());
 }
 
 TEST(MonochromeRequest, SecondCharacterDecides) {

@@ -169,17 +169,19 @@ TEST_F(HexViewTerminalTest, CtrlCAtTheOfferedDigitsEndsTheRun) {
   EXPECT_FALSE(test::PathExists(out_));
 }
 
-TEST_F(HexViewTerminalTest, AnInputGoneDuringTheViewCannotBeReadAgain) {
+// The input is opened once and handed on: its name removed while the view
+// shows it takes nothing away from the run.
+TEST_F(HexViewTerminalTest, AnInputRemovedDuringTheViewIsStillTheFileRepaired) {
   WriteFile(in_, Damaged(100));
+  const Bytes expected = WithDigits("0");
   TmuxSession tmux(Command(in_ + " " + out_ + " -d"));
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
   ASSERT_EQ(::unlink(in_.c_str()), 0);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept)")) << tmux.last_capture();
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("Problem reading input file")) << tmux.last_capture();
-  EXPECT_EQ(tmux.WaitForExit(6000), 1);
-  EXPECT_TRUE(test::FilesIn(dir_.path()).empty());
+  EXPECT_EQ(tmux.WaitForExit(6000), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), expected);
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
 }
 

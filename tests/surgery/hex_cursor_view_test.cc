@@ -12,8 +12,8 @@
 
 #include "support/key_bytes.h"
 #include "support/pattern_source.h"
-#include "ui/fake_terminal.h"
-#include "ui/toolkit.h"
+#include "ui/testing/fake_terminal.h"
+#include "ui/testing/line_terminal.h"
 
 namespace tova::surgery {
 namespace {
@@ -31,7 +31,7 @@ constexpr int kRows = 21;
 class HexCursorViewTest : public testing::Test {
  protected:
   void OpenSource(std::unique_ptr<ui::ByteSource> source) {
-    view_ = HexCursorView::Create(2, 2, 79, 22, ui::kProgramColours, true);
+    view_ = HexCursorView::Create(term_.session(), 2, 2, 79, 22, ui::kProgramColours, true);
     ASSERT_NE(view_, nullptr);
     view_->SetHighBitCleared(true);
     ASSERT_EQ(view_->Open(std::move(source)), 0);
@@ -47,7 +47,7 @@ class HexCursorViewTest : public testing::Test {
   // Keys that leave the view running.
   void Press(const std::string& keys) {
     term_.Type(keys);
-    ASSERT_FALSE(term_.Run(*view_)) << "the view ended";
+    ASSERT_FALSE(term_.Run([&] { ui::RunBrowser(*view_); })) << "the view ended";
   }
 
   // The offset columns of a screen row, behind the frame.
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HexCursorViewTest, EscEndsTheLoopWithTheCursorKept) {
   Open(4096);
   term_.Type(kDown + kRight + kRight + kEsc);
-  EXPECT_TRUE(term_.Run(*view_));
+  EXPECT_TRUE(term_.Run([&] { ui::RunBrowser(*view_); }));
   EXPECT_EQ(view_->LastCommand(), BrowserCommand::kEscape);
   EXPECT_EQ(view_->CursorOffset(), 18);
   EXPECT_EQ(view_->CursorRow(), 2);
@@ -168,7 +168,7 @@ TEST_F(HexCursorViewTest, OffsetOfRow3Column65WithTopOffset256) {
 TEST_F(HexCursorViewTest, RunsAgainFromRowOneWithTheDisplayKept) {
   Open(4096);
   term_.Type(kPgDn + Times(3, kDown) + kEnd + kEsc);
-  ASSERT_TRUE(term_.Run(*view_));
+  ASSERT_TRUE(term_.Run([&] { ui::RunBrowser(*view_); }));
   ASSERT_TRUE(view_->StartCommands());
   EXPECT_EQ(view_->TopOffset(), 320);
   EXPECT_EQ(view_->CursorRow(), 1);
@@ -182,7 +182,7 @@ TEST_F(HexCursorViewTest, AFailedReadEndsTheLoopWithTheErrorCommand) {
   // Paging inside the buffered megabyte reads nothing; the end of the file
   // must be read.
   term_.Type(kPgDn + kCtrlPgDn + kRight);
-  EXPECT_TRUE(term_.Run(*view_));
+  EXPECT_TRUE(term_.Run([&] { ui::RunBrowser(*view_); }));
   EXPECT_EQ(view_->LastCommand(), BrowserCommand::kError);
   EXPECT_EQ(view_->Error(), ui::kBrowserReadFailed);
   // A second run clears the error, reads again, fails again at once.
@@ -280,15 +280,14 @@ TEST_F(HexCursorViewTest, HelpListsTheKeysAndLeavesTheViewAsItWas) {
 TEST(HexCursorViewMaking, NeedsAScreenAndSeventyFiveColumns) {
   {
     FakeTerminal term(76, 25);
-    EXPECT_EQ(HexCursorView::Create(2, 2, 75, 22, ui::kProgramColours, true), nullptr);
+    EXPECT_EQ(HexCursorView::Create(term.session(), 2, 2, 75, 22, ui::kProgramColours, true), nullptr);
   }
   {
     FakeTerminal term(77, 25);
-    EXPECT_NE(HexCursorView::Create(2, 2, 76, 22, ui::kProgramColours, true), nullptr);
+    EXPECT_NE(HexCursorView::Create(term.session(), 2, 2, 76, 22, ui::kProgramColours, true), nullptr);
   }
-  ui::InitLineModeForTest("");
-  EXPECT_EQ(HexCursorView::Create(2, 2, 79, 22, ui::kProgramColours, true), nullptr);
-  ui::ResetToolkit();
+  ui::LineTerminal lines("");
+  EXPECT_EQ(HexCursorView::Create(lines.session(), 2, 2, 79, 22, ui::kProgramColours, true), nullptr);
 }
 
 }  // namespace

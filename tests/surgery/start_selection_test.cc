@@ -16,8 +16,8 @@
 #include "support/key_bytes.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
-#include "ui/fake_terminal.h"
-#include "ui/toolkit.h"
+#include "ui/testing/fake_terminal.h"
+#include "ui/testing/line_terminal.h"
 #include "util/fatal.h"
 #include "util/text.h"
 #include "wp5/prefix.h"
@@ -50,42 +50,39 @@ Bytes Input(int32_t pointer, size_t size) {
 
 class StartSelectionTest : public testing::Test {
  protected:
-  void TearDown() override {
-    terminal_.reset();
-    ui::ResetToolkit();
-  }
-
   // Keys typed at a drawn screen of width x height cells.
   void Screen(const std::string& keys, int width = 80, int height = 25) {
+    lines_.reset();
     terminal_.reset();
     terminal_.emplace(width, height);
     terminal_->Type(keys);
+    session_ = &terminal_->session();
   }
   // Keys from a script in line mode; pop-up text kept.
   void Lines(const std::string& keys) {
     terminal_.reset();
-    ui::InitLineModeForTest(keys);
+    lines_.reset();
+    lines_.emplace(keys);
+    session_ = &lines_->session();
   }
+  std::string TestPopupText() const { return lines_->popups(); }
 
   // ChooseDocStart on the input; the fatal message, or "".
   std::string Choose(const Bytes& input) {
     test::WriteFile(path_, input);
-    return Run([&] { ChooseDocStart(settings_, buffers_, input_); });
+    return Run([&] { start_ = ChooseDocStart(*session_, input_); });
   }
-  // PickStartInHexView alone, on whatever file name is set.
+  // PickStartInHexView alone.
   std::string Pick() {
-    return Run([&] { PickStartInHexView(settings_, input_); });
+    return Run([&] { start_ = PickStartInHexView(*session_, input_); });
   }
 
+  // The input opened, as the command line or the dialog opens it, then call.
   template <class Call>
   std::string Run(Call call) {
-    settings_ = RunSettings{};
-    settings_.drastic_mode = true;
-    settings_.input_name = path_;
-    if (test::PathExists(path_)) {
-      EXPECT_TRUE(input_.OpenForReading(path_));
-      settings_.input_size = FileSize32(input_);
-    }
+    input_.Close();
+    EXPECT_TRUE(input_.OpenForReading(path_));
+    start_ = DocStart{-7, false, false};
     detail_.clear();
     try {
       call();
@@ -98,10 +95,11 @@ class StartSelectionTest : public testing::Test {
 
   test::TempDir dir_;
   std::string path_ = dir_ / "BAD.DOC";
-  RunSettings settings_;
-  repair::StreamBuffers buffers_;
+  DocStart start_;
   PosixFile input_;
   std::optional<ui::FakeTerminal> terminal_;
+  std::optional<ui::LineTerminal> lines_;
+  ui::Session* session_ = nullptr;
   std::string detail_;  // of the last fatal error
 };
 
@@ -123,11 +121,10 @@ TEST_P(PointerOffer, YesKeepsThePointer) {
   const OfferCase& c = GetParam();
   Lines("y");
   ASSERT_EQ(Choose(Input(c.pointer, c.size)), "");
-  EXPECT_EQ(ui::TestPopupText(), c.message + "\nTry Drastic Surgery with that value? [Y] Y\n");
-  EXPECT_EQ(settings_.doc_start, c.pointer);
-  EXPECT_EQ(settings_.input_size, static_cast<int32_t>(c.size));
-  EXPECT_FALSE(settings_.search_backward);
-  EXPECT_EQ(settings_.start_hex_text, "");
+  EXPECT_EQ(TestPopupText(), c.message + "\nTry Drastic Surgery with that value? [Y] Y\n");
+  EXPECT_EQ(start_.doc_start, c.pointer);
+  EXPECT_FALSE(start_.search_backward);
+  EXPECT_FALSE(start_.picked_in_view);
   EXPECT_TRUE(input_.IsOpen());
 }
 
@@ -143,8 +140,8 @@ TEST_F(StartSelectionTest, NoSignatureIsTestedForTheOffer) {
   wp5::SetDocumentPointer(input.data(), 120);
   Lines("y");
   ASSERT_EQ(Choose(input), "");
-  EXPECT_EQ(ui::TestPopupText(), "Prefix data indicate text of 80 bytes\nTry Drastic Surgery with that value? [Y] Y\n");
-  EXPECT_EQ(settings_.doc_start, 120);
+  EXPECT_EQ(TestPopupText(), "Prefix data indicate text of 80 bytes\nTry Drastic Surgery with that value? [Y] Y\n");
+  EXPECT_EQ(start_.doc_start, 120);
 }
 
 TEST_F(StartSelectionTest, LineModeCannotShowTheView) {
@@ -152,11 +149,11 @@ TEST_F(StartSelectionTest, LineModeCannotShowTheView) {
   for (int32_t pointer : {100, 5000, -1, INT32_MIN}) {
     Lines("");
     EXPECT_EQ(Choose(Input(pointer, 100)), "Unable to display file") << pointer;
-    EXPECT_EQ(ui::TestPopupText(), "") << pointer;
+    EXPECT_EQ(TestPopupText(), "") << pointer;
   }
   Lines("n");
   EXPECT_EQ(Choose(Input(16, 100)), "Unable to display file");
-  EXPECT_EQ(ui::TestPopupText(), "Prefix data indicate text of 84 bytes\nTry Drastic Surgery with that value? [Y] N\n");
+  EXPECT_EQ(TestPopupText(), "Prefix data indicate text of 84 bytes\nTry Drastic Surgery with that value? [Y] N\n");
 }
 
 TEST_F(StartSelectionTest, ANarrowScreenCannotShowTheView) {
@@ -183,8 +180,8 @@ TEST_F(StartSelectionTest, TheViewWithItsHint) {
   ASSERT_EQ(Choose(Input(-1, 100)), "");
   EXPECT_TRUE(checked);
   // Eight zero digits are an answer: the start is the file's first byte.
-  EXPECT_EQ(settings_.start_hex_text, "00000000");
-  EXPECT_EQ(settings_.doc_start, 0);
+  EXPECT_TRUE(start_.picked_in_view);
+  EXPECT_EQ(start_.doc_start, 0);
 }
 
 TEST_F(StartSelectionTest, Row3Column65AtTopOffset256OffersItsDigits) {
@@ -194,10 +191,8 @@ TEST_F(StartSelectionTest, Row3Column65AtTopOffset256OffersItsDigits) {
   terminal_->WhenShown("Hex Value (Enter to accept): 00000125", [&] { preset_shown = true; });
   ASSERT_EQ(Choose(Input(-1, 4096)), "");
   EXPECT_TRUE(preset_shown);
-  EXPECT_EQ(settings_.start_hex_text, "00000125");
-  EXPECT_EQ(settings_.doc_start, 293);
-  EXPECT_FALSE(settings_.search_backward);
-  EXPECT_EQ(settings_.input_size, 4096);
+  EXPECT_EQ(start_.doc_start, 293);
+  EXPECT_FALSE(start_.search_backward);
 }
 
 struct AnswerCase {
@@ -218,10 +213,10 @@ TEST_P(Answers, AcceptedOrRefused) {
   Screen(c.keys);
   ASSERT_EQ(Choose(Input(-1, kSize)), c.fatal);
   if (!c.fatal.empty()) return;
-  EXPECT_EQ(settings_.start_hex_text, c.text);
-  EXPECT_EQ(settings_.doc_start, c.doc_start);
-  EXPECT_EQ(settings_.search_backward, c.search_backward);
-  // The input is open again, at its start.
+  EXPECT_EQ(start_.doc_start, HexTextToValue(c.text)) << c.text;
+  EXPECT_EQ(start_.doc_start, c.doc_start);
+  EXPECT_EQ(start_.search_backward, c.search_backward);
+  // The input is still open, at its start.
   ASSERT_TRUE(input_.IsOpen());
   uint8_t first = 0;
   EXPECT_EQ(input_.Read(&first, 1), 1u);
@@ -256,7 +251,7 @@ TEST_F(StartSelectionTest, ARefusedAnswerSaysWhy) {
   // Message window row 5, column 5: screen row 14, column 14.
   EXPECT_EQ(FromColumn(refusal, 14).rfind("Hex value impossibly large. Try again  ", 0), 0u) << refusal;
   // Back in the view the cursor stood on the first byte of the top line.
-  EXPECT_EQ(settings_.start_hex_text, "00000140");
+  EXPECT_EQ(start_.doc_start, 0x140);
   Screen(kEsc + "1 2\r" + kEsc + "\r");
   terminal_->WhenShown("Try again", [&] { refusal = terminal_->Row(14); });
   EXPECT_EQ(Choose(Input(-1, kSize)), "");
@@ -266,8 +261,8 @@ TEST_F(StartSelectionTest, ARefusedAnswerSaysWhy) {
 TEST_F(StartSelectionTest, NoToTheOfferOpensTheView) {
   Screen("n" + Times(3, kRight) + kEsc + "\r" + "y");
   ASSERT_EQ(Choose(Input(16, 100)), "");
-  EXPECT_EQ(settings_.doc_start, 3);
-  EXPECT_TRUE(settings_.search_backward);
+  EXPECT_EQ(start_.doc_start, 3);
+  EXPECT_TRUE(start_.search_backward);
 }
 
 TEST_F(StartSelectionTest, TheViewsQuestionsAreAskedInTheMessageWindow) {
@@ -280,7 +275,7 @@ TEST_F(StartSelectionTest, TheViewsQuestionsAreAskedInTheMessageWindow) {
   ASSERT_EQ(Choose(input), "");
   // Message window row 4, column 3: screen row 13, column 12.
   EXPECT_EQ(FromColumn(search_row, 9).rfind("│  Search for: NEEDLE", 0), 0u) << search_row;
-  EXPECT_EQ(settings_.doc_start, 2000 / 16 * 16);
+  EXPECT_EQ(start_.doc_start, 2000 / 16 * 16);
 }
 
 TEST_F(StartSelectionTest, AReadThatFailsInTheViewSelectsNothing) {
@@ -290,17 +285,20 @@ TEST_F(StartSelectionTest, AReadThatFailsInTheViewSelectsNothing) {
   EXPECT_EQ(Choose(Input(-1, 4 << 20)), "No hex value selected");
 }
 
-TEST_F(StartSelectionTest, AnInputGoneAfterTheViewCannotBeOpenedAgain) {
+// The input is opened once and read through that opening: a name removed
+// meanwhile takes nothing away.
+TEST_F(StartSelectionTest, TheInputOpenedIsTheOneReadWhateverHappensToItsName) {
   Screen(kEsc + "10\r" + "n");
   terminal_->WhenShown("Hex Value (Enter to accept)", [&] { ASSERT_EQ(::unlink(path_.c_str()), 0); });
-  EXPECT_EQ(Choose(Input(-1, 100)), "Problem reading input file");
-  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
+  EXPECT_EQ(Choose(Input(-1, 100)), "");
+  EXPECT_EQ(start_.doc_start, 16);
+  uint8_t first = 0;
+  EXPECT_EQ(input_.Read(&first, 1), 1u);
+  EXPECT_EQ(first, 0xFF);
 }
 
-TEST_F(StartSelectionTest, TheViewCannotOpenAMissingOrEmptyFile) {
+TEST_F(StartSelectionTest, TheViewCannotShowAnEmptyFile) {
   Screen("");
-  EXPECT_EQ(Pick(), "Error opening Input file");
-  EXPECT_EQ(detail_, "cannot open '" + path_ + "': No such file or directory");
   test::WriteFile(path_, {});
   EXPECT_EQ(Pick(), "Error opening Input file");
   EXPECT_EQ(detail_, "cannot open '" + path_ + "': the file is empty");
@@ -308,10 +306,10 @@ TEST_F(StartSelectionTest, TheViewCannotOpenAMissingOrEmptyFile) {
 
 TEST_F(StartSelectionTest, KeyboardInputEndingInTheViewLeavesTheScreenBeneath) {
   Screen(kDown);
-  ui::ConsoleWrite("console line\n");
+  session_->ConsoleWrite("console line\n");
   const std::string before = terminal_->Screen();
   test::WriteFile(path_, Input(-1, 100));
-  EXPECT_THROW(Run([&] { ChooseDocStart(settings_, buffers_, input_); }), ui::InputEnded);
+  EXPECT_THROW(Run([&] { ChooseDocStart(*session_, input_); }), ui::InputEnded);
   EXPECT_EQ(terminal_->Screen(), before);
 }
 

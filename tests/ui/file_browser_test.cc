@@ -16,7 +16,7 @@
 #include "support/key_bytes.h"
 #include "support/pattern_source.h"
 #include "support/test_files.h"
-#include "ui/fake_terminal.h"
+#include "ui/testing/fake_terminal.h"
 
 namespace tova::ui {
 namespace {
@@ -42,7 +42,7 @@ class FileBrowserTest : public testing::Test {
  protected:
   // A browser on an 80 x 25 terminal over the given source: 21 rows.
   void OpenSource(std::unique_ptr<ByteSource> source, size_t buffer_size = FileBrowser::kDefaultBufferSize) {
-    browser_ = FileBrowser::Create(2, 2, 79, 22, kProgramColours, true, buffer_size);
+    browser_ = FileBrowser::Create(term_.session(), 2, 2, 79, 22, kProgramColours, true, buffer_size);
     ASSERT_NE(browser_, nullptr);
     browser_->SetPromptHook([this](std::string_view prompt, bool trim, int max_length, std::string& answer) {
       asked_.push_back(Asked{std::string(prompt), trim, max_length, answer});
@@ -69,7 +69,7 @@ class FileBrowserTest : public testing::Test {
   void Press(const std::string& keys, std::vector<std::string> answers = {}) {
     answers_.insert(answers_.end(), answers.begin(), answers.end());
     term_.Type(keys);
-    ASSERT_FALSE(term_.Run(*browser_)) << "the browser ended";
+    ASSERT_FALSE(term_.Run([&] { RunBrowser(*browser_); })) << "the browser ended";
   }
   // The offset columns of a screen row, behind the frame.
   std::string Offset(int row) { return term_.Row(row).substr(std::string("│").size(), 6); }
@@ -104,7 +104,7 @@ TEST_F(FileBrowserTest, ItsOwnLoopScrollsPagesAndEndsOnEsc) {
   Press(kCtrlPgUp);
   EXPECT_EQ(browser_->TopOffset(), 0);
   term_.Type(kEsc);
-  EXPECT_TRUE(term_.Run(*browser_));
+  EXPECT_TRUE(term_.Run([&] { RunBrowser(*browser_); }));
   EXPECT_EQ(browser_->LastCommand(), BrowserCommand::kEscape);
 }
 
@@ -260,14 +260,14 @@ TEST_F(FileBrowserTest, GoToLine) {
 }
 
 TEST_F(FileBrowserTest, WithoutAHookItAsksInAWindowOfItsOwn) {
-  browser_ = FileBrowser::Create(2, 2, 79, 22, kProgramColours, true);
+  browser_ = FileBrowser::Create(term_.session(), 2, 2, 79, 22, kProgramColours, true);
   ASSERT_EQ(browser_->Open(MemorySource(TextWith(3000, "word", {2500}))), 0);
   browser_->Show();
   const std::string before = term_.Screen();
   std::string asking;
   term_.WhenShown("Search for: word", [&] { asking = term_.Screen(); });
   term_.Type(kCtrlQ + "f" + "word\r" + "\r" + kCtrlPgUp);
-  EXPECT_FALSE(term_.Run(*browser_));
+  EXPECT_FALSE(term_.Run([&] { RunBrowser(*browser_); }));
   EXPECT_NE(asking.find("│ Search for: word"), std::string::npos) << asking;
   EXPECT_EQ(term_.Screen(), before) << "the question's window left no trace";
 }
@@ -308,14 +308,14 @@ TEST_F(FileBrowserTest, AFailedSearchReadEndsTheLoop) {
   source->fail = true;
   answers_ = {"zz", ""};
   term_.Type(kCtrlQ + "f");
-  EXPECT_TRUE(term_.Run(*browser_));
+  EXPECT_TRUE(term_.Run([&] { RunBrowser(*browser_); }));
   EXPECT_EQ(browser_->LastCommand(), BrowserCommand::kError);
   EXPECT_EQ(browser_->Error(), kBrowserReadFailed);
 }
 
 TEST_F(FileBrowserTest, OpensFilesAndRefusesMissingOrEmptyOnes) {
   test::TempDir dir;
-  browser_ = FileBrowser::Create(2, 2, 79, 22, kProgramColours, true);
+  browser_ = FileBrowser::Create(term_.session(), 2, 2, 79, 22, kProgramColours, true);
   EXPECT_EQ(browser_->Open(dir / "none"), kBrowserCannotOpen);
   EXPECT_EQ(browser_->Error(), kBrowserCannotOpen);
   test::WriteFile(dir / "empty", {});
@@ -332,10 +332,10 @@ TEST_F(FileBrowserTest, OpensFilesAndRefusesMissingOrEmptyOnes) {
 
 TEST(FileBrowserMaking, NeedsAScreenWideEnoughForALine) {
   FakeTerminal term(80, 25);
-  EXPECT_EQ(FileBrowser::Create(2, 2, 75, 22, kProgramColours, true), nullptr);
-  EXPECT_EQ(FileBrowser::Create(10, 2, 90, 22, kProgramColours, true), nullptr) << "cut to 71 columns";
-  EXPECT_NE(FileBrowser::Create(2, 2, 76, 22, kProgramColours, true), nullptr);
-  EXPECT_NE(FileBrowser::Create(6, 2, 80, 2, kProgramColours, false), nullptr);
+  EXPECT_EQ(FileBrowser::Create(term.session(), 2, 2, 75, 22, kProgramColours, true), nullptr);
+  EXPECT_EQ(FileBrowser::Create(term.session(), 10, 2, 90, 22, kProgramColours, true), nullptr) << "cut to 71 columns";
+  EXPECT_NE(FileBrowser::Create(term.session(), 2, 2, 76, 22, kProgramColours, true), nullptr);
+  EXPECT_NE(FileBrowser::Create(term.session(), 6, 2, 80, 2, kProgramColours, false), nullptr);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/key_bytes.h"
-#include "ui/fake_terminal.h"
-#include "ui/toolkit.h"
+#include "ui/testing/fake_terminal.h"
+#include "ui/window.h"
 
 namespace tova::ui {
 namespace {
@@ -28,9 +30,9 @@ class ListBoxTest : public testing::Test {
  protected:
   // A list of five rows in a framed window at columns 11 to 30, rows 6 to 10.
   void Make(std::vector<std::string> items, ListBox::Mode mode) {
-    window_ = MakeWindow(11, 6, 30, 10, kProgramColours, true, true);
-    ShowWindow(window_);
-    list_ = std::make_unique<ListBox>(window_, std::move(items), mode);
+    list_.reset();
+    window_ = Window::Open(term_.session(), {11, 6, 30, 10}, kProgramColours, true, true);
+    list_ = std::make_unique<ListBox>(*window_, std::move(items), mode);
   }
   bool Press(const std::string& keys) {
     term_.Type(keys);
@@ -44,11 +46,11 @@ class ListBoxTest : public testing::Test {
   }
   void TearDown() override {
     list_.reset();
-    DisposeWindow(window_);
+    window_.reset();
   }
 
   FakeTerminal term_{80, 25};
-  Window* window_ = nullptr;
+  std::optional<Window> window_;
   std::unique_ptr<ListBox> list_;
 };
 

@@ -12,9 +12,8 @@
 
 #include "support/key_bytes.h"
 #include "support/test_files.h"
-#include "ui/fake_terminal.h"
 #include "ui/file_list.h"
-#include "ui/prompt.h"
+#include "ui/testing/fake_terminal.h"
 
 namespace tova::ui {
 namespace {
@@ -53,9 +52,7 @@ class PickFileTest : public testing::Test {
         for (int row = 4; row <= 21; ++row) shown->push_back(ListRow(term_.Row(row)));
       });
     }
-    std::string name = "unchanged";
-    PickFile(mask, name);
-    return name;
+    return PickFile(term_.session(), mask);
   }
 
   TempDir dir_;
@@ -98,9 +95,7 @@ TEST_F(PickFileTest, ALongListScrolls) {
     for (int row = 5; row <= 20; ++row) rows.push_back(ListRow(term_.Row(row)));
   });
   term_.Type("\r");
-  std::string name;
-  PickFile(dir_ / "*.doc", name);
-  EXPECT_EQ(name, dir_ / "Zeta.DOC");
+  EXPECT_EQ(PickFile(term_.session(), dir_ / "*.doc"), dir_ / "Zeta.DOC");
   ASSERT_EQ(rows.size(), 16u);
   EXPECT_EQ(rows.back().rfind("│ Zeta.DOC ", 0), 0u) << rows.back();
   // 45 names: the last 16 show, from file126.doc.

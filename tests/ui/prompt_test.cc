@@ -2,7 +2,10 @@
 
 #include <string>
 
-#include "ui/toolkit.h"
+#include "ui/prompt.h"
+#include "ui/testing/fake_terminal.h"
+#include "ui/testing/screen_text.h"
+#include "ui/window.h"
 
 namespace tova::ui {
 namespace {
@@ -14,27 +17,38 @@ constexpr char kDel[] = "\x1b[3~";
 constexpr char kBackspace[] = "\x7f";
 constexpr char kEsc[] = "\x1b";
 
-// A prompt in the message window, as the program asks its questions.
+// A prompt in the message window, as the program asks its questions. The
+// keys arrive at once, as from a paste.
 class PromptTest : public testing::Test {
  protected:
   void Start(const std::string& keys) {
-    InitToolkitForTest(80, 25, keys);
-    window_ = MakeWindow(10, 10, 65, 20, kProgramColours, true, true);
-    ShowWindow(window_);
-    editor_ = MakePromptEditor(kProgramColours);
-    SetPromptOption(editor_, kRelativePlacement, true);
+    editor_.reset();
+    window_.reset();
+    term_.emplace(80, 25);
+    term_->Paste(keys);
+    window_ = Window::Open(session(), {10, 10, 65, 20}, kProgramColours, true, true);
+    editor_.emplace(session(), kProgramColours);
+    editor_->Set(kRelativePlacement);
   }
-  void TearDown() override { ResetToolkit(); }
 
   std::string Text(const std::string& keys, std::string preset, int max_length = 80, int width = 37,
                    Picture picture = Picture::kAnyCharacter) {
     Start(keys);
-    ReadText(editor_, "Name: ", 5, 2, max_length, width, picture, preset);
-    return preset;
+    const PromptAnswer<std::string> answer = editor_->ReadText("Name: ", 5, 2, max_length, width, picture, preset);
+    escaped_ = answer.escaped;
+    return answer.value;
   }
+  Session& session() { return term_->session(); }
+  std::string ScreenText(int column, int row, int count) { return ui::ScreenText(session(), column, row, count); }
+  uint8_t ScreenAttribute(int column, int row) { return ui::ScreenAttribute(session(), column, row); }
+  int CursorColumn() { return session().CursorColumn(); }
+  int CursorRow() { return session().CursorRow(); }
+  int BeepCount() { return session().Bells(); }
 
-  Window* window_ = nullptr;
-  PromptEditor* editor_ = nullptr;
+  std::optional<FakeTerminal> term_;
+  std::optional<Window> window_;
+  std::optional<PromptEditor> editor_;
+  bool escaped_ = false;  // of the last Text
 };
 
 struct TextCase {
@@ -48,7 +62,7 @@ class ReadTextCases : public PromptTest, public testing::WithParamInterface<Text
 
 TEST_P(ReadTextCases, StoresTheEditedText) {
   EXPECT_EQ(Text(GetParam().keys, GetParam().preset), GetParam().stored);
-  EXPECT_EQ(LastPromptCommand(), GetParam().keys.find(kEsc) == 0 && GetParam().keys.size() == 1);
+  EXPECT_EQ(escaped_, GetParam().keys.find(kEsc) == 0 && GetParam().keys.size() == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,41 +91,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PromptTest, EscAfterEditingLeavesTheText) {
   EXPECT_EQ(Text("abc\x1b", "KEEP"), "KEEP");
-  EXPECT_TRUE(LastPromptCommand());
+  EXPECT_TRUE(escaped_);
   EXPECT_EQ(Text("abc\r", "KEEP"), "abc");
-  EXPECT_FALSE(LastPromptCommand());
+  EXPECT_FALSE(escaped_);
 }
 
 TEST_F(PromptTest, TrimBlanksSwitchedOffKeepsThem) {
   Start(" x \r");
-  SetPromptOption(editor_, kTrimBlanks, false);
-  std::string text;
-  ReadText(editor_, "Search for: ", 4, 3, 30, 40, Picture::kAnyCharacter, text);
-  EXPECT_EQ(text, " x ");
+  editor_->Set(kTrimBlanks, false);
+  EXPECT_EQ(editor_->ReadText("Search for: ", 4, 3, 30, 40, Picture::kAnyCharacter, "").value, " x ");
 }
 
 TEST_F(PromptTest, UpperCaseInput) {
   Start("letter.doc\r");
-  SetPromptOption(editor_, kUpperCaseInput, true);
-  std::string text = "*.*";
-  ReadText(editor_, "Input File Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, text);
-  EXPECT_EQ(text, "LETTER.DOC");
+  editor_->Set(kUpperCaseInput);
+  EXPECT_EQ(editor_->ReadText("Input File Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, "*.*").value, "LETTER.DOC");
   // Row 14 of the screen, right behind the prompt at window column 2.
   EXPECT_EQ(ScreenText(11, 14, 27), "Input File Name: LETTER.DOC");
 }
 
 TEST_F(PromptTest, UpperCaseInputTouchesOnlyAsciiLetters) {
   Start("b\xc3\xbc\r");
-  SetPromptOption(editor_, kUpperCaseInput, true);
-  std::string text;
-  ReadText(editor_, "Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, text);
-  EXPECT_EQ(text, "B\xc3\xbc");
+  editor_->Set(kUpperCaseInput);
+  EXPECT_EQ(editor_->ReadText("Name: ", 5, 2, 80, 37, Picture::kAnyCharacter, "").value, "B\xc3\xbc");
 }
 
 TEST_F(PromptTest, TheFieldShowsCharactersAndAVisibleReplacement) {
   Start("");
-  std::string text = "B\xc3\xbcro\xfc";
-  EXPECT_THROW(ReadText(editor_, "Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  EXPECT_THROW(editor_->ReadText("Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, "B\xc3\xbcro\xfc"), InputEnded);
   // One cell a character; the byte that is no UTF-8 shows as U+FFFD.
   EXPECT_EQ(ScreenText(17, 14, 6), "B\xc3\xbcro\xef\xbf\xbd ");
   EXPECT_EQ(CursorColumn(), 22);
@@ -141,8 +148,7 @@ TEST_F(PromptTest, KeysBeyondTheMaximumLengthBeep) {
 
 TEST_F(PromptTest, FieldShowsPromptAndFieldInTheirPairs) {
   Start("");
-  std::string text = "A.DOC";
-  EXPECT_THROW(ReadText(editor_, "Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  EXPECT_THROW(editor_->ReadText("Name: ", 5, 2, 80, 10, Picture::kAnyCharacter, "A.DOC"), InputEnded);
   // Window row 5, column 2 is screen row 14, column 11.
   EXPECT_EQ(ScreenText(11, 14, 16), "Name: A.DOC     ");
   EXPECT_EQ(ScreenAttribute(11, 14), 0x1E);   // prompt: pair 8
@@ -152,18 +158,18 @@ TEST_F(PromptTest, FieldShowsPromptAndFieldInTheirPairs) {
   EXPECT_NE(ScreenAttribute(17, 14), 0x31);   // the selected preset stands out
   EXPECT_EQ(CursorColumn(), 22);              // behind the preset
   EXPECT_EQ(CursorRow(), 14);
-  EXPECT_EQ(text, "A.DOC");
 }
 
 TEST_F(PromptTest, FieldScrollsToKeepTheCursorVisible) {
   Start(std::string(12, 'x') + "yz");
-  std::string text;
-  EXPECT_THROW(ReadText(editor_, "N: ", 1, 1, 80, 10, Picture::kAnyCharacter, text), InputEnded);
+  EXPECT_THROW(editor_->ReadText("N: ", 1, 1, 80, 10, Picture::kAnyCharacter, ""), InputEnded);
   // 14 characters in a 10-column field: the last 9 and the cursor cell.
   EXPECT_EQ(ScreenText(13, 10, 10), "xxxxxxxyz ");
   EXPECT_EQ(CursorColumn(), 13 + 9);
-  InitToolkitForTest(80, 25, std::string(kHome));
-  EXPECT_THROW(ReadText(nullptr, "N: ", 1, 1, 80, 10, Picture::kAnyCharacter, text = "abcdefghijklmn"),
+  // An editor of its own, placed on the whole screen.
+  window_.reset();
+  term_->Paste(std::string(kHome));
+  EXPECT_THROW(PromptEditor(session()).ReadText("N: ", 1, 1, 80, 10, Picture::kAnyCharacter, "abcdefghijklmn"),
                InputEnded);
   EXPECT_EQ(ScreenText(4, 1, 10), "abcdefghij");
   EXPECT_EQ(CursorColumn(), 4);
@@ -171,9 +177,8 @@ TEST_F(PromptTest, FieldScrollsToKeepTheCursorVisible) {
 
 TEST_F(PromptTest, AbsolutePlacementWithoutTheOption) {
   Start("\r");
-  SetPromptOption(editor_, kRelativePlacement, false);
-  std::string text;
-  ReadText(editor_, "At: ", 2, 3, 5, 5, Picture::kAnyCharacter, text);
+  editor_->Set(kRelativePlacement, false);
+  editor_->ReadText("At: ", 2, 3, 5, 5, Picture::kAnyCharacter, "");
   EXPECT_EQ(ScreenText(3, 2, 4), "At: ");
 }
 
@@ -189,8 +194,8 @@ class ReadNumberCases : public PromptTest, public testing::WithParamInterface<Nu
 
 TEST_P(ReadNumberCases, StoresAnEntryInRange) {
   Start(GetParam().keys);
-  long value = GetParam().preset;
-  ReadNumber(editor_, "Is it 5.0, or 5.1? Enter 0 or 1 (0 if not sure)", 5, 5, 1, 0, 1, value);
+  const long value =
+      editor_->ReadNumber("Is it 5.0, or 5.1? Enter 0 or 1 (0 if not sure)", 5, 5, 1, 0, 1, GetParam().preset).value;
   EXPECT_EQ(value, GetParam().stored);
   EXPECT_EQ(BeepCount(), GetParam().beeps);
 }
@@ -206,11 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PromptTest, ReadNumberWiderRangeAndSign) {
   Start("-12\r");
-  long value = 5;
-  ReadNumber(editor_, "N: ", 1, 1, 4, -100, 100, value);
+  long value = editor_->ReadNumber("N: ", 1, 1, 4, -100, 100, 5).value;
   EXPECT_EQ(value, -12);
   Start("999\r50\r");
-  ReadNumber(editor_, "N: ", 1, 1, 4, -100, 100, value);
+  value = editor_->ReadNumber("N: ", 1, 1, 4, -100, 100, value).value;
   EXPECT_EQ(value, 50);
   EXPECT_EQ(BeepCount(), 1);
 }
@@ -225,11 +229,8 @@ class ReadChoiceCases : public PromptTest, public testing::WithParamInterface<Ch
 
 TEST_P(ReadChoiceCases, AnswersAtOnceOrKeepsTheDefault) {
   Start(GetParam().keys);
-  SetPromptOption(editor_, kShowDefaultAnswer, true);
-  char answer = 'O';
-  ReadChoice(editor_, "(O)rdinary Way or (D)rasticSurgery? ", 5, 2, "DO", answer);
-  EXPECT_EQ(answer, GetParam().stored);
-  EXPECT_FALSE(LastPromptCommand());
+  editor_->Set(kShowDefaultAnswer);
+  EXPECT_EQ(editor_->ReadChoice("(O)rdinary Way or (D)rasticSurgery? ", 5, 2, "DO", 'O'), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,13 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PromptTest, ReadChoiceShowsTheDefaultOnlyWhenAsked) {
   Start("d");
-  char answer = 'O';
-  ReadChoice(editor_, "Mode? ", 5, 2, "DO", answer);
+  const char answer = editor_->ReadChoice("Mode? ", 5, 2, "DO", 'O');
   EXPECT_EQ(ScreenText(11, 14, 8), "Mode? D ");
   EXPECT_EQ(ScreenAttribute(17, 14), 0x31);  // the one-character field
   Start("o");
-  SetPromptOption(editor_, kShowDefaultAnswer, true);
-  ReadChoice(editor_, "Mode? ", 5, 2, "DO", answer);
+  editor_->Set(kShowDefaultAnswer);
+  editor_->ReadChoice("Mode? ", 5, 2, "DO", answer);
   EXPECT_EQ(ScreenText(11, 14, 12), "Mode?  [D] O");
 }
 
@@ -260,34 +260,28 @@ TEST_F(PromptTest, AskYesNo) {
   for (const Case& c : {Case{"y", true, true}, Case{"n", true, false}, Case{"N", true, false},
                         Case{"\r", true, true}, Case{"\r", false, false}, Case{"\x1bq Y", false, true}}) {
     Start(c.keys);
-    EXPECT_EQ(AskYesNo(editor_, "Are you sure input file is a WP5 doc file?", 3, 5, c.default_yes), c.yes)
+    EXPECT_EQ(editor_->AskYesNo("Are you sure input file is a WP5 doc file?", 3, 5, c.default_yes), c.yes)
         << c.keys;
     EXPECT_EQ(BeepCount(), 0);
   }
   Start("n");
-  AskYesNo(editor_, "Are you sure input file is a WP5 doc file?", 3, 5, true);
+  editor_->AskYesNo("Are you sure input file is a WP5 doc file?", 3, 5, true);
   EXPECT_EQ(ScreenText(14, 12, 48), "Are you sure input file is a WP5 doc file? [Y] N");
   EXPECT_EQ(CursorColumn(), 14 + 47);
 }
 
 TEST_F(PromptTest, InputEndingWhileAPromptWaitsThrows) {
   Start("ab");
-  std::string text;
-  EXPECT_THROW(ReadText(editor_, "X: ", 1, 1, 10, 10, Picture::kAnyCharacter, text), InputEnded);
-  EXPECT_EQ(text, "");
+  EXPECT_THROW(editor_->ReadText("X: ", 1, 1, 10, 10, Picture::kAnyCharacter, ""), InputEnded);
   Start("");
-  EXPECT_THROW(AskYesNo(editor_, "Q?", 1, 1, true), InputEnded);
+  EXPECT_THROW(editor_->AskYesNo("Q?", 1, 1, true), InputEnded);
   Start("x");
-  long value = 0;
-  EXPECT_THROW(ReadNumber(editor_, "N: ", 1, 1, 1, 0, 1, value), InputEnded);
+  EXPECT_THROW(editor_->ReadNumber("N: ", 1, 1, 1, 0, 1, 0), InputEnded);
 }
 
-TEST_F(PromptTest, DisposedEditorsAndNullEditors) {
+TEST_F(PromptTest, AnEditorOfItsOwnAsksOnTheWholeScreen) {
   Start("y");
-  PromptEditor* other = MakePromptEditor(kProgramColours);
-  DisposePromptEditor(other);
-  DisposePromptEditor(nullptr);
-  EXPECT_TRUE(AskYesNo(nullptr, "Q?", 1, 1, false));
+  EXPECT_TRUE(PromptEditor(session()).AskYesNo("Q?", 1, 1, false));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/toolkit_state.h"
+#include "ui/standard_terminal.h"
 
 namespace tova::ui {
 namespace {
@@ -11,7 +11,7 @@ struct ChoiceCase {
   bool output_is_terminal;
   int width;  // 0: size unknown
   int height;
-  SessionKind kind;
+  bool line_mode;
   int model_width;
   int model_height;
   bool too_small;
@@ -22,14 +22,14 @@ class ChooseSessionTest : public testing::TestWithParam<ChoiceCase> {};
 TEST_P(ChooseSessionTest, KindAndScreenSize) {
   const ChoiceCase& c = GetParam();
   const SessionChoice choice = ChooseSession(c.term, c.output_is_terminal, c.width, c.height);
-  EXPECT_EQ(choice.kind, c.kind);
+  EXPECT_EQ(choice.line_mode, c.line_mode);
   EXPECT_EQ(choice.width, c.model_width);
   EXPECT_EQ(choice.height, c.model_height);
   EXPECT_EQ(choice.too_small, c.too_small);
 }
 
-constexpr SessionKind kLines = SessionKind::kLines;
-constexpr SessionKind kTerminal = SessionKind::kTerminal;
+constexpr bool kLines = true;
+constexpr bool kTerminal = false;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChooseSessionTest,

@@ -30,27 +30,28 @@ TEST(TerminalWriterTest, DrawsOnlyWhatChanged) {
   writer.Reset(10, 3);
   ScreenModel screen(10, 3);
   // A blank screen with the cursor where the terminal has it: one move.
-  EXPECT_EQ(writer.Render(screen, 1, 1, false), "\x1b[1;1H");
-  EXPECT_EQ(writer.Render(screen, 1, 1, false), "");
+  EXPECT_EQ(writer.Render(screen, 1, 1), "\x1b[1;1H");
+  EXPECT_EQ(writer.Render(screen, 1, 1), "");
 
-  screen.at(3, 2) = Cell{U'A', 0x1E};
-  screen.at(4, 2) = Cell{U'═', 0x1E};
-  EXPECT_EQ(writer.Render(screen, 5, 2, false),
+  screen.at(3, 2) = Cell{U'A', {0x1E, 0x1E}};
+  screen.at(4, 2) = Cell{U'═', {0x1E, 0x1E}};
+  EXPECT_EQ(writer.Render(screen, 5, 2),
             "\x1b[?25l\x1b[2;3H\x1b[0;93;44mA\xe2\x95\x90\x1b[2;5H\x1b[?25h");
-  EXPECT_EQ(writer.Render(screen, 5, 2, false), "");
+  EXPECT_EQ(writer.Render(screen, 5, 2), "");
 
   // A cell set back to what the terminal shows is not sent again.
-  screen.at(4, 2) = Cell{U'B', 0x1E};
-  EXPECT_EQ(writer.Render(screen, 5, 2, false), "\x1b[?25l\x1b[2;4HB\x1b[2;5H\x1b[?25h");
+  screen.at(4, 2) = Cell{U'B', {0x1E, 0x1E}};
+  EXPECT_EQ(writer.Render(screen, 5, 2), "\x1b[?25l\x1b[2;4HB\x1b[2;5H\x1b[?25h");
 }
 
 TEST(TerminalWriterTest, SwitchToMonochromeRedrawsEverything) {
   TerminalWriter writer;
   writer.Reset(4, 1);
   ScreenModel screen(4, 1);
-  screen.at(1, 1) = Cell{U'x', 0x70};
-  writer.Render(screen, 1, 1, false);
-  const std::string redraw = writer.Render(screen, 1, 1, true);
+  screen.at(1, 1) = Cell{U'x', {0x70, 0x70}};
+  writer.Render(screen, 1, 1);
+  writer.SetMonochrome(true);
+  const std::string redraw = writer.Render(screen, 1, 1);
   EXPECT_EQ(redraw.rfind("\x1b[0m\x1b[2J", 0), 0u) << redraw;
   EXPECT_NE(redraw.find("\x1b[0;7mx"), std::string::npos) << redraw;
 }
@@ -59,10 +60,10 @@ TEST(TerminalWriterTest, LastColumnNeverReliesOnWrapping) {
   TerminalWriter writer;
   writer.Reset(2, 2);
   ScreenModel screen(2, 2);
-  screen.at(2, 1) = Cell{U'a', 0x07};
-  screen.at(1, 2) = Cell{U'b', 0x07};
+  screen.at(2, 1) = Cell{U'a', {0x07, 0x07}};
+  screen.at(1, 2) = Cell{U'b', {0x07, 0x07}};
   // After the last column the next row is reached by an explicit move.
-  EXPECT_EQ(writer.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;2Ha\x1b[2;1Hb\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(writer.Render(screen, 1, 1), "\x1b[?25l\x1b[1;2Ha\x1b[2;1Hb\x1b[1;1H\x1b[?25h");
 }
 
 TEST(AttributeSequenceTest, EightColourTerminalShowsBrightAsBold) {
@@ -74,18 +75,18 @@ TEST(AttributeSequenceTest, EightColourTerminalShowsBrightAsBold) {
 
 TEST(TerminalWriterTest, FramesWithoutUtf8UseTheLineDrawingSetOrAscii) {
   ScreenModel screen(4, 1);
-  screen.at(1, 1) = Cell{U'╒', 0x07};
-  screen.at(2, 1) = Cell{U'═', 0x07};
-  screen.at(3, 1) = Cell{U'A', 0x07};
-  screen.at(4, 1) = Cell{U'é', 0x07};
+  screen.at(1, 1) = Cell{U'╒', {0x07, 0x07}};
+  screen.at(2, 1) = Cell{U'═', {0x07, 0x07}};
+  screen.at(3, 1) = Cell{U'A', {0x07, 0x07}};
+  screen.at(4, 1) = Cell{U'é', {0x07, 0x07}};
   TerminalWriter alternate;
   alternate.SetCaps(CapsFromTerminfo(8, "``llqqkkjjmmxx", "\x0e", "\x0f", "\x1b)0", false));
   alternate.Reset(4, 1);
-  EXPECT_EQ(alternate.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;1H\x0elq\x0f" "A?\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(alternate.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H\x0elq\x0f" "A?\x1b[1;1H\x1b[?25h");
   TerminalWriter ascii;
   ascii.SetCaps(CapsFromTerminfo(8, nullptr, nullptr, nullptr, nullptr, false));
   ascii.Reset(4, 1);
-  EXPECT_EQ(ascii.Render(screen, 1, 1, false), "\x1b[?25l\x1b[1;1H+=A?\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(ascii.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H+=A?\x1b[1;1H\x1b[?25h");
 }
 
 TEST(TerminalCapsTest, WhatTheTerminfoEntryAndTheLocaleAllow) {

@@ -15,9 +15,13 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include "ui/toolkit.h"
+#include "ui/prompt.h"
+#include "ui/standard_terminal.h"
+#include "ui/terminal_io.h"
+#include "ui/window.h"
 
 using namespace tova::ui;
 
@@ -47,45 +51,45 @@ int main(int argc, char** argv) {
     } else if (option == "--cleanup" && value.size() < sizeof g_cleanup_path) {
       std::ofstream{value};
       value.copy(g_cleanup_path, value.size());
-      SetSignalCleanup(RemoveCleanupFile);
+      terminal::SetSignalCleanup(RemoveCleanupFile);
       ++i;
     }
   }
   termios before{};
   const bool keys_from_terminal = tcgetattr(0, &before) == 0;
-  InitToolkit();
+  StandardSession standard;
+  Session& session = standard.session();
   if (!pid_file.empty()) std::ofstream(pid_file) << getpid() << "\n";
   try {
-    ClearActiveArea();
-    ConsoleWrite("Toolkit demo\n");
+    session.ClearActiveArea();
+    session.ConsoleWrite("Toolkit demo\n");
     if (quiet) {
-      ConsoleFlush();
+      session.ConsoleFlush();
       termios now{};
       const bool changed = keys_from_terminal && (tcgetattr(0, &now) != 0 || std::memcmp(&before, &now, sizeof now) != 0);
-      ShutdownToolkit();
+      session.Close();
       return changed ? 4 : 0;
     }
-    Window* window = MakeWindow(10, 10, 65, 20, kProgramColours, true, true);
-    ShowWindow(window);
-    WriteInWindow(window, 1, 2, "Demo window", PairAttribute(kProgramColours, 1));
-    if (terminate) {
-      Pause(1);  // draws the window
-      std::terminate();
+    bool yes = false;
+    PromptAnswer<std::string> name{"A.DOC", false};
+    {
+      std::optional<Window> window = Window::Open(session, {10, 10, 65, 20}, kProgramColours, true, true);
+      window->Write(1, 2, "Demo window", window->Pair(Role::kWindowText));
+      if (terminate) {
+        session.Pause(1);  // draws the window
+        std::terminate();
+      }
+      PromptEditor editor(session, kProgramColours);
+      editor.Set(kRelativePlacement);
+      yes = editor.AskYesNo("Continue the demo?", 3, 5, true);
+      if (yes) name = editor.ReadText("Name: ", 5, 5, 20, 10, Picture::kAnyCharacter, "A.DOC");
     }
-    PromptEditor* editor = MakePromptEditor(kProgramColours);
-    SetPromptOption(editor, kRelativePlacement, true);
-    const bool yes = AskYesNo(editor, "Continue the demo?", 3, 5, true);
-    std::string name = "A.DOC";
-    if (yes) ReadText(editor, "Name: ", 5, 5, 20, 10, Picture::kAnyCharacter, name);
-    const bool escape = LastPromptCommand();
-    DisposePromptEditor(editor);
-    DisposeWindow(window);
-    ConsoleWrite(std::string("Answer: ") + (yes ? "Y" : "N") + "\n");
-    if (yes) ConsoleWrite("Name: " + name + (escape ? " (Esc)" : "") + "\n");
-    ShutdownToolkit();
+    session.ConsoleWrite(std::string("Answer: ") + (yes ? "Y" : "N") + "\n");
+    if (yes) session.ConsoleWrite("Name: " + name.value + (name.escaped ? " (Esc)" : "") + "\n");
+    session.Close();
     return yes ? 0 : 3;
   } catch (const InputEnded& e) {
-    ShutdownToolkit();
+    session.Close();
     std::cerr << e.what() << "\n";
     return 1;
   }

@@ -1,10 +1,9 @@
-#include "ui/fake_terminal.h"
+#include "ui/testing/fake_terminal.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "ui/prompt.h"
-#include "ui/toolkit_state.h"
+#include "ui/keys.h"
 #include "ui/utf8.h"
 
 namespace tova::ui {
@@ -40,37 +39,85 @@ size_t Utf8Length(unsigned char lead) {
   return 1;
 }
 
+SessionSetup FakeSetup(int width, int height) {
+  SessionSetup setup;
+  setup.width = width;
+  setup.height = height;
+  return setup;
+}
+
 }  // namespace
 
 FakeTerminal::FakeTerminal(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)), cells_(static_cast<size_t>(width_ * height_)) {
-  InitToolkitForTest(width_, height_, "");
-  Toolkit().fake_terminal = this;
-}
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      cells_(static_cast<size_t>(width_ * height_)),
+      session_(*this, FakeSetup(width_, height_)) {}
 
 FakeTerminal::~FakeTerminal() {
-  Toolkit().fake_terminal = nullptr;
-  ResetToolkit();
+  watches_.clear();
+  session_.Close();
 }
 
-void FakeTerminal::Type(std::string_view bytes) { Toolkit().decoder.Feed(bytes); }
+void FakeTerminal::Type(std::string_view bytes) {
+  // One key a read, as the keys of a person come: the bytes are cut where
+  // a decoder of their own ends each key.
+  KeyDecoder cutter;
+  cutter.Feed(bytes);
+  cutter.EndOfInput();
+  size_t taken = 0;
+  while (cutter.Next(0)) {
+    const size_t left = cutter.PendingBytes();
+    keys_.emplace_back(bytes.substr(taken, bytes.size() - left - taken));
+    taken = bytes.size() - left;
+  }
+  if (taken < bytes.size()) keys_.emplace_back(bytes.substr(taken));
+}
+
+void FakeTerminal::Paste(std::string_view bytes) { keys_.emplace_back(bytes); }
+
+KeyRead FakeTerminal::ReadKeys(std::string& bytes, int wait_ms) {
+  // Something of a key is pending (a lone Esc): the person paused.
+  if (wait_ms >= 0) return KeyRead::kIdle;
+  if (keys_.empty()) return KeyRead::kEnded;
+  bytes += keys_.front();
+  keys_.pop_front();
+  return KeyRead::kBytes;
+}
+
+void FakeTerminal::Wait(int, const std::function<void()>& redraw) { redraw(); }
 
 bool FakeTerminal::Run(Widget& w) {
+  return Run([&w] { RunWidget(w); });
+}
+
+bool FakeTerminal::Run(const std::function<void()>& run) {
   try {
-    RunWidget(w);
+    run();
     return true;
   } catch (const InputEnded&) {
     return false;
   }
 }
 
-void FakeTerminal::Update() { Refresh(); }
+void FakeTerminal::Update() {
+  updating_ = true;
+  session_.Refresh();
+  updating_ = false;
+}
 
 std::string FakeTerminal::ShownRow(int row) const {
   std::string text;
   if (row < 1 || row > height_) return text;
-  for (int column = 1; column <= width_; ++column) {
-    AppendUtf8(text, cells_[static_cast<size_t>((row - 1) * width_ + column - 1)].ch);
+  text.reserve(static_cast<size_t>(width_));
+  const Shown* cells = &cells_[static_cast<size_t>((row - 1) * width_)];
+  for (int column = 0; column < width_; ++column) {
+    const char32_t c = cells[column].ch;
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else {
+      AppendUtf8(text, c);
+    }
   }
   return text;
 }
@@ -158,9 +205,15 @@ void FakeTerminal::Receive(std::string_view bytes) {
     } else {
       const size_t length = Utf8Length(byte);
       if (i + length > partial_.size()) break;
-      const std::u32string decoded = ScreenCharacters(std::string_view(partial_).substr(i, length));
-      for (char32_t c : decoded) Put(c);
-      i += length;
+      char32_t c = 0;
+      if (DecodeUtf8(std::string_view(partial_).substr(i, length), 0, c) == static_cast<int>(length) &&
+          !IsControlCharacter(c)) {
+        Put(c);
+        i += length;
+      } else {
+        Put(U'?');
+        ++i;
+      }
     }
   }
   partial_.erase(0, i);
