@@ -1,5 +1,6 @@
 #include "scan/text_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "scan/shell_words.h"
@@ -44,7 +45,21 @@ std::string HeaderText(const FileReport& r) {
   return "";
 }
 
+// Drastic Surgery from elsewhere than where the Ordinary Way starts: the
+// Ordinary Way's view of the file (its prefix, its text, its repairs) is not
+// the repair's.
+bool StartsElsewhere(const FileReport& r) {
+  return r.recommendation == Recommendation::kDrastic && r.drastic_start &&
+         (!r.prefix_size || *r.drastic_start != *r.prefix_size);
+}
+
 std::string Layout(const FileReport& r) {
+  if (StartsElsewhere(r)) {
+    std::string text = "text from " + std::to_string(*r.drastic_start) + ", " +
+                       std::to_string(std::max<int64_t>(0, r.file_size - *r.drastic_start)) + " bytes";
+    if (!r.pointer_doubt.empty()) text += ", pointer not trusted: " + r.pointer_doubt;
+    return text;
+  }
   std::string text;
   if (r.prefix_size) {
     text = "prefix " + std::to_string(*r.prefix_size);
@@ -64,6 +79,7 @@ std::string Layout(const FileReport& r) {
 }
 
 std::string Repairs(const FileReport& r) {
+  if (StartsElsewhere(r)) return "";
   if (!r.text_size && r.repair_count == 0) return "";
   if (r.repair_count == 0) return "no repairs";
   return std::to_string(r.repair_count) + (r.repair_count == 1 ? " repair (" : " repairs (") +
