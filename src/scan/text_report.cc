@@ -16,6 +16,13 @@ std::string Hex2(unsigned value) {
   return text;
 }
 
+// An offset as -d takes it.
+std::string Hex(int64_t offset) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(offset));
+  return text;
+}
+
 std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string CodeName(const repair::Repair& r) { return Hex2(r.code) + " subgroup " + std::to_string(r.subgroup); }
@@ -55,7 +62,7 @@ bool StartsElsewhere(const FileReport& r) {
 
 std::string Layout(const FileReport& r) {
   if (StartsElsewhere(r)) {
-    std::string text = "text from " + std::to_string(*r.drastic_start) + ", " +
+    std::string text = "text from " + Hex(*r.drastic_start) + " hex, " +
                        std::to_string(std::max<int64_t>(0, r.file_size - *r.drastic_start)) + " bytes";
     if (!r.pointer_doubt.empty()) text += ", pointer not trusted: " + r.pointer_doubt;
     return text;
@@ -96,7 +103,7 @@ std::string Advice(const FileReport& r) {
       text = "repair the Ordinary Way";
       break;
     case Recommendation::kDrastic:
-      text = "repair by Drastic Surgery from " + std::to_string(r.drastic_start.value_or(0)) + " (" + r.start_basis +
+      text = "repair by Drastic Surgery from " + Hex(r.drastic_start.value_or(0)) + " hex (" + r.start_basis +
              ") with the default prefix";
       break;
     case Recommendation::kKeep:
@@ -141,6 +148,11 @@ std::string SummaryLine(const FileReport& report) {
 }
 
 std::string DescribeRepair(const repair::Repair& r) {
+  return "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) + ": " +
+         RepairMessage(r);
+}
+
+std::string RepairMessage(const repair::Repair& r) {
   using repair::RepairKind;
   std::string what;
   switch (r.kind) {
@@ -194,10 +206,8 @@ std::string DescribeRepair(const repair::Repair& r) {
       }
       break;
   }
-  std::string line = "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) +
-                     ": " + what;
-  if (r.depth > 0) line += " (inside a code, depth " + std::to_string(r.depth) + ")";
-  return line;
+  if (r.depth > 0) what += " (inside a code, depth " + std::to_string(r.depth) + ")";
+  return what;
 }
 
 std::vector<std::string> DetailLines(const FileReport& report) {

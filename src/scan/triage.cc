@@ -1,5 +1,7 @@
 #include "scan/triage.h"
 
+#include <sys/stat.h>
+
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
 #include "scan/candidates.h"
@@ -7,6 +9,7 @@
 #include "scan/evidence.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "util/sha256.h"
 #include "wp5/code_tables.h"
 #include "wp5/index_chain.h"
 #include "wp5/prefix.h"
@@ -93,6 +96,9 @@ std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_
 
 void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
   report.file_size = input.Size();
+  struct stat st {};
+  if (::fstat(input.fd(), &st) == 0) report.modified = static_cast<int64_t>(st.st_mtime);
+  if (options.checksums) report.sha256 = Sha256OfDescriptor(input.fd());
   const Evidence evidence = GatherEvidence(input);
   report.header_kind = evidence.header;
   report.header_basis = evidence.header_basis;
