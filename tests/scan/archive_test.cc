@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -187,6 +188,28 @@ TEST_F(ArchiveTest, ListsOfFilesOnlyTheDamagedNamesTwiceAndFolders) {
       << r.err;
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("1 file: 1 with no damage found"), std::string::npos) << "the folder is no file" << r.err;
+}
+
+// The form the README gives for an archive split into shards: every file
+// once, the JSON Lines of the shards whole.
+TEST_F(ArchiveTest, ShardsOfAListMergeIntoOneReport) {
+  if (::access("/usr/bin/parallel", X_OK) != 0) GTEST_SKIP() << "no GNU parallel";
+  for (int k = 0; k < 40; ++k) {
+    Put("doc" + std::to_string(100 + k) + ".wp", IndexedDocument(Text("letter " + std::to_string(k))));
+  }
+  const ProcessResult r = RunProcess(
+      {"/bin/sh", "-c",
+       "find " + ShellQuote(in_) + " -name '*.wp' -print0 | parallel --will-cite --pipe --recend '\\0' --block 200 " +
+           "-j 4 " + ShellQuote(ScanBinary()) + " --no-progress --no-reader --files-from - -0 --json"});
+  std::vector<std::string> files;
+  for (const std::string& line : Lines(r.out)) {
+    ASSERT_EQ(line.rfind("{\"schema\":1,\"file\":\"", 0), 0u) << line;
+    files.push_back(line.substr(22, line.find('"', 22) - 22));
+  }
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files.size(), 40u);
+  EXPECT_EQ(std::unique(files.begin(), files.end()), files.end());
+  EXPECT_GT(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "more than one shard: " << r.err;
 }
 
 // The text and the ODT of a real document, each what the reader reads of it.
