@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tova-scan on an archive of 10,000 small documents (2 to 8 KB; one in ten
-# with damaged text): files per second on one thread and on every core,
+# with damaged text): files per second on one thread and on every core, with
+# the reader and without it (--no-reader),
 # rounds interleaved, medians; and, for scale, cat reading the same files
 # (one process for them all), which is the floor for opening and reading
 # 10,000 files.
@@ -42,25 +43,28 @@ seconds() {
 }
 read_all() { xargs -0 cat <"$work/list" >/dev/null; }
 
-one=() all=() cat_times=()
+one=() all=() cat_times=() bare=()
 for ((r = 0; r < rounds; r++)); do
   one+=("$(seconds "$scan" --no-progress -j 1 -r "$work/archive")")
   all+=("$(seconds "$scan" --no-progress -j "$cores" -r "$work/archive")")
   cat_times+=("$(seconds read_all)")
+  bare+=("$(seconds "$scan" --no-progress --no-reader -j "$cores" -r "$work/archive")")
 done
 { "$scan" --no-progress -r "$work/archive" || true; } | tail -1
 
-python3 - "$rounds" "$count" "$cores" "${one[@]}" "${all[@]}" "${cat_times[@]}" <<'PY'
+python3 - "$rounds" "$count" "$cores" "${one[@]}" "${all[@]}" "${cat_times[@]}" "${bare[@]}" <<'PY'
 import statistics, sys
 n, files, cores = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 t = [int(x) / 1e6 for x in sys.argv[4:]]
-one, every, cat = t[:n], t[n:2 * n], t[2 * n:3 * n]
+one, every, cat, bare = t[:n], t[n:2 * n], t[2 * n:3 * n], t[3 * n:4 * n]
 fps = lambda s: files / s
 print(f"{files} files, {n} rounds interleaved, medians:")
 print(f"  tova-scan -j 1:     {statistics.median(one):.3f} s  {fps(statistics.median(one)):8.0f} files/s")
 print(f"  tova-scan -j {cores:<2}:    {statistics.median(every):.3f} s  {fps(statistics.median(every)):8.0f} files/s"
       f"  ({statistics.median(one) / statistics.median(every):.1f}x one thread)")
 print(f"  cat of every file:  {statistics.median(cat):.3f} s  {fps(statistics.median(cat)):8.0f} files/s")
+print(f"  --no-reader -j {cores:<2}: {statistics.median(bare):.3f} s  {fps(statistics.median(bare)):8.0f} files/s"
+      f"  (the reader costs {statistics.median(every) / statistics.median(bare):.1f}x)")
 print("  rounds -j 1  s: " + " ".join(f"{x:.3f}" for x in one))
 print(f"  rounds -j {cores:<2} s: " + " ".join(f"{x:.3f}" for x in every))
 PY

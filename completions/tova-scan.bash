@@ -11,12 +11,16 @@ _tova_scan() {
     option=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   case $option in
-    --repair-into)
+    --repair-into | --text-into | --odt-into)
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
     --wp-version)
       COMPREPLY=($(compgen -W $'0\n1' -- "$cur"))
+      return
+      ;;
+    --files-from)
+      COMPREPLY=($(compgen -f -- "$cur"))
       return
       ;;
     -j | --jobs | --reader-timeout)
@@ -31,12 +35,12 @@ _tova_scan() {
       return
     fi
   done
-  if [[ $cur == --repair-into=* ]]; then
+  if [[ $cur == --repair-into=* || $cur == --text-into=* || $cur == --odt-into=* ]]; then
     COMPREPLY=($(compgen -d -- "${cur#*=}"))
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--no-reader\n--read-all\n--reader-timeout\n--no-progress\n-h\n--help\n--version' -- "$cur"))
+    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--csv\n--only-damaged\n--files-from\n-0\n--null\n--text-into\n--odt-into\n--no-reader\n--read-all\n--reader-timeout\n--no-progress\n-h\n--help\n--version' -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

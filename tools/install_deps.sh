@@ -9,11 +9,11 @@
 set -euo pipefail
 
 # Every build makes the manual pages, so every kind needs scdoc.
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-dev scdoc)
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-dev libodfgen-dev scdoc)
 for kind in "$@"; do
   case "$kind" in
     build) packages+=(dpkg-dev) ;;
-    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools dpkg-dev man-db zsh fish) ;;
+    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish) ;;
     fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev time) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
@@ -16,6 +17,7 @@
 #include "util/file.h"
 #include "util/file_names.h"
 #include "util/output_file.h"
+#include "util/sha256.h"
 
 namespace tova::scan {
 
@@ -47,10 +49,6 @@ void Skip(FileReport& report, std::string reason) {
   report.outcome_reason = std::move(reason);
 }
 
-void Fail(FileReport& report, std::string reason) {
-  report.outcome = RepairOutcome::kFailed;
-  report.outcome_reason = std::move(reason);
-}
 
 // The repair itself, into the open output. Returns the failure's message,
 // or "".
@@ -75,6 +73,59 @@ std::string RepairTarget(const FileReport& report, const BatchRepairOptions& opt
   return options.into + "/" + report.relative;
 }
 
+Placed PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
+                 const std::function<std::string(File& output)>& write) {
+  Placed placed;
+  auto skip = [&placed](std::string reason) {
+    placed.outcome = RepairOutcome::kSkipped;
+    placed.reason = std::move(reason);
+    return placed;
+  };
+  auto fail = [&placed](std::string reason) {
+    placed.outcome = RepairOutcome::kFailed;
+    placed.reason = std::move(reason);
+    return placed;
+  };
+  if (SameFile(target, input_path)) return skip("the repair would replace the input");
+  // The file the copy would replace, found as the output will find it
+  // (whatever the letter case, through links).
+  std::string resolved;
+  int error = 0;
+  struct stat st;
+  if (!force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
+    return skip("'" + ShownName(target) + "' exists (--force replaces it)");
+  }
+  std::string why;
+  if (!MakeFolders(Parent(target), why)) return fail(why);
+  if (shared != nullptr) {
+    if (std::string refused = shared->Claim(target); !refused.empty()) return skip(std::move(refused));
+  }
+  CopyGuard unguarded;
+  CopyGuard& guard = shared != nullptr ? *shared : unguarded;
+  OutputFile output;
+  if (!guard.Create(output, target, why)) return fail(why);
+  std::string failure;
+  try {
+    failure = write(output);
+    if (failure.empty()) guard.Finish(output);
+  } catch (const IoFailure& e) {
+    failure = e.Report();
+  } catch (...) {
+    guard.Discard(output);
+    throw;
+  }
+  if (!failure.empty()) {
+    // A failed copy leaves nothing: no new file, and a file that was there
+    // (with --force) keeps its bytes.
+    guard.Discard(output);
+    return fail(failure);
+  }
+  placed.outcome = RepairOutcome::kRepaired;
+  placed.sha256 = Sha256OfFile(target);
+  if (::stat(target.c_str(), &st) == 0) placed.size = static_cast<int64_t>(st.st_size);
+  return placed;
+}
+
 void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers) {
   if (report.recommendation == Recommendation::kNone || report.unreadable()) return;
   if (report.recommendation == Recommendation::kKeep) {
@@ -92,62 +143,17 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
     return;
   }
   const std::string target = RepairTarget(report, options);
-  if (SameFile(target, report.path)) {
-    Skip(report, "the repair would replace the input");
-    return;
-  }
-  // The file the copy would replace, found as the output will find it
-  // (whatever the letter case, through links).
-  std::string resolved;
-  int error = 0;
-  struct stat st;
-  if (!options.force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
-    Skip(report, "'" + ShownName(target) + "' exists (--force replaces it)");
-    return;
-  }
-  std::string why;
-  if (!MakeFolders(Parent(target), why)) {
-    Fail(report, why);
-    return;
-  }
-  if (options.guard != nullptr) {
-    if (std::string refused = options.guard->Claim(target); !refused.empty()) {
-      Skip(report, std::move(refused));
-      return;
-    }
-  }
-
   PosixFile input;
-  if (!input.OpenForReading(report.path)) {
-    Fail(report, RefusedName("cannot open", report.path, input.FailureReason()));
-    return;
-  }
-  CopyGuard unguarded;
-  CopyGuard& guard = options.guard != nullptr ? *options.guard : unguarded;
-  OutputFile output;
-  if (!guard.Create(output, target, why)) {
-    Fail(report, why);
-    return;
-  }
-  std::string failure;
-  try {
-    failure = WriteRepair(report, options, buffers, input, output);
-    if (failure.empty()) guard.Finish(output);
-  } catch (const IoFailure& e) {
-    failure = e.Report();
-  } catch (...) {
-    guard.Discard(output);
-    throw;
-  }
-  if (!failure.empty()) {
-    // A failed copy leaves nothing: no new file, and a file that was there
-    // (with --force) keeps its bytes.
-    guard.Discard(output);
-    Fail(report, failure);
-    return;
-  }
-  report.outcome = RepairOutcome::kRepaired;
+  const Placed placed = PlaceFile(target, report.path, options.force, options.guard, [&](File& output) {
+    if (!input.OpenForReading(report.path)) return RefusedName("cannot open", report.path, input.FailureReason());
+    return WriteRepair(report, options, buffers, input, output);
+  });
+  report.outcome = placed.outcome;
+  report.outcome_reason = placed.reason;
+  if (placed.outcome != RepairOutcome::kRepaired) return;
   report.repaired_to = target;
+  report.repaired_sha256 = placed.sha256;
+  report.repaired_size = placed.size;
   report.command = TovaCommand(report, target);
 }
 

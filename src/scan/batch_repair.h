@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "repair/stream_buffers.h"
@@ -16,6 +17,23 @@ struct BatchRepairOptions {
   // The run's places and copies in progress (nullptr: this copy alone).
   CopyGuard* guard = nullptr;
 };
+
+// What became of a file to be placed into a folder.
+struct Placed {
+  RepairOutcome outcome = RepairOutcome::kNotAsked;
+  std::string reason;  // why skipped or failed
+  std::string sha256;  // of the file written
+  int64_t size = -1;
+};
+
+// Writes a file to target the way a repaired copy is written (under a
+// temporary name beside it, given its name at the end), by write, which
+// returns "" or the failure's message: never over input_path, another file
+// of the run or an earlier copy of it (shared, when given, knows them), over
+// a file that is there only with force; a failure leaves nothing new and
+// the old file as it was.
+Placed PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
+                 const std::function<std::string(File& output)>& write);
 
 // Where the repaired copy of report's file goes: its relative name under
 // the folder.

@@ -101,31 +101,25 @@ void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buf
   // start of text (from anywhere else it walks the prefix as text).
   const bool pointer_usable = report.pointer_doubt.empty() || report.header_kind == HeaderKind::kNone;
   if (report.prefix_size.has_value() && report.message.empty() && pointer_usable) {
-    PrefixAnswers answers = report.prefix_answers;
-    answers.wp5 = assume_wp5 || report.header_kind != HeaderKind::kNone;
-    ArchiveAnswers questions(answers);
-    MemoryFile in(bytes);
-    MemoryFile out;
-    if (repair::RepairDocument(in, out, questions).ok()) {
+    std::vector<uint8_t> repaired = RepairInMemory(report, Recommendation::kOrdinary, 0, bytes, buffers, assume_wp5);
+    if (!repaired.empty()) {
       Candidate c;
       c.way = Recommendation::kOrdinary;
       c.answers = report.answers;
-      c.reading = reader.Read(out.bytes());
+      c.reading = reader.Read(repaired);
       candidates.push_back(std::move(c));
     }
   }
   if (PrefixInDoubt(report)) {
     for (const TextStart& start : report.starts) {
-      surgery::SurgeryRequest request;
-      request.doc_start = static_cast<int32_t>(start.offset);
-      MemoryFile in(bytes);
-      MemoryFile out;
-      if (!surgery::RunDrasticSurgery(request, buffers, in, out).ok()) continue;
+      std::vector<uint8_t> repaired =
+          RepairInMemory(report, Recommendation::kDrastic, start.offset, bytes, buffers, assume_wp5);
+      if (repaired.empty()) continue;
       Candidate c;
       c.way = Recommendation::kDrastic;
       c.start = start.offset;
       c.basis = start.basis;
-      c.reading = reader.Read(out.bytes());
+      c.reading = reader.Read(repaired);
       candidates.push_back(std::move(c));
     }
   }
@@ -197,6 +191,24 @@ void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buf
   }
   report.reason = "the reader gets the most words from " + WayName(chosen) + ": " + Words(chosen.reading.words) +
                   "; " + as_is;
+}
+
+std::vector<uint8_t> RepairInMemory(const FileReport& report, Recommendation way, int64_t start,
+                                    const std::vector<uint8_t>& input, repair::StreamBuffers& buffers,
+                                    bool assume_wp5) {
+  MemoryFile in(input);
+  MemoryFile out;
+  if (way == Recommendation::kOrdinary) {
+    PrefixAnswers answers = report.prefix_answers;
+    answers.wp5 = assume_wp5 || report.header_kind != HeaderKind::kNone;
+    ArchiveAnswers questions(answers);
+    if (!repair::RepairDocument(in, out, questions).ok()) return {};
+  } else {
+    surgery::SurgeryRequest request;
+    request.doc_start = static_cast<int32_t>(start);
+    if (!surgery::RunDrasticSurgery(request, buffers, in, out).ok()) return {};
+  }
+  return std::move(out.bytes());
 }
 
 }  // namespace tova::scan

@@ -27,4 +27,11 @@ bool WantsReader(const FileReport& report, bool assume_wp5, bool read_sound);
 void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buffers, ReaderChild& reader,
                      bool assume_wp5);
 
+// The bytes of a repair of the file (whose bytes are input): the Ordinary
+// Way with the answers found, or Drastic Surgery from start. Empty when it
+// cannot be made.
+std::vector<uint8_t> RepairInMemory(const FileReport& report, Recommendation way, int64_t start,
+                                    const std::vector<uint8_t>& input, repair::StreamBuffers& buffers,
+                                    bool assume_wp5);
+
 }  // namespace tova::scan

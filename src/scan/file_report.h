@@ -64,6 +64,8 @@ struct FileReport {
   HeaderVerdict header = HeaderVerdict::kUnreadable;
   std::string message;   // why the Ordinary Way gives up, or why the file is unreadable
   int64_t file_size = -1;
+  std::string sha256;     // of the whole file ("" when not asked for)
+  int64_t modified = -1;  // its time of last change, in seconds since 1970 (UTC)
   std::optional<int32_t> pointer;      // the header's document pointer
   std::optional<int32_t> prefix_size;  // where the text starts
   std::optional<int64_t> text_size;
@@ -108,7 +110,22 @@ struct FileReport {
 
   RepairOutcome outcome = RepairOutcome::kNotAsked;
   std::string repaired_to;     // the file written, when kRepaired
+  std::string repaired_sha256;  // and its checksum and size
+  int64_t repaired_size = -1;
   std::string outcome_reason;  // why skipped or failed
+
+  // The reader's text (--text-into) and ODT (--odt-into) of the document, or
+  // of its repair.
+  struct Export {
+    std::string kind;  // "text" or "odt"
+    RepairOutcome outcome = RepairOutcome::kNotAsked;
+    std::string path;  // the file written, when kRepaired
+    std::string sha256;
+    int64_t size = -1;
+    std::string reason;  // why skipped or failed
+    std::string read_from;  // "the file as it is" or the repair's way
+  };
+  std::vector<Export> exports;
 
   bool unreadable() const { return header == HeaderVerdict::kUnreadable; }
   bool sound() const { return recommendation == Recommendation::kNone; }

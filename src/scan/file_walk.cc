@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
+
+#include "scan/manifest.h"
+#include <utility>
 
 namespace tova::scan {
 
@@ -22,23 +26,41 @@ std::string BaseName(std::string path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path as a list names it, for its place under --repair-into: without
+// a leading "/" or "./".
+std::string ListedRelative(std::string path) {
+  while (true) {
+    if (path.rfind("./", 0) == 0) {
+      path.erase(0, 2);
+    } else if (!path.empty() && path[0] == '/') {
+      path.erase(0, 1);
+    } else {
+      return path.empty() ? "." : path;
+    }
+  }
+}
+
 class Walker {
  public:
-  Walker(const WalkOptions& options, std::vector<ListedFile>& out)
-      : options_(options), out_(out) {}
+  Walker(const WalkOptions& options, std::vector<ListedFile>& out, std::vector<std::string>& notes)
+      : options_(options), out_(out), notes_(notes) {}
 
-  void Argument(const std::string& path) {
+  void Argument(const std::string& path, const std::string& relative) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-      out_.push_back({path, BaseName(path), std::strerror(errno), ""});
-    } else if (S_ISDIR(st.st_mode)) {
+      out_.push_back({path, relative, std::strerror(errno), ""});
+      return;
+    }
+    // Named twice, by this name or another.
+    if (!seen_.emplace(st.st_dev, st.st_ino).second) return;
+    if (S_ISDIR(st.st_mode)) {
       if (options_.recursive) {
         Folder(path, "");
       } else {
-        out_.push_back({path, BaseName(path), "a folder (-r scans the files in it)", ""});
+        notes_.push_back(path + ": a folder, not scanned (-r scans the files in it)");
       }
     } else {
-      out_.push_back({path, BaseName(path), S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
+      out_.push_back({path, relative, S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
     }
   }
 
@@ -75,7 +97,8 @@ class Walker {
       }
       if (folder) {
         Folder(child, child_relative);
-      } else if (file) {
+      } else if (file && name != kManifestName) {
+        // An earlier run's record of what it wrote is no document.
         out_.push_back({child, child_relative, "", ""});
       }
     }
@@ -83,14 +106,18 @@ class Walker {
 
   const WalkOptions& options_;
   std::vector<ListedFile>& out_;
+  std::vector<std::string>& notes_;
+  std::set<std::pair<dev_t, ino_t>> seen_;  // the files and folders named
 };
 
 }  // namespace
 
-std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const WalkOptions& options) {
+std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
+                                  const WalkOptions& options, std::vector<std::string>& notes) {
   std::vector<ListedFile> files;
-  Walker walker(options, files);
-  for (const std::string& argument : arguments) walker.Argument(argument);
+  Walker walker(options, files, notes);
+  for (const std::string& argument : arguments) walker.Argument(argument, BaseName(argument));
+  for (const std::string& name : listed) walker.Argument(name, ListedRelative(name));
   std::map<std::string, size_t> first_with_name;
   for (size_t k = 0; k < files.size(); ++k) {
     auto [at, fresh] = first_with_name.emplace(files[k].relative, k);

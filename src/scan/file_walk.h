@@ -18,11 +18,16 @@ struct WalkOptions {
   bool recursive = false;
 };
 
-// The files named by the arguments, in their order. A folder argument is
-// walked with recursive (names in byte order, symbolic links to folders not
-// followed, anything but regular files passed over), and is itself a
-// problem without it. A file argument keeps its base name under
-// --repair-into; a walked file keeps its path below the folder argument.
-std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const WalkOptions& options);
+// The files named by the arguments and then by the names of a list
+// (--files-from), in their order. A folder is walked with recursive (names
+// in byte order, symbolic links to folders not followed, anything but
+// regular files passed over); without it, it is left out with a line in
+// notes. A file named on the command line keeps its base name under
+// --repair-into, one named in a list its path as listed (less a leading
+// "/" or "./"), and a walked file its path below the folder named. A file
+// or folder named twice, by whatever name, is listed once. A walk passes
+// over the manifests of earlier runs (tova-manifest.jsonl).
+std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
+                                  const WalkOptions& options, std::vector<std::string>& notes);
 
 }  // namespace tova::scan

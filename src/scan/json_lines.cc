@@ -1,7 +1,12 @@
 #include "scan/json_lines.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
+
+#include "scan/identification.h"
+#include "scan/text_report.h"
 
 namespace tova::scan {
 
@@ -154,9 +159,50 @@ std::string JsonString(std::string_view text) {
   return out + "\"";
 }
 
+std::string JsonPath(std::string_view path) {
+  bool utf8 = true;
+  for (size_t at = 0; at < path.size() && utf8;) {
+    const size_t n = Utf8Length(path, at);
+    utf8 = n > 0;
+    at += n;
+  }
+  if (utf8) return JsonString(path);
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  for (size_t at = 0; at < path.size(); at += 3) {
+    uint32_t group = 0;
+    const size_t n = std::min<size_t>(3, path.size() - at);
+    for (size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < n ? static_cast<unsigned char>(path[at + k]) : 0u);
+    }
+    for (size_t k = 0; k < 4; ++k) encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return "{\"bytes\":\"" + encoded + "\"}";
+}
+
+std::string UtcTime(int64_t seconds) {
+  if (seconds < 0) return "null";
+  const time_t t = static_cast<time_t>(seconds);
+  tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return JsonString(text);
+}
+
 std::string JsonLine(const FileReport& report, bool repair_into) {
+  const Identification id = Identify(report);
   Object o;
-  o.Text("file", report.path)
+  o.Number("schema", kReportSchema)
+      .Raw("file", JsonPath(report.path))
+      .TextOrNull("puid", id.puid)
+      .TextOrNull("format_name", id.format_name)
+      .TextOrNull("format_version", id.format_version)
+      .Raw("mime", id.puid.empty() ? "null" : JsonString(kWp5Mime))
+      .TextOrNull("basis", id.basis)
+      .Text("status", ArchiveStatus(report))
+      .TextOrNull("sha256", report.sha256)
+      .Raw("modified", UtcTime(report.modified))
       .Text("header", HeaderVerdictName(report.header))
       .TextOrNull("message", report.message)
       .Raw("size", report.file_size >= 0 ? std::to_string(report.file_size) : "null")
@@ -174,7 +220,14 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
     if (k > 0) repairs += ',';
     repairs += RepairObject(report.repairs[k]);
   }
-  o.Raw("repairs", repairs + "]")
+  std::string messages = "[";
+  for (size_t k = 0; k < report.repairs.size(); ++k) {
+    if (k > 0) messages += ',';
+    messages += "{\"offset\":" + std::to_string(report.repairs[k].input_offset) +
+                ",\"message\":" + JsonString(RepairMessage(report.repairs[k])) + "}";
+  }
+  o.Raw("messages", messages + "]")
+      .Raw("repairs", repairs + "]")
       .Number("repair_count", report.repair_count)
       .Number("bytes_dropped", report.bytes_dropped)
       .Number("bytes_added", report.bytes_added)
@@ -202,7 +255,7 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .TextOrNull("reason", report.reason);
   if (repair_into) {
     o.TextOrNull("repair_outcome", RepairOutcomeName(report.outcome))
-        .TextOrNull("repaired_to", report.repaired_to)
+        .Raw("repaired_to", report.repaired_to.empty() ? "null" : JsonPath(report.repaired_to))
         .TextOrNull("repair_reason", report.outcome_reason);
   }
   return o.Close();

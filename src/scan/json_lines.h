@@ -12,6 +12,13 @@ namespace tova::scan {
 // a file name may hold, is written as \u00XX.
 std::string JsonString(std::string_view text);
 
+// A file's path as JSON: a string where it is UTF-8, else {"bytes": its
+// bytes in base64}, so that a reader can open the very file again.
+std::string JsonPath(std::string_view path);
+
+// Seconds since 1970 as "2026-12-20T21:30:00Z" in quotes, or null below 0.
+std::string UtcTime(int64_t seconds);
+
 // The file's report as one JSON object on one line (no line end):
 //   file, header, message, size, pointer, prefix_size, text_size,
 //   index_chain ("sound", "broken" or null), index_chain_problem,

@@ -36,5 +36,5 @@ int main(int argc, char** argv) {
   terminals.out = ::isatty(STDOUT_FILENO) == 1;
   terminals.err = ::isatty(STDERR_FILENO) == 1;
   return tova::scan::RunScan(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, terminals,
-                             &signals, ReaderProgram());
+                             &signals, ReaderProgram(), &std::cin);
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -135,7 +136,8 @@ void ReaderChild::End(bool kill) {
   pid_ = -1;
 }
 
-ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document) {
+ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document, ReaderWants wants, std::string* made) {
+  if (made != nullptr) made->clear();
   ReaderVerdict verdict;
   if (document.size() > kLargestReadDocument) {
     verdict.status = ReaderStatus::kTooLarge;
@@ -143,12 +145,20 @@ ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document) {
   }
   if (pid_ <= 0 && !Start()) return verdict;  // no reader to be had: not read
   const Clock::time_point deadline = Clock::now() + timeout_;
-  uint8_t length[8];
-  PutLength(length, document.size());
-  uint8_t answer[9];
-  const bool answered = Transfer(socket_, length, sizeof length, true, deadline) &&
-                        Transfer(socket_, const_cast<uint8_t*>(document.data()), document.size(), true, deadline) &&
-                        Transfer(socket_, answer, sizeof answer, false, deadline);
+  uint8_t request[9];
+  request[0] = static_cast<uint8_t>(made != nullptr ? wants : ReaderWants::kWords);
+  PutLength(request + 1, document.size());
+  uint8_t answer[17];
+  bool answered = Transfer(socket_, request, sizeof request, true, deadline) &&
+                  Transfer(socket_, const_cast<uint8_t*>(document.data()), document.size(), true, deadline) &&
+                  Transfer(socket_, answer, sizeof answer, false, deadline);
+  const uint64_t made_size = answered ? GetLength(answer + 9) : 0;
+  if (answered && made_size > 0) {
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(made_size, uint64_t{1} << 32)), '\0');
+    answered = made_size <= (uint64_t{1} << 32) &&
+               Transfer(socket_, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), false, deadline);
+    if (answered && made != nullptr) *made = std::move(bytes);
+  }
   if (!answered) {
     // Ended, or still busy: then it is killed.
     const bool timed_out = RemainingMs(deadline) == 0;
@@ -163,6 +173,7 @@ ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document) {
 }
 
 int ServeReaderRequests(int fd) {
+  std::string made;
   // Ends with the scan that asks.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (kLimitMemory) {
@@ -171,17 +182,22 @@ int ServeReaderRequests(int fd) {
   }
   std::vector<uint8_t> document;
   while (true) {
-    uint8_t length[8];
-    if (!TransferAll(fd, length, sizeof length, false)) return 0;
-    const uint64_t size = GetLength(length);
-    if (size > kLargestReadDocument) return 1;
+    uint8_t request[9];
+    if (!TransferAll(fd, request, sizeof request, false)) return 0;
+    const uint64_t size = GetLength(request + 1);
+    if (size > kLargestReadDocument || request[0] > static_cast<uint8_t>(ReaderWants::kOdt)) return 1;
     document.resize(size);
     if (!TransferAll(fd, document.data(), document.size(), false)) return 0;
-    const ReaderVerdict verdict = ReadWithLibwpd(document.data(), document.size());
-    uint8_t answer[9];
+    const auto wants = static_cast<ReaderWants>(request[0]);
+    const ReaderVerdict verdict =
+        ReadWithLibwpd(document.data(), document.size(), wants, wants == ReaderWants::kWords ? nullptr : &made);
+    if (wants == ReaderWants::kWords) made.clear();
+    uint8_t answer[17];
     answer[0] = static_cast<uint8_t>(verdict.status);
     PutLength(answer + 1, static_cast<uint64_t>(verdict.words));
+    PutLength(answer + 9, made.size());
     if (!TransferAll(fd, answer, sizeof answer, true)) return 0;
+    if (!made.empty() && !TransferAll(fd, reinterpret_cast<uint8_t*>(made.data()), made.size(), true)) return 0;
   }
 }
 

@@ -8,8 +8,10 @@
 //
 // The child is the program given, run with the argument --reader-child:
 // tova-scan itself (ServeReaderRequests). Requests and answers go through a
-// socket on its standard input: an 8-byte little-endian length and the
-// document's bytes; the answer is one status byte and an 8-byte word count.
+// socket on its standard input: a byte for what is wanted (ReaderWants), an
+// 8-byte little-endian length and the document's bytes; the answer is one
+// status byte, an 8-byte word count, and an 8-byte length and the text or
+// ODT made (none for words alone).
 
 #include <sys/types.h>
 
@@ -36,7 +38,8 @@ class ReaderChild {
   // What the reader gets from the document; kCrashed or kTimedOut when its
   // process died or did not answer within the timeout (it is started again
   // for the next document).
-  ReaderVerdict Read(const std::vector<uint8_t>& document);
+  ReaderVerdict Read(const std::vector<uint8_t>& document, ReaderWants wants = ReaderWants::kWords,
+                     std::string* made = nullptr);
 
  private:
   bool Start();

@@ -28,9 +28,16 @@ const std::string& ScanUsage() {
       "  -r, --recursive       scan the files in the folders named, and below\n"
       "      --detail          list every repair\n"
       "      --json            one JSON object per file (JSON Lines) on standard output\n"
+      "      --csv             one CSV row per file on standard output, after a header\n"
+      "      --only-damaged    report only the files that need something\n"
+      "      --files-from FILE scan the files FILE names, one a line (- for standard input)\n"
+      "  -0, --null            with --files-from: the names end with NUL, not a line end\n"
       "      --repair-into DIR repair every file that needs it into DIR, under its\n"
       "                        name below the folder scanned (a file named: its own name)\n"
-      "      --force           with --repair-into: replace files that are there already\n"
+      "      --force           with --repair-into, --text-into, --odt-into: replace files\n"
+      "                        that are there already\n"
+      "      --text-into DIR   the text the reader reads of each document, into DIR as .txt\n"
+      "      --odt-into DIR    the same as OpenDocument text (.odt)\n"
       "      --assume-wp5      repair a file whose header is not a WP5 header as one\n"
       "      --wp-version 0|1  the version a made-up header gets (5.0 or 5.1; default:\n"
       "                        its version byte where that is sound, else 0)\n"
@@ -125,6 +132,22 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
         o.repair_into = value;
         if (value.empty()) parsed.error = "--repair-into needs a folder";
       }
+    } else if (name == "--text-into" || name == "--odt-into") {
+      if (take_value()) {
+        (name == "--text-into" ? o.text_into : o.odt_into) = value;
+        if (value.empty()) parsed.error = name + " needs a folder";
+      }
+    } else if (name == "--files-from") {
+      if (take_value()) {
+        o.files_from = value;
+        if (value.empty()) parsed.error = "--files-from needs a file (- for standard input)";
+      }
+    } else if (name == "-0" || name == "--null") {
+      if (no_value()) o.null_separated = true;
+    } else if (name == "--csv") {
+      if (no_value()) o.csv = true;
+    } else if (name == "--only-damaged") {
+      if (no_value()) o.only_damaged = true;
     } else if (name == "--wp-version") {
       if (take_value() && !ParseCount(value, 0, 1, o.version)) {
         parsed.error = "--wp-version takes 0 or 1, not '" + value + "'";
@@ -139,10 +162,14 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
   }
   o.force = force;
   if (parsed.error.empty() && !parsed.help && !parsed.show_version) {
-    if (o.paths.empty()) {
+    if (o.paths.empty() && o.files_from.empty()) {
       parsed.error = "no file or folder to scan";
-    } else if (o.force && o.repair_into.empty()) {
-      parsed.error = "--force is only for --repair-into";
+    } else if (o.force && o.repair_into.empty() && o.text_into.empty() && o.odt_into.empty()) {
+      parsed.error = "--force is only for --repair-into, --text-into and --odt-into";
+    } else if (o.json && o.csv) {
+      parsed.error = "--json and --csv cannot both be the report";
+    } else if (o.null_separated && o.files_from.empty()) {
+      parsed.error = "-0 is only for --files-from";
     }
   }
   return parsed;

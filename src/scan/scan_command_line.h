@@ -11,6 +11,12 @@ struct ScanOptions {
   bool detail = false;
   bool json = false;
   std::string repair_into;  // "" when nothing is to be repaired
+  std::string text_into;    // where the reader's text of each document goes ("": nowhere)
+  std::string odt_into;     // the same as ODT
+  std::string files_from;   // a list of the files to scan ("-": standard input)
+  bool null_separated = false;  // the list's names end with NUL
+  bool csv = false;
+  bool only_damaged = false;
   bool force = false;
   bool assume_wp5 = false;
   int version = -1;  // --wp-version: 0 for 5.0, 1 for 5.1; -1: the file's own version byte where it is sound, else 0

@@ -1,6 +1,10 @@
 #include "scan/scan_program.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -10,8 +14,12 @@
 #include "repair/stream_buffers.h"
 #include "scan/batch_repair.h"
 #include "scan/copy_guard.h"
+#include "scan/csv_report.h"
+#include "scan/exports.h"
 #include "scan/file_walk.h"
+#include "scan/identification.h"
 #include "scan/json_lines.h"
+#include "scan/manifest.h"
 #include "scan/ordered_pool.h"
 #include "scan/progress_bar.h"
 #include "scan/reader_child.h"
@@ -49,6 +57,9 @@ struct Totals {
   size_t repaired = 0;
   size_t skipped = 0;
   size_t failed = 0;
+  size_t texts = 0;
+  size_t odts = 0;
+  size_t exports_failed = 0;
   int64_t bytes_dropped = 0;
 
   void Add(const FileReport& r) {
@@ -77,31 +88,39 @@ struct Totals {
     repaired += r.outcome == RepairOutcome::kRepaired;
     skipped += r.outcome == RepairOutcome::kSkipped;
     failed += r.outcome == RepairOutcome::kFailed;
+    for (const FileReport::Export& e : r.exports) {
+      if (e.outcome == RepairOutcome::kRepaired) (e.kind == "text" ? texts : odts) += 1;
+      exports_failed += e.outcome == RepairOutcome::kFailed;
+    }
     bytes_dropped += r.bytes_dropped;
   }
 
   int ExitStatus() const {
-    if (unreadable > 0 || failed > 0) return kExitTrouble;
+    if (unreadable > 0 || failed > 0 || exports_failed > 0) return kExitTrouble;
     return sound == files ? kExitAllSound : kExitSomeNotSound;
   }
 
-  std::string Line(bool repair_into) const {
+  std::string Line(const ScanOptions& o) const {
     auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
+    const bool repair_into = !o.repair_into.empty();
     std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " with no damage found, " +
                        n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
                        " Drastic Surgery), " + n(keep) + " better kept as they are, " + n(cannot) +
-                       " beyond help, " + n(unreadable) + " unreadable; " +
-                       GroupedNumberText(bytes_dropped) +
+                       " beyond help, " + n(unreadable) + " unreadable; " + GroupedNumberText(bytes_dropped) +
                        (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
     if (repair_into) {
       line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
     }
+    if (!o.text_into.empty()) line += "; " + n(texts) + (texts == 1 ? " text" : " texts") + " written";
+    if (!o.odt_into.empty()) line += "; " + n(odts) + " ODT written";
+    if (exports_failed > 0) line += " (" + n(exports_failed) + " failed)";
     return line;
   }
 };
 
 FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
   repair::StreamBuffers& buffers = worker.buffers;
+  const bool exporting = !options.text_into.empty() || !options.odt_into.empty();
   FileReport report;
   if (!file.problem.empty()) {
     report.path = file.path;
@@ -114,7 +133,9 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
     triage.keep_repairs = options.detail || options.json;
     triage.reader = worker.reader.get();
     triage.assume_wp5 = options.assume_wp5;
-    triage.read_sound = options.read_sound;
+    // Every document that is handed over is read anyway.
+    triage.read_sound = options.read_sound || exporting;
+    triage.checksums = options.json || options.csv || !options.repair_into.empty() || exporting;
     report = TriageFile(file.path, triage, buffers);
   }
   report.relative = file.relative;
@@ -133,6 +154,14 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
       repair.guard = &guard;
       RepairInto(report, repair, buffers);
     }
+  }
+  if (exporting && worker.reader != nullptr && file.same_name_as.empty()) {
+    ExportOptions exports;
+    exports.text_into = options.text_into;
+    exports.odt_into = options.odt_into;
+    exports.force = options.force;
+    exports.assume_wp5 = options.assume_wp5;
+    ExportReading(report, exports, guard, *worker.reader, buffers);
   }
   return report;
 }
@@ -157,6 +186,13 @@ FileReport ScanOne(const ListedFile& file, const ScanOptions& options, CopyGuard
   return report;
 }
 
+// The report holds a file with nothing to be done only when asked for.
+bool Reported(const FileReport& report, const ScanOptions& options) {
+  if (!options.only_damaged) return true;
+  const std::string_view status = ArchiveStatus(report);
+  return status != "well-formed" && status != "not-wp5";
+}
+
 // A file scanned, its lines of the report written already: the threads
 // do that too, and its list of repairs is let go at once.
 struct Scanned {
@@ -167,9 +203,13 @@ struct Scanned {
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
   Scanned scanned{ScanOne(file, options, guard, worker), {}};
   const FileReport& report = scanned.report;
-  if (options.json) {
+  if (!Reported(report, options)) {
+    // Not listed.
+  } else if (options.json) {
     scanned.text = JsonLine(report, !options.repair_into.empty());
     scanned.text += '\n';
+  } else if (options.csv) {
+    scanned.text = CsvRow(report);
   } else {
     scanned.text = SummaryLine(report);
     scanned.text += '\n';
@@ -184,10 +224,77 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGua
   return scanned;
 }
 
+// The manifest's lines of what the scan of one file wrote.
+std::string RecordWritten(const FileReport& r, const ScanOptions& options, Manifests& manifests) {
+  std::string trouble;
+  auto source = [&r](ManifestEntry e) {
+    e.source = r.path;
+    e.source_sha256 = r.sha256;
+    e.source_size = r.file_size;
+    return e;
+  };
+  if (r.outcome == RepairOutcome::kRepaired) {
+    ManifestEntry e = source({});
+    e.kind = "repair";
+    e.written = r.repaired_to;
+    e.written_sha256 = r.repaired_sha256;
+    e.written_size = r.repaired_size;
+    e.command = r.command;
+    e.way = std::string(RecommendationName(r.recommendation));
+    if (r.recommendation == Recommendation::kDrastic) e.start = r.drastic_start.value_or(0);
+    if (r.recommendation == Recommendation::kOrdinary) e.answers = r.answers;
+    trouble = manifests.Append(options.repair_into, e);
+  }
+  for (const FileReport::Export& x : r.exports) {
+    if (x.outcome != RepairOutcome::kRepaired) continue;
+    ManifestEntry e = source({});
+    e.kind = x.kind;
+    e.written = x.path;
+    e.written_sha256 = x.sha256;
+    e.written_size = x.size;
+    e.way = x.read_from == "the file as it is" ? "as-is" : std::string(RecommendationName(r.recommendation));
+    if (e.way == "drastic") e.start = r.drastic_start.value_or(0);
+    if (e.way == "ordinary") e.answers = r.answers;
+    const std::string why = manifests.Append(x.kind == "text" ? options.text_into : options.odt_into, e);
+    if (trouble.empty()) trouble = why;
+  }
+  return trouble;
+}
+
+// The names of a list: one a line, or each ending with NUL.
+bool ReadList(const std::string& from, bool null_separated, std::istream* standard_input,
+              std::vector<std::string>& names, std::string& why) {
+  std::string text;
+  if (from == "-") {
+    if (standard_input == nullptr) {
+      why = "no standard input to read the list from";
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(*standard_input), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+      why = "cannot read the list '" + from + "': " + std::strerror(errno);
+      return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const char end = null_separated ? '\0' : '\n';
+  for (size_t at = 0; at < text.size();) {
+    size_t next = text.find(end, at);
+    if (next == std::string::npos) next = text.size();
+    std::string name = text.substr(at, next - at);
+    if (!null_separated && !name.empty() && name.back() == '\r') name.pop_back();
+    if (!name.empty()) names.push_back(std::move(name));
+    at = next + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Terminals terminals,
-            SignalStop* signals, const std::string& reader_program) {
+            SignalStop* signals, const std::string& reader_program, std::istream* standard_input) {
   const ParsedScanCommandLine parsed = ParseScanCommandLine(arguments);
   if (parsed.help) {
     out << ScanUsage();
@@ -202,15 +309,30 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitTrouble;
   }
   const ScanOptions& options = parsed.options;
-  const bool repair_into = !options.repair_into.empty();
+  const bool exporting = !options.text_into.empty() || !options.odt_into.empty();
+  if (exporting && (!options.reader || reader_program.empty())) {
+    err << "tova-scan: --text-into and --odt-into hand over what the reader reads: they need the reader\n";
+    return kExitTrouble;
+  }
 
+  std::vector<std::string> listed;
+  if (!options.files_from.empty()) {
+    std::string why;
+    if (!ReadList(options.files_from, options.null_separated, standard_input, listed, why)) {
+      err << PlainLineText("tova-scan: " + why) << '\n';
+      return kExitTrouble;
+    }
+  }
   // The files are listed before the first copy is written: the copies of
   // this run are never inputs, wherever they go.
   WalkOptions walk;
   walk.recursive = options.recursive;
-  const std::vector<ListedFile> files = ListFiles(options.paths, walk);
+  std::vector<std::string> notes;
+  const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes);
+  for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
   CopyGuard guard;
-  if (repair_into) guard.AddInputs(files);
+  if (!options.repair_into.empty() || exporting) guard.AddInputs(files);
+  Manifests manifests;
 
   int jobs = options.jobs;
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -227,6 +349,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
   ProgressBar bar(options.progress && terminals.err, files.size());
+  bool manifest_trouble = false;
 
   // The report, the bar and the totals, shared with a signal's routine.
   std::mutex report_mutex;
@@ -239,8 +362,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       bar.Clear();
       out.flush();
       err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
-          << files.size() << (files.size() == 1 ? " file\n" : " files\n")
-          << totals.Line(repair_into) << '\n';
+          << files.size() << (files.size() == 1 ? " file\n" : " files\n") << totals.Line(options) << '\n';
       err.flush();
     });
   }
@@ -255,6 +377,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
   };
 
+  if (options.csv) out << CsvHeader();
   // Far enough ahead for the threads never to wait for a slow file at the
   // head; nearer when each report may hold a long list of repairs.
   const bool listing = options.detail || options.json;
@@ -266,7 +389,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       },
       [&](size_t index) {
         std::unique_lock lock(report_mutex);
-        totals.Add(results[index]->report);
+        const FileReport& report = results[index]->report;
+        totals.Add(report);
+        if (const std::string trouble = RecordWritten(report, options, manifests); !trouble.empty()) {
+          if (!manifest_trouble) err << PlainLineText("tova-scan: " + trouble) << '\n';
+          manifest_trouble = true;
+        }
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
@@ -286,12 +414,15 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       });
   if (signals != nullptr) signals->SetRoutine(nullptr);
   bar.Clear();
-  (options.json ? err : out) << totals.Line(repair_into) << '\n';
   out.flush();
+  // The summary goes where messages go: standard output holds the report
+  // alone, whatever its form.
+  err << totals.Line(options) << '\n';
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
     return kExitTrouble;
   }
+  if (manifest_trouble || !notes.empty()) return kExitTrouble;
   return totals.ExitStatus();
 }
 

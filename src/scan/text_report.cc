@@ -1,5 +1,6 @@
 #include "scan/text_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "scan/shell_words.h"
@@ -12,6 +13,13 @@ namespace {
 std::string Hex2(unsigned value) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+  return text;
+}
+
+// An offset as -d takes it.
+std::string Hex(int64_t offset) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(offset));
   return text;
 }
 
@@ -44,7 +52,21 @@ std::string HeaderText(const FileReport& r) {
   return "";
 }
 
+// Drastic Surgery from elsewhere than where the Ordinary Way starts: the
+// Ordinary Way's view of the file (its prefix, its text, its repairs) is not
+// the repair's.
+bool StartsElsewhere(const FileReport& r) {
+  return r.recommendation == Recommendation::kDrastic && r.drastic_start &&
+         (!r.prefix_size || *r.drastic_start != *r.prefix_size);
+}
+
 std::string Layout(const FileReport& r) {
+  if (StartsElsewhere(r)) {
+    std::string text = "text from " + Hex(*r.drastic_start) + " hex, " +
+                       std::to_string(std::max<int64_t>(0, r.file_size - *r.drastic_start)) + " bytes";
+    if (!r.pointer_doubt.empty()) text += ", pointer not trusted: " + r.pointer_doubt;
+    return text;
+  }
   std::string text;
   if (r.prefix_size) {
     text = "prefix " + std::to_string(*r.prefix_size);
@@ -64,6 +86,7 @@ std::string Layout(const FileReport& r) {
 }
 
 std::string Repairs(const FileReport& r) {
+  if (StartsElsewhere(r)) return "";
   if (!r.text_size && r.repair_count == 0) return "";
   if (r.repair_count == 0) return "no repairs";
   return std::to_string(r.repair_count) + (r.repair_count == 1 ? " repair (" : " repairs (") +
@@ -80,7 +103,7 @@ std::string Advice(const FileReport& r) {
       text = "repair the Ordinary Way";
       break;
     case Recommendation::kDrastic:
-      text = "repair by Drastic Surgery from " + std::to_string(r.drastic_start.value_or(0)) + " (" + r.start_basis +
+      text = "repair by Drastic Surgery from " + Hex(r.drastic_start.value_or(0)) + " hex (" + r.start_basis +
              ") with the default prefix";
       break;
     case Recommendation::kKeep:
@@ -125,6 +148,11 @@ std::string SummaryLine(const FileReport& report) {
 }
 
 std::string DescribeRepair(const repair::Repair& r) {
+  return "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) + ": " +
+         RepairMessage(r);
+}
+
+std::string RepairMessage(const repair::Repair& r) {
   using repair::RepairKind;
   std::string what;
   switch (r.kind) {
@@ -178,10 +206,8 @@ std::string DescribeRepair(const repair::Repair& r) {
       }
       break;
   }
-  std::string line = "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) +
-                     ": " + what;
-  if (r.depth > 0) line += " (inside a code, depth " + std::to_string(r.depth) + ")";
-  return line;
+  if (r.depth > 0) what += " (inside a code, depth " + std::to_string(r.depth) + ")";
+  return what;
 }
 
 std::vector<std::string> DetailLines(const FileReport& report) {

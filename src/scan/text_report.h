@@ -16,5 +16,7 @@ std::vector<std::string> DetailLines(const FileReport& report);
 
 // One repair in words: "input 4012, output 4012: **FIX** written".
 std::string DescribeRepair(const repair::Repair& repair);
+// The same without the offsets: "**FIX** written".
+std::string RepairMessage(const repair::Repair& repair);
 
 }  // namespace tova::scan

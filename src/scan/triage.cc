@@ -1,5 +1,7 @@
 #include "scan/triage.h"
 
+#include <sys/stat.h>
+
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
 #include "scan/candidates.h"
@@ -7,6 +9,7 @@
 #include "scan/evidence.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "util/sha256.h"
 #include "wp5/code_tables.h"
 #include "wp5/index_chain.h"
 #include "wp5/prefix.h"
@@ -38,17 +41,25 @@ class RepairCollector : public repair::RepairReport {
   int64_t last_code_dropped_ = -1;
 };
 
-// Whether the code at offset runs past the end of the file: the file was
-// cut short inside it.
-bool CodeRunsPastTheEnd(File& input, int64_t offset, int64_t size) {
+// Whether the code at offset is a whole one cut by the end of the file: it
+// runs past the end, and what there is of it is sound (a variable-length
+// code's subgroup is one of its code's, and its length word the one its
+// subgroup has). A damaged byte that only looks like a long code is none.
+bool CutShortInsideACode(File& input, int64_t offset, int64_t size) {
   uint8_t head[4] = {};
   input.Seek(offset);
   const size_t got = input.Read(head, sizeof head);
   if (got == 0) return false;
   const int64_t left = size - offset;
   if (wp5::IsFixedCode(head[0])) return wp5::FixedCodeLength(head[0]) > left;
-  if (head[0] < 0xD0) return false;
-  return got < 4 || (head[2] | head[3] << 8) + 4 > left;
+  if (head[0] < 0xD0 || head[0] > 0xDE) return false;
+  if (got < 2) return true;
+  if (head[1] > wp5::SubgroupLimit(head[0])) return false;
+  const int expected = wp5::LookupExpectedLength(head[0], head[1]);
+  if (expected == wp5::kInvalidSubgroup) return false;
+  if (got < 4) return true;
+  const int length = head[2] | head[3] << 8;
+  return (expected == wp5::kLengthVaries || length == expected) && length + 4 > left;
 }
 
 HeaderVerdict VerdictOf(FailureKind kind) {
@@ -85,6 +96,9 @@ std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_
 
 void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
   report.file_size = input.Size();
+  struct stat st {};
+  if (::fstat(input.fd(), &st) == 0) report.modified = static_cast<int64_t>(st.st_mtime);
+  if (options.checksums) report.sha256 = Sha256OfDescriptor(input.fd());
   const Evidence evidence = GatherEvidence(input);
   report.header_kind = evidence.header;
   report.header_basis = evidence.header_basis;
@@ -124,7 +138,7 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   const Status repaired = repair::RepairText(buffers, state, *text, &collector);
   if (!repaired.ok()) report.message = repaired.failure().message;
   report.cut_short = collector.last_code_dropped() >= 0 &&
-                     CodeRunsPastTheEnd(input, collector.last_code_dropped(), text->input_size);
+                     CutShortInsideACode(input, collector.last_code_dropped(), text->input_size);
   report.index_chain = wp5::CheckIndexChain(input, text->doc_start);
 }
 

@@ -19,6 +19,7 @@ struct TriageOptions {
   ReaderChild* reader = nullptr;
   bool assume_wp5 = false;
   bool read_sound = false;  // ask the reader about files with no damage found too
+  bool checksums = false;   // the file's SHA-256
 };
 
 // Scans one file without writing anything: opens it read-only, judges its

@@ -31,7 +31,16 @@ struct ReaderVerdict {
   bool read() const { return status == ReaderStatus::kRead; }
 };
 
-// Reads the document in this process.
-ReaderVerdict ReadWithLibwpd(const uint8_t* bytes, size_t size);
+// What is wanted of the reader beside the verdict.
+enum class ReaderWants : uint8_t {
+  kWords,  // the words only
+  kText,   // and the text it reads, in UTF-8
+  kOdt,    // and the document as OpenDocument text (an .odt file's bytes)
+};
+
+// Reads the document in this process; with kText or kOdt, what it makes of
+// it goes to made (empty unless kRead).
+ReaderVerdict ReadWithLibwpd(const uint8_t* bytes, size_t size, ReaderWants wants = ReaderWants::kWords,
+                             std::string* made = nullptr);
 
 }  // namespace tova::scan

@@ -109,7 +109,8 @@ TEST_F(DeadlySignalsTest, TovaScanEndsCleanlyOnEachSignal) {
     const std::string err = dir_ / "err.txt";
     SpawnStreams streams;
     streams.err = err;
-    Spawned scan({ScanBinary(), "-j2", "--no-progress", "-r", dir_ / "in", "--repair-into", out, "--force"},
+    Spawned scan({ScanBinary(), "-j2", "--no-progress", "--no-reader", "-r", dir_ / "in", "--repair-into", out,
+                  "--force"},
                  streams);
     // From the first copy on: the scan has its routine for signals then
     // (before it, a signal ends it at once, with nothing to clean up).

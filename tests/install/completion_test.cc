@@ -111,7 +111,7 @@ TEST_F(CompletionTest, ZshReadsItsFileWhichSpecifiesEveryOption) {
   const std::vector<uint8_t> bytes = ReadFile(file);
   const std::string text(bytes.begin(), bytes.end());
   static const std::regex exclusions("^ *'?\\([^)]*\\)'?");
-  static const std::regex name("--?[a-z][a-z0-9-]*");
+  static const std::regex name("--?[a-z0-9][a-z0-9-]*");
   std::set<std::string> specified;
   for (const std::string& line : Lines(text)) {
     if (line.rfind("  '", 0) != 0) continue;

@@ -73,7 +73,7 @@ std::string FindProgram(const std::string& name) {
 }
 
 std::set<std::string> OptionsInUsage(const std::string& usage) {
-  static const std::regex option("(^|[ ,])(--?[a-z][a-z0-9-]*)(?=[ ,=]|$)");
+  static const std::regex option("(^|[ ,])(--?[a-z0-9][a-z0-9-]*)(?=[ ,=]|$)");
   std::set<std::string> options;
   for (const std::string& line : Lines(usage)) {
     for (std::sregex_iterator m(line.begin(), line.end(), option), end; m != end; ++m) options.insert((*m)[2]);

@@ -46,7 +46,7 @@ std::vector<std::string> Section(const std::string& page, const std::string& hea
 // The options an OPTIONS section describes: the item headings ("-r,
 // --recursive", "--jobs n", "-gDONOR"), each name up to its value.
 std::set<std::string> DescribedOptions(const std::vector<std::string>& section) {
-  static const std::regex name("^--?[a-z][a-z0-9-]*");
+  static const std::regex name("^--?[a-z0-9][a-z0-9-]*");
   std::set<std::string> options;
   for (const std::string& line : section) {
     if (line.size() < 8 || line.compare(0, 7, std::string(7, ' ')) != 0 || line[7] != '-') continue;

@@ -12,8 +12,8 @@
 int main(int argc, char** argv) {
   if (argc != 2 || std::strcmp(argv[1], "--reader-child") != 0) return 2;
   const char* how = std::getenv("TOVA_FAKE_READER");
-  unsigned char length[8];
-  if (recv(0, length, sizeof length, MSG_WAITALL) != sizeof length) return 0;
+  unsigned char request[9];
+  if (recv(0, request, sizeof request, MSG_WAITALL) != sizeof request) return 0;
   if (how != nullptr && std::strcmp(how, "hang") == 0) {
     while (true) pause();
   }

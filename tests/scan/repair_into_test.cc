@@ -84,7 +84,7 @@ TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
   EXPECT_NE(r.out.find("; repaired into " + out_ + "/CHAIN.WP"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("printf 'y1\\nn' | tova " + in_ + "/KEYED.WP " + out_ + "/KEYED.WP"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("4 repaired, 0 skipped, 0 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("4 repaired, 0 skipped, 0 failed"), std::string::npos) << r.err;
 }
 
 // Bytes that read as no WP5 text: what a cipher makes of one.
@@ -116,7 +116,7 @@ TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("; skipped: not a WP5 header (--assume-wp5 repairs it as one)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("0 repaired, 3 skipped, 0 failed"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("0 repaired, 3 skipped, 0 failed"), std::string::npos) << r.err;
 }
 
 TEST_F(RepairIntoTest, AFileThereIsReplacedOnlyWithForce) {
@@ -149,12 +149,12 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   ProcessResult r = Scan({"-r", in_, "--repair-into", inside});
   EXPECT_TRUE(PathExists(inside + "/1990/LETTER.WP")) << r.out;
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
-  EXPECT_NE(r.out.find("\n2 files: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("2 files: ", 0), 0u) << r.err;
   r = Scan({"-r", in_, "--repair-into", inside});
   EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 9; no repairs; no damage found\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n4 files: 2 with no damage found, 2 to repair"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("4 files: 2 with no damage found, 2 to repair", 0), 0u) << r.err;
   // Files named one by one keep their own names; two with one name cannot
   // both have it.
   r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});

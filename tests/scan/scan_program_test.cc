@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 
 #include "scan/ordered_pool.h"
@@ -15,6 +16,7 @@
 #include "support/run_process.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
+#include "util/sha256.h"
 
 namespace tova::scan {
 namespace {
@@ -92,21 +94,22 @@ TEST_F(ScanProgramTest, OneLinePerFileThenTheSummary) {
   const std::string damaged = Put("DAMAGED.WP", damaged_);
   const test::ProcessResult r = Scan({sound, damaged, dir_ / "MISSING.WP"});
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 4u) << r.out;
+  ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(lines[0], sound + ": WP5 document; prefix 90, index chain sound, text 16; no repairs; no damage found");
   EXPECT_EQ(lines[1].rfind(damaged + ": WP5 document; prefix 90, index chain sound, text 19; 2 repairs (1 byte dropped, 7 added); repair the Ordinary Way: tova ", 0), 0u) << lines[1];
   EXPECT_EQ(lines[2], dir_ / "MISSING.WP" + ": unreadable: No such file or directory");
-  EXPECT_EQ(lines[3],
+  // The summary goes to standard error, and no progress bar without a
+  // terminal.
+  EXPECT_EQ(r.err,
             "3 files: 1 with no damage found, 1 to repair (1 the Ordinary Way, 0 Drastic Surgery), 0 better kept as "
-            "they are, 0 beyond help, 1 unreadable; 1 byte to drop");
-  EXPECT_EQ(r.err, "") << "no progress bar without a terminal";
+            "they are, 0 beyond help, 1 unreadable; 1 byte to drop\n");
 }
 
 TEST_F(ScanProgramTest, DetailListsEveryRepair) {
   const std::string damaged = Put("DAMAGED.WP", damaged_);
   const test::ProcessResult r = Scan({"--detail", damaged});
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 4u) << r.out;
+  ASSERT_EQ(lines.size(), 3u) << r.out;
   EXPECT_EQ(lines[1], "    input 99, output 99: **FIX** written");
   EXPECT_EQ(lines[2], "    input 99, output 106: 1 byte of invalid codes (C8-CF) removed");
 }
@@ -117,14 +120,23 @@ TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
   const test::ProcessResult r = Scan({"--json", sound, damaged, dir_ / "MISSING.WP"});
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 3u) << r.out;
-  EXPECT_EQ(lines[0], "{\"file\":\"" + sound +
-                          "\",\"header\":\"wp5\",\"message\":null,\"size\":106,\"pointer\":90,\"prefix_size\":90,"
-                          "\"text_size\":16,\"index_chain\":\"sound\",\"index_chain_problem\":null,\"repairs\":[],"
-                          "\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"cut_short\":false,"
-                          "\"recommendation\":\"none\",\"start\":null,\"start_basis\":null,\"command\":null,"
-                          "\"hint\":null,\"header_kind\":\"sound\",\"header_basis\":null,\"pointer_doubt\":null,"
-                          "\"key_is_damage\":false,\"readable\":null,\"words\":null,\"input_reader_status\":\"not-read\","
-                          "\"candidates\":[],\"chosen\":null,\"reason\":null}");
+  // The time of the file's last change is the one thing of the line that
+  // varies: it is checked in its form, then the line as a whole.
+  std::string line = lines[0];
+  const std::regex modified("\"modified\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"");
+  ASSERT_TRUE(std::regex_search(line, modified)) << line;
+  line = std::regex_replace(line, modified, "\"modified\":\"T\"");
+  EXPECT_EQ(line, "{\"schema\":1,\"file\":\"" + sound +
+                      "\",\"puid\":\"x-fmt/394\",\"format_name\":\"WordPerfect for MS-DOS/Windows Document\","
+                      "\"format_version\":\"5.1\",\"mime\":\"application/vnd.wordperfect\",\"basis\":\"header\","
+                      "\"status\":\"well-formed\",\"sha256\":\"" + Sha256OfFile(sound) + "\",\"modified\":\"T\","
+                      "\"header\":\"wp5\",\"message\":null,\"size\":106,\"pointer\":90,\"prefix_size\":90,"
+                      "\"text_size\":16,\"index_chain\":\"sound\",\"index_chain_problem\":null,\"messages\":[],"
+                      "\"repairs\":[],\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"cut_short\":false,"
+                      "\"recommendation\":\"none\",\"start\":null,\"start_basis\":null,\"command\":null,"
+                      "\"hint\":null,\"header_kind\":\"sound\",\"header_basis\":null,\"pointer_doubt\":null,"
+                      "\"key_is_damage\":false,\"readable\":null,\"words\":null,\"input_reader_status\":\"not-read\","
+                      "\"candidates\":[],\"chosen\":null,\"reason\":null}");
   EXPECT_NE(lines[1].find("\"repairs\":[{\"kind\":\"marker\",\"input_offset\":99,\"output_offset\":99,\"dropped\":0,"
                           "\"added\":7,\"code\":0,\"subgroup\":0,\"depth\":0},{\"kind\":\"invalid-bytes-removed\","
                           "\"input_offset\":99,\"output_offset\":106,\"dropped\":1,\"added\":0,\"code\":200,"),
@@ -161,7 +173,6 @@ TEST_F(ScanProgramTest, FoldersAreWalkedWithR) {
   const test::ProcessResult r = Scan({"-r", dir_.path()});
   std::vector<std::string> names;
   for (const std::string& line : Lines(r.out)) names.push_back(line.substr(0, line.find(':')));
-  names.pop_back();  // the summary
   EXPECT_EQ(names, (std::vector<std::string>{dir_ / "a/.hidden.wp", dir_ / "a/ZERO.WP", dir_ / "a/deep/ONE.WP",
                                              dir_ / "b/TWO.WP"}));
   EXPECT_EQ(r.exit_code, 1);
@@ -230,7 +241,7 @@ TEST_F(ScanProgramTest, ProgressBarOnATerminal) {
   const std::string full = "\r[" + std::string(50, '=') + "] 30/30 files\033[K\r\033[K";
   EXPECT_NE(seen.find(full), std::string::npos) << seen;
   const Bytes lines = test::ReadFile(report);
-  EXPECT_EQ(Lines(std::string(lines.begin(), lines.end())).size(), 31u);
+  EXPECT_EQ(Lines(std::string(lines.begin(), lines.end())).size(), 30u);
   EXPECT_EQ(std::string(lines.begin(), lines.end()).find('\r'), std::string::npos);
 }
 

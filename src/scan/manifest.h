@@ -1,0 +1,48 @@
+#pragma once
+
+// The record of every file a run writes, so that each is a preservation
+// event an archive can keep: DIR/tova-manifest.jsonl, one JSON object a
+// line, appended to by every run and never rewritten. A line names the
+// source and the file written with their checksums and sizes, how it was
+// made (the tova command line that makes it again, where one does), the
+// version of TOVA and the time.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tova::scan {
+
+inline constexpr const char* kManifestName = "tova-manifest.jsonl";
+
+struct ManifestEntry {
+  std::string kind;  // "repair", "text" or "odt"
+  std::string source;
+  std::string source_sha256;
+  int64_t source_size = -1;
+  std::string written;
+  std::string written_sha256;
+  int64_t written_size = -1;
+  std::string command;  // "" where no tova command makes it
+  std::string way;      // how the document was had: "ordinary", "drastic", "as-is"
+  int64_t start = -1;   // Drastic Surgery's start
+  std::string answers;  // the keys of the Ordinary Way's questions
+};
+
+std::string ManifestLine(const ManifestEntry& entry, int64_t now);
+
+// The manifests of a run, one a folder, opened for appending when first
+// written to. Safe from any thread.
+class Manifests {
+ public:
+  ~Manifests();
+  // Appends entry to folder's manifest; "" or why it could not.
+  std::string Append(const std::string& folder, const ManifestEntry& entry);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> open_;  // folder: descriptor
+};
+
+}  // namespace tova::scan

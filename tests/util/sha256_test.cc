@@ -1,0 +1,40 @@
+#include "util/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_files.h"
+
+namespace tova {
+namespace {
+
+std::string Digest(const std::string& text, size_t piece = 1000) {
+  Sha256 sha;
+  for (size_t at = 0; at < text.size(); at += piece) sha.Add(text.data() + at, std::min(piece, text.size() - at));
+  return sha.HexDigest();
+}
+
+// The test vectors of FIPS 180-4's examples, fed whole and in pieces that
+// cross the 64-byte blocks.
+TEST(Sha256, KnownDigests) {
+  const std::string two_blocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+  for (size_t piece : {1u, 3u, 63u, 64u, 65u, 1000u}) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(Digest("", piece), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Digest("abc", piece), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Digest(two_blocks, piece), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  }
+  EXPECT_EQ(Digest(std::string(1000000, 'a'), 4096),
+            "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+TEST(Sha256, OfAFile) {
+  test::TempDir dir;
+  test::WriteFile(dir / "abc", {'a', 'b', 'c'});
+  EXPECT_EQ(Sha256OfFile(dir / "abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256OfFile(dir / "missing"), "");
+}
+
+}  // namespace
+}  // namespace tova
