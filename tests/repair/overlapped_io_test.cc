@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,18 +34,25 @@
 namespace tova::test {
 namespace {
 
-std::vector<std::string> TaskIds() {
+// The engine's helper threads (tova-read, tova-write), found by the names
+// they are given: a sanitizer's own threads and any other thread of the
+// process do not count.
+std::vector<std::string> HelperIds() {
   std::vector<std::string> ids;
   if (DIR* d = ::opendir("/proc/self/task")) {
     while (dirent* e = ::readdir(d)) {
-      if (e->d_name[0] != '.') ids.emplace_back(e->d_name);
+      if (e->d_name[0] == '.') continue;
+      std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name.rfind("tova-", 0) == 0) ids.emplace_back(e->d_name);
     }
     ::closedir(d);
   }
   return ids;
 }
 
-int ThreadCount() { return static_cast<int>(TaskIds().size()); }
+int ThreadCount() { return static_cast<int>(HelperIds().size()); }
 
 // The threads beyond before that are left. A thread joined a moment ago may
 // still be listed while the system takes it down, so they are given a
@@ -58,12 +64,10 @@ int ThreadsLeftBeyond(int before) {
   return ThreadCount() - before;
 }
 
-// Whether every thread but the calling one blocks the signals the program
-// handles or ignores, so that they reach the main thread.
+// Whether every helper thread blocks the signals the program handles or
+// ignores, so that they reach the main thread.
 bool OtherThreadsBlockSignals() {
-  const std::string self = std::to_string(::syscall(SYS_gettid));
-  for (const std::string& id : TaskIds()) {
-    if (id == self) continue;
+  for (const std::string& id : HelperIds()) {
     std::ifstream status("/proc/self/task/" + id + "/status");
     std::string line;
     unsigned long long blocked = 0;
