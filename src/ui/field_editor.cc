@@ -15,6 +15,9 @@ uint8_t Swapped(uint8_t attribute) {
 
 char32_t UpperCaseLetter(char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+// Keys as switch labels.
+constexpr int Code(Key key) { return static_cast<int>(key); }
+
 }  // namespace
 
 std::optional<char32_t> TypedCharacter(Key key) {
@@ -56,20 +59,41 @@ void FieldEditor::Handle(Key key, Session& session) {
     return;
   }
   selected_ = false;
-  switch (key) {
-    case Key::kLeft: if (cursor_ > 0) --cursor_; break;
-    case Key::kRight: if (cursor_ < text_.size()) ++cursor_; break;
-    case Key::kHome: cursor_ = 0; break;
-    case Key::kEnd: cursor_ = text_.size(); break;
-    case Key::kBackspace:
-    case Key::kCtrlH:
+  switch (static_cast<int>(key)) {
+    case Code(Key::kLeft): case Code(CtrlKey('B')): if (cursor_ > 0) --cursor_; break;
+    case Code(Key::kRight): case Code(CtrlKey('F')): if (cursor_ < text_.size()) ++cursor_; break;
+    case Code(Key::kHome): case Code(CtrlKey('A')): cursor_ = 0; break;
+    case Code(Key::kEnd): case Code(CtrlKey('E')): cursor_ = text_.size(); break;
+    case Code(Key::kBackspace):
+    case Code(Key::kCtrlH):
       if (cursor_ > 0) text_.erase(--cursor_, 1);
       break;
-    case Key::kDelete:
+    case Code(Key::kDelete):
       if (cursor_ < text_.size()) text_.erase(cursor_, 1);
       break;
+    case Code(CtrlKey('U')): case Code(CtrlKey('Y')):
+      text_.clear();
+      cursor_ = 0;
+      break;
+    case Code(CtrlKey('K')): text_.erase(cursor_); break;
+    case Code(CtrlKey('W')): case Code(Key::kAltBackspace): {
+      const size_t start = WordStart();
+      text_.erase(start, cursor_ - start);
+      cursor_ = start;
+      break;
+    }
     default: break;
   }
+}
+
+size_t FieldEditor::WordStart() const {
+  // A word of a name ends at a blank or a slash, as the shell's rubout of
+  // a file name has it: the blanks and slashes just before it go too.
+  auto separates = [](char32_t c) { return c == U' ' || c == U'/'; };
+  size_t at = cursor_;
+  while (at > 0 && separates(text_[at - 1])) --at;
+  while (at > 0 && !separates(text_[at - 1])) --at;
+  return at;
 }
 
 void FieldEditor::Type(char32_t c, Session& session) {

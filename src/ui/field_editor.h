@@ -3,7 +3,12 @@
 // One line of text being edited in a field of a prompt: its characters, the
 // cursor among them, the part that shows in the field's columns, and
 // whether the preset is still selected (the first character typed then
-// replaces it).
+// replaces it; any editing key keeps it, and typing then inserts).
+//
+// The keys of a Unix line: Left or Ctrl-B, Right or Ctrl-F, Home or
+// Ctrl-A, End or Ctrl-E; Backspace (Ctrl-H) and Delete; Ctrl-U and Ctrl-Y
+// erase the whole field, Ctrl-K the rest from the cursor, Ctrl-W and
+// Alt-Backspace the word before the cursor (up to a blank or a slash).
 
 #include <optional>
 #include <string>
@@ -41,6 +46,8 @@ class FieldEditor {
 
  private:
   void Type(char32_t c, Session& session);
+  // Where the word before the cursor starts.
+  size_t WordStart() const;
 
   Canvas canvas_;
   int column_;

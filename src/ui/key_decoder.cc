@@ -74,6 +74,7 @@ std::optional<Key> KeyOfSequence(char introducer, std::string_view parameters_te
     case 5: return control ? Key::kCtrlPageUp : Key::kPageUp;
     case 6: return control ? Key::kCtrlPageDown : Key::kPageDown;
     case 11: return Key::kF1;
+    case 21: return Key::kF10;
     default: return std::nullopt;
   }
 }
@@ -81,11 +82,11 @@ std::optional<Key> KeyOfSequence(char introducer, std::string_view parameters_te
 }  // namespace
 
 std::string KeyName(Key key) {
-  static const char* const kNames[] = {"Up",     "Down",     "Left",       "Right",
-                                       "Home",   "End",      "PgUp",       "PgDn",
-                                       "Ctrl-PgUp", "Ctrl-PgDn", "Ins", "Del", "F1"};
+  static const char* const kNames[] = {"Up",        "Down",      "Left", "Right", "Home", "End",
+                                       "PgUp",      "PgDn",      "Ctrl-PgUp", "Ctrl-PgDn", "Ins",
+                                       "Del",       "F1",        "F10",  "Alt-Backspace"};
   const int code = static_cast<int>(key);
-  if (code >= static_cast<int>(Key::kUp) && code <= static_cast<int>(Key::kF1))
+  if (code >= static_cast<int>(Key::kUp) && code <= static_cast<int>(Key::kAltBackspace))
     return kNames[code - static_cast<int>(Key::kUp)];
   if (key == Key::kEnter) return "Enter";
   if (key == Key::kEscape) return "Esc";
@@ -198,6 +199,10 @@ std::optional<Key> KeyDecoder::Next(int idle_ms) {
       if (!timed_out) return std::nullopt;
       Drop(1);
       return Key::kEscape;
+    }
+    if (pending()[1] == '\x7f' || pending()[1] == '\b') {
+      Drop(2);
+      return Key::kAltBackspace;
     }
     if (pending()[1] != '[' && pending()[1] != 'O') {
       Drop(1);

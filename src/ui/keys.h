@@ -31,6 +31,8 @@ enum class Key : int {
   kInsert,
   kDelete,
   kF1,
+  kF10,
+  kAltBackspace,
 };
 
 inline constexpr int kFirstCharacterKey = 0x1000000;
@@ -53,7 +55,8 @@ std::string KeyName(Key key);
 
 // Turns the bytes a terminal (or a script) sends into keys: the xterm, VT
 // and Linux console sequences for arrows, Home, End, Insert, Delete, PgUp,
-// PgDn, Ctrl-PgUp, Ctrl-PgDn and F1. An Esc that no sequence byte follows
+// PgDn, Ctrl-PgUp, Ctrl-PgDn, F1 and F10, and Alt-Backspace (Esc and
+// Backspace, as a terminal sends it with Alt). An Esc that no sequence byte follows
 // within kEscapeTimeoutMs is the Esc key. A UTF-8 character is one key; one
 // whose bytes are still arriving waits as long as an Esc does, and bytes
 // that make no character are byte keys. The decoder never reads a clock:

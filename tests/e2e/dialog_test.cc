@@ -290,5 +290,24 @@ TEST_F(DialogTmuxTest, NamesBeyondAsciiAreShownAndUsedAsCharacters) {
   EXPECT_EQ(ReadFile(dir_ / "latin\xfc.fix"), doc_);
 }
 
+// The prompt has the keys of a Unix line: Ctrl-U empties the field, and
+// what is typed then is the whole name.
+TEST_F(DialogTmuxTest, CtrlUThenANameIsJustThatName) {
+  TmuxSession tmux(Command(), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendKeys({"Left", "C-u"});
+  tmux.SendText("IN.WP");
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: IN.WP ")) << tmux.last_capture();
+  EXPECT_EQ(tmux.Capture().find("*.*IN.WP"), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Output File Name: IN.FIX")) << tmux.last_capture();
+  tmux.SendKeys({"C-a", "C-k"});
+  tmux.SendText("OUT.WP");
+  ASSERT_TRUE(tmux.WaitForText("Output File Name: OUT.WP ")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "Enter"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(dir_ / "OUT.WP"), doc_);
+}
+
 }  // namespace
 }  // namespace tova

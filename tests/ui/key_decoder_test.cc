@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SequenceCase{"\x1b[6;5~", Key::kCtrlPageDown}, SequenceCase{"\x1b[5^", Key::kCtrlPageUp},
                     SequenceCase{"\x1b[6^", Key::kCtrlPageDown}, SequenceCase{"\x1b[5;2~", Key::kPageUp},
                     SequenceCase{"\x1bOP", Key::kF1}, SequenceCase{"\x1b[11~", Key::kF1},
-                    SequenceCase{"\x1b[[A", Key::kF1}, SequenceCase{"\x1b[1;5P", Key::kF1}));
+                    SequenceCase{"\x1b[[A", Key::kF1}, SequenceCase{"\x1b[1;5P", Key::kF1},
+                    SequenceCase{"\x1b[21~", Key::kF10}, SequenceCase{"\x1b\x7f", Key::kAltBackspace},
+                    SequenceCase{"\x1b\b", Key::kAltBackspace}));
 
 TEST(KeyDecoderTest, ControlKeysArriveAsTheirBytes) {
   // Ctrl-S, Ctrl-Q, Ctrl-C, Ctrl-Z and Ctrl-J are keys, and CR is not LF.

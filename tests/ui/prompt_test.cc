@@ -86,7 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BackspaceErasesAWholeCharacter", std::string(kBackspace) + "\r", "a\xe2\x82\xac", "a"},
         TextCase{"AStrayByteIsOneCharacter", std::string(kLeft) + kLeft + kLeft + kBackspace + "\r", "latin\xfc.wp",
                  "latin.wp"},
-        TextCase{"AStrayByteTypedIsKept", "a\xfc\r", "", "a\xfc"}),
+        TextCase{"AStrayByteTypedIsKept", "a\xfc\r", "", "a\xfc"},
+        // The keys of a Unix line.
+        TextCase{"CtrlUThenAName", "\x15MEMO.WP\r", "*.*", "MEMO.WP"},
+        TextCase{"CtrlYErasesTheFieldToo", "\x19memo.wp\r", "*.*", "memo.wp"},
+        TextCase{"CtrlAThenTypingInserts", "\x01x\r", "ab", "xab"},
+        TextCase{"CtrlEAfterCtrlA", "\x01\x05!\r", "X", "X!"},
+        TextCase{"CtrlBAndCtrlF", "\x02\x02\x06Z\r", "abc", "abZc"},
+        TextCase{"CtrlKErasesToTheEnd", "\x01\x06\x0b\r", "abc", "a"},
+        TextCase{"CtrlWErasesTheLastPartOfAPath", "\x17\r", "docs/memo.wp", "docs/"},
+        TextCase{"CtrlWTwiceErasesTheFolderToo", "\x17\x17\r", "docs/memo.wp", ""},
+        TextCase{"CtrlWInTheMiddle", "\x02\x02\x17\r", "one two", "one wo"},
+        TextCase{"AltBackspaceErasesAWord", "\x1b\x7f\r", "letters/a memo", "letters/a"},
+        TextCase{"InsertKeepsThePreset", "\x1b[2~x\r", "ab", "abx"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PromptTest, EscAfterEditingLeavesTheText) {
