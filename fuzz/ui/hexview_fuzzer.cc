@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -84,13 +85,17 @@ void RunSelection(int width, int height, std::span<const uint8_t> file, const st
   Check(input.OpenForReading(path));
   Enter(terminal, keys);
   try {
-    const tova::surgery::DocStart start = tova::surgery::ChooseDocStart(terminal.session(), input, 4096);
+    const std::optional<tova::surgery::DocStart> start =
+        tova::surgery::ChooseDocStart(terminal.session(), input, 4096);
     Check(input.IsOpen());
     const int32_t size = static_cast<int32_t>(file.size());
-    if (!start.picked_in_view) {
-      Check(start.doc_start >= 0 && start.doc_start < size);
+    if (!start) {
+      // Left without a choice.
+    } else if (!start->picked_in_view) {
+      Check(start->doc_start >= 0 && start->doc_start < size && !start->search_backward);
     } else {
-      Check(static_cast<uint32_t>(start.doc_start) <= static_cast<uint32_t>(size));
+      Check(static_cast<uint32_t>(start->doc_start) <= static_cast<uint32_t>(size));
+      Check(start->doc_start > 0 || !start->search_backward);
     }
   } catch (const tova::FatalErrorExit&) {
   } catch (const tova::ui::InputEnded&) {

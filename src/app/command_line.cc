@@ -29,7 +29,7 @@ bool IsMonochromeRequest(std::string_view argument) {
 const std::vector<std::string>& UsageLines() {
   static const std::vector<std::string> lines = {
       "Usage: >TOVA",
-      "OR >TOVA Infile Outfile [-d[hex]] [-gfilespec] [-m]",
+      "OR >TOVA Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]",
       std::string(8, ' ') + "default: The Ordinary Way",
       std::string(8, ' ') + "option : -d  for Drastic Surgery",
       std::string(21, ' ') + "hex is hex digits for offset of",
@@ -39,6 +39,8 @@ const std::vector<std::string>& UsageLines() {
       std::string(21, ' ') + "it finds in the file or present a hex",
       std::string(21, ' ') + "display of the file so you can select",
       std::string(21, ' ') + "the appropriate offset",
+      std::string(17, ' ') + "-s  with -d and hex: first search backward",
+      std::string(21, ' ') + "from hex for codes to save",
       "",
       std::string(17, ' ') + "-g  for drastic surgery, use prefix of",
       std::string(21, ' ') + "filespec",
@@ -65,6 +67,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (letter == 'D') {
       line.drastic = true;
       line.start_hex_text = value;
+    } else if (letter == 'S' && value.empty()) {
+      line.search_backward = true;
     } else if (letter == 'G') {
       line.donor_given = true;
       line.donor_name = value;
@@ -73,6 +77,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else {
       line.bad_argument = argument;
       line.has_bad_argument = true;
+      const std::string& previous = arguments[i - 1];
+      const bool takes_value = i > 2 && previous.size() == 2 && IsOptionPrefix(previous[0]) &&
+                               (OptionLetter(previous) == 'D' || OptionLetter(previous) == 'G');
+      if (takes_value && !argument.empty() && !IsOptionPrefix(argument[0])) line.attached_form = previous + argument;
       break;
     }
   }
@@ -86,7 +94,11 @@ RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, Posix
   request.drastic = line.drastic;
   if (SameFile(request.input_name, request.output_name)) FatalError("Input and output files must be different");
   if (line.monochrome) session.ForceMonochrome();
-  if (line.has_bad_argument) FatalError("Error in command line parameter: " + line.bad_argument);
+  if (line.has_bad_argument) {
+    const std::string detail =
+        line.attached_form.empty() ? "" : "an option's value is attached to its letter: " + line.attached_form;
+    FatalError("Error in command line parameter: " + line.bad_argument, detail);
+  }
   request.use_donor = line.donor_given && !SameFile(request.input_name, line.donor_name) &&
                       !SameFile(request.output_name, line.donor_name);
   request.donor_name = line.donor_name;
@@ -100,6 +112,10 @@ RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, Posix
     if (!IsHexText(hex)) FatalError("Invalid hex string: " + hex);
     request.doc_start = HexTextToValue(hex);
   }
+  // The search the hex view asks for, given ahead: a script repeats a run
+  // made in the view.
+  if (line.search_backward && !request.doc_start) FatalError("-s option valid only with -d and hex digits");
+  request.search_backward = line.search_backward;
   return request;
 }
 

@@ -11,9 +11,12 @@
 namespace tova::app {
 
 // Thrown to end the program in an orderly way (the usage text, giving up in
-// the dialog) with the given exit code. Caught in main only.
+// the dialog or the hex view) with the given exit code, and a line for
+// standard error once the screen is handed back, if any. Caught in main
+// only.
 struct ProgramEnd {
   int exit_code;
+  std::string message = {};
 };
 
 // A single argument of at least two characters whose first is "-" or "/"
@@ -25,7 +28,7 @@ const std::vector<std::string>& UsageLines();
 // Prints the usage text on the console and ends the program with 0.
 [[noreturn]] void PrintUsage(ui::Session& session);
 
-// `tova Infile Outfile [-d[hex]] [-gfilespec] [-m]` as written, read
+// `tova Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]` as written, read
 // without looking at any file. Options are read in turn up to the first
 // argument that is none; a later option replaces an earlier one of its
 // letter.
@@ -34,20 +37,26 @@ struct CommandLine {
   std::string output_name;
   bool drastic = false;
   std::string start_hex_text;  // the value of the last -d, as given
+  bool search_backward = false;  // -s
   bool donor_given = false;
   std::string donor_name;      // the value of the last -g
   bool monochrome = false;     // a -m came before any bad argument
   std::string bad_argument;    // the first argument that is no option
   bool has_bad_argument = false;
+  // The bad argument is the value of the option before it, parted from its
+  // letter by a blank: "-d 1F40" meant -d1F40, written here.
+  std::string attached_form;
 };
 // arguments: without the program name, at least two.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Checks what the command line names and settles the run, in the order its
 // messages come, each through FatalError: "Input and output files must be
-// different", "Error in command line parameter: ...", "Problem opening
-// input file" (the input is opened here, into input), "-g option valid only
-// for Drastic Surgery, but -d not used", "Invalid hex string: ...". A -g
+// different", "Error in command line parameter: ..." (with a second line
+// where a value was parted from its letter), "Problem opening input file"
+// (the input is opened here, into input), "-g option valid only for Drastic
+// Surgery, but -d not used", "Invalid hex string: ...", "-s option valid
+// only with -d and hex digits". A -g
 // that names the input or the output is dropped without a message. The
 // monochrome request takes effect once the names are found to differ.
 RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, PosixFile& input);

@@ -58,10 +58,12 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
     request = FileAndModeDialog(session, state.input);
   }
   if (request.drastic && !request.doc_start) {
-    const surgery::DocStart start = surgery::ChooseDocStart(session, state.input);
-    request.doc_start = start.doc_start;
-    request.search_backward = start.search_backward;
-    request.picked_in_view = start.picked_in_view;
+    const std::optional<surgery::DocStart> start = surgery::ChooseDocStart(session, state.input);
+    // Left without a choice: like N at a question, nothing is made.
+    if (!start) throw ProgramEnd{kExitSuccess, "No start of text selected."};
+    request.doc_start = start->doc_start;
+    request.search_backward = start->search_backward;
+    request.picked_in_view = start->picked_in_view;
   }
   return request;
 }
@@ -119,12 +121,19 @@ void EndOnFailure(const Status& status) {
   if (!status.ok()) FatalError(status.failure().message, status.failure().detail);
 }
 
+// A prefix that cannot be kept is the case Drastic Surgery is for: the
+// second line says so, and how to find where the text starts.
+std::string PrefixFailureHint(const Failure& failure) {
+  if (failure.kind != FailureKind::kNegativePointer && failure.kind != FailureKind::kNoText) return failure.detail;
+  return "the prefix cannot be kept: try Drastic Surgery (-d); tova-scan FILE suggests where the text starts";
+}
+
 void RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramState& state) {
   CreateOutputFile(request, state);
   MessageWindowQuestions questions(session);
   repair::StreamBuffers& buffers = *state.buffers;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(state.input, state.output, buffers, questions);
-  EndOnFailure(text.status());
+  if (!text.ok()) FatalError(text.failure().message, PrefixFailureHint(text.failure()));
   session.ConsoleWrite("Working.");
   session.ConsoleFlush();
   ProgressDots dots(session);
@@ -136,27 +145,43 @@ void RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramStat
   session.ConsoleWrite("\n");
 }
 
-void RunDrasticSurgery(const RunRequest& request, ProgramState& state) {
+// Where the copy started, when a person chose it or the backward search
+// moved it: the line that repeats the run from a script.
+std::string CopiedFromLine(const RunRequest& request, int32_t copied_from) {
+  std::string line = "Text copied from offset " + HexText(static_cast<uint32_t>(copied_from));
+  if (request.search_backward) {
+    line += " (backward search from " + HexText(static_cast<uint32_t>(*request.doc_start)) + ")";
+  }
+  return line + ".\n";
+}
+
+// The line to print after DONE, or "".
+std::string RunDrasticSurgery(const RunRequest& request, ProgramState& state) {
   CreateOutputFile(request, state);
   surgery::SurgeryRequest surgery;
   surgery.doc_start = request.doc_start.value_or(0);
   surgery.search_backward = request.search_backward;
   surgery.use_donor = request.use_donor;
   surgery.donor_name = request.donor_name;
-  EndOnFailure(surgery::RunDrasticSurgery(surgery, *state.buffers, state.input, state.output).status());
+  const Result<surgery::SurgeryDone> done =
+      surgery::RunDrasticSurgery(surgery, *state.buffers, state.input, state.output);
+  EndOnFailure(done.status());
   FinishOutputFile(state);
+  if (!request.search_backward && !request.picked_in_view) return "";
+  return CopiedFromLine(request, done->doc_start);
 }
 
 void Run(const std::vector<std::string>& arguments, ui::Session& session, ProgramState& state) {
   session.ClearActiveArea();
   for (const std::string& line : BannerLines(kTitle, "Linux terminal edition")) session.ConsoleWrite(line + "\n");
   const RunRequest request = GatherRequest(arguments, session, state);
+  std::string after_done;
   if (request.drastic) {
-    RunDrasticSurgery(request, state);
+    after_done = RunDrasticSurgery(request, state);
   } else {
     RunOrdinaryWay(request, session, state);
   }
-  session.ConsoleWrite("DONE\n");
+  session.ConsoleWrite("DONE\n" + after_done);
 }
 
 }  // namespace
@@ -189,6 +214,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
     exit_code = kExitFatal;
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
+    failure_report = end.message;
   } catch (const ui::InputEnded&) {
     failure_report = "tova: keyboard input ended while a question was waiting for an answer";
     exit_code = kExitFatal;

@@ -78,6 +78,7 @@ ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
   const ui::BrowserCommand command = ReadCommand(key);
   switch (command) {
     case ui::BrowserCommand::kEscape:
+    case ui::BrowserCommand::kQuit:
       return ui::KeyResult::kDone;
     case ui::BrowserCommand::kUp:
       if (cursor_row_ > 1) {
@@ -100,6 +101,12 @@ ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
     default: Perform(command); break;
   }
   return AfterCommand(command);
+}
+
+void HexCursorView::ShowMatch(int64_t found) {
+  // The cursor goes to the match's first byte, so that Esc takes it.
+  cursor_row_ = static_cast<int>((found - TopOffset()) / kLineBytes) + 1;
+  cursor_column_ = kFirstCharColumn + static_cast<int>(found % kLineBytes);
 }
 
 int64_t HexCursorView::SearchOrigin() const {
@@ -127,7 +134,8 @@ std::vector<std::string> HexCursorView::HelpLines() const {
       "Home, Ctrl-Q S            first byte of the line",
       "End, Ctrl-Q D             last byte of the line",
   };
-  const std::vector<std::string> commands = CommandHelp("take the byte under the cursor");
+  const std::vector<std::string> commands =
+      CommandHelp("take the byte under the cursor", "leave without choosing a start");
   lines.insert(lines.end(), commands.begin(), commands.end());
   return lines;
 }

@@ -5,9 +5,11 @@
 // document text. It replaces the browser's command loop: the cursor moves
 // byte by byte in columns 60 to 75, wraps between the ends of rows, and
 // scrolls the file when it leaves row 1 or the last row; the browser's
-// paging, top and end, markers, find, line and help stay as they are and
-// leave the cursor on its screen cell. Esc ends the loop with the cursor's
-// row and column kept, from which CursorOffset gives the byte under it.
+// paging, top and end, markers, line and help stay as they are and leave
+// the cursor on its screen cell; a find puts it on the first byte of the
+// match. Esc ends the loop with the cursor's row and column kept, from
+// which CursorOffset gives the byte under it; Ctrl-K Q and F10 end it with
+// nothing taken (kQuit).
 //
 //   Up, Ctrl-E, Ctrl-W     up a row; at row 1 the file scrolls up a line
 //   Down, Ctrl-X, Ctrl-Z   down a row; at the last row the file scrolls
@@ -65,6 +67,7 @@ class HexCursorView : public ui::FileBrowser {
   // A new search starts at the byte under the cursor.
   int64_t SearchOrigin() const override;
   void DrawOverlay(ui::Canvas& canvas) override;
+  void ShowMatch(int64_t found) override;
   std::string StatusText() const override;
 
  private:

@@ -2,8 +2,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "surgery/hex_cursor_view.h"
+#include "ui/canvas.h"
 #include "ui/message_window.h"
 #include "ui/window.h"
 #include "util/fatal.h"
@@ -27,6 +30,12 @@ ui::BrowserPromptHook MessageWindowPrompts(ui::Session& session) {
   };
 }
 
+// Where the view cannot be shown, a script gives the start in digits.
+constexpr std::string_view kNoScreenHint =
+    "no screen for the hex view here; give the start as -dHEX (tova-scan FILE suggests one)";
+// The hint's second row.
+constexpr std::string_view kWayOut = "Ctrl-K Q or F10: leave without choosing a start";
+
 // What the user makes of the offered digits: the accepted text, or why it
 // is refused.
 enum class Answer { kAccepted, kTooLarge, kBlankInside };
@@ -40,7 +49,7 @@ Answer CheckAnswer(const std::string& text, int32_t input_size, int32_t& value) 
 
 }  // namespace
 
-DocStart ChooseDocStart(ui::Session& session, PosixFile& input, size_t view_buffer_size) {
+std::optional<DocStart> ChooseDocStart(ui::Session& session, PosixFile& input, size_t view_buffer_size) {
   uint8_t header[wp5::kHeaderSize];
   size_t got = 0;
   while (got < sizeof header) {
@@ -56,7 +65,9 @@ DocStart ChooseDocStart(ui::Session& session, PosixFile& input, size_t view_buff
     bool yes = false;
     {
       ui::MessageWindow window(session);
-      window.Write(3, 5, "Prefix data indicate text of " + GroupedNumberText(input_size - pointer) + " bytes",
+      const int32_t text_size = input_size - pointer;
+      window.Write(3, 5,
+                   "Prefix data indicate text of " + GroupedNumberText(text_size) + (text_size == 1 ? " byte" : " bytes"),
                    window.Pair(ui::Role::kWindowText));
       yes = window.Editor().AskYesNo("Try Drastic Surgery with that value?", 5, 5, true);
     }
@@ -65,7 +76,7 @@ DocStart ChooseDocStart(ui::Session& session, PosixFile& input, size_t view_buff
   return PickStartInHexView(session, input, view_buffer_size);
 }
 
-DocStart PickStartInHexView(ui::Session& session, PosixFile& input, size_t view_buffer_size) {
+std::optional<DocStart> PickStartInHexView(ui::Session& session, PosixFile& input, size_t view_buffer_size) {
   const int32_t input_size = FileSize32(input);
   const int width = session.Width();
   const int height = session.Height();
@@ -76,9 +87,17 @@ DocStart PickStartInHexView(ui::Session& session, PosixFile& input, size_t view_
   // nothing but the reason.
   std::unique_ptr<HexCursorView> view =
       HexCursorView::Create(session, 2, 2, width - 1, height - 3, ui::kProgramColours, true, view_buffer_size);
-  if (view == nullptr) FatalError("Unable to display file");
+  if (view == nullptr) FatalError("Unable to display file", std::string(kNoScreenHint));
   hint->Show();
   hint->WriteCentred(1, "Press [ESC] when cursor is at doc start", hint->Pair(ui::Role::kHexHint));
+  // The second row names the way out, or says what a search did not find.
+  auto second_row = [&hint](std::string_view text) {
+    ui::Canvas row = hint->Inside();
+    row.Repeat(1, 2, row.Width(), U' ', hint->Pair(ui::Role::kWindowText));
+    hint->WriteCentred(2, text, hint->Pair(ui::Role::kHexHint));
+  };
+  second_row(kWayOut);
+  view->SetNoticeHook([&second_row](std::string_view notice) { second_row(notice.empty() ? kWayOut : notice); });
   view->SetHighBitCleared(true);
   view->SetPromptHook(MessageWindowPrompts(session));
   std::string reason;
@@ -93,6 +112,7 @@ DocStart PickStartInHexView(ui::Session& session, PosixFile& input, size_t view_
   std::string text;
   while (!accepted) {
     view->ProcessHexCommands();
+    if (view->LastCommand() == ui::BrowserCommand::kQuit) return std::nullopt;
     if (view->LastCommand() != ui::BrowserCommand::kEscape) break;
     ui::MessageWindow window(session);
     const ui::PromptEditor editor = window.Editor();

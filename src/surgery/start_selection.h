@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "ui/session.h"
 #include "util/file.h"
@@ -23,20 +24,24 @@ struct DocStart {
 };
 
 // input is the open input, at its start; it stays open (the view reads it
-// by position) and is handed on at its start. Failures end through FatalError:
-// "Input file less than 16 bytes long", and those of PickStartInHexView.
-DocStart ChooseDocStart(ui::Session& session, PosixFile& input,
-                        size_t view_buffer_size = kHexViewBufferSize);
+// by position) and is handed on at its start. Nothing when the user left
+// the hex view without choosing. Failures end through FatalError: "Input
+// file less than 16 bytes long", and those of PickStartInHexView.
+std::optional<DocStart> ChooseDocStart(ui::Session& session, PosixFile& input,
+                                       size_t view_buffer_size = kHexViewBufferSize);
 
 // The hex view part: shows the view of input under the hint "Press [ESC]
-// when cursor is at doc start", and offers the offset of the byte under the
-// cursor after Esc as eight hex digits to accept or edit. An answer beyond
-// the input's size, or one with a blank between its digits, is refused for
-// 1.5 seconds and the view runs again; an answer above 0 asks "Search
-// backward for codes to save?". FatalError: "Insufficient memory" (no hint
-// window), "Unable to display file" (no view: line mode), "Error opening
-// Input file" (an empty input), "No hex value selected" (the view ended
-// through an error, or an empty answer).
-DocStart PickStartInHexView(ui::Session& session, PosixFile& input, size_t view_buffer_size = kHexViewBufferSize);
+// when cursor is at doc start" and the way out (Ctrl-K Q or F10, which
+// give nothing), and offers the offset of the byte under the cursor after
+// Esc as eight hex digits to accept or edit. An answer beyond the input's
+// size, or one with a blank between its digits, is refused for 1.5 seconds
+// and the view runs again; an answer above 0 asks "Search backward for
+// codes to save?". A search that finds nothing says "Not found" in the
+// hint. FatalError: "Insufficient memory" (no hint window), "Unable to
+// display file" (no view: line mode, with a hint to give the start as
+// -dHEX), "Error opening Input file" (an empty input), "No hex value
+// selected" (the view ended through an error, or an empty answer).
+std::optional<DocStart> PickStartInHexView(ui::Session& session, PosixFile& input,
+                                           size_t view_buffer_size = kHexViewBufferSize);
 
 }  // namespace tova::surgery

@@ -41,6 +41,7 @@ BrowserCommand AfterPrefix(char prefix, Key key, int& marker) {
         default: return BrowserCommand::kNone;
       }
     case 'K':
+      if (letter == 'Q') return BrowserCommand::kQuit;
       if (digit < 0) return BrowserCommand::kNone;
       marker = digit;
       return BrowserCommand::kSetMarker;
@@ -72,6 +73,7 @@ BrowserCommand BrowserKeyTable::Take(Key key, int& marker) {
     case Code(Key::kCtrlPageDown): return BrowserCommand::kBottom;
     case Code(CtrlKey('L')): return BrowserCommand::kFindNext;
     case Code(Key::kF1): return BrowserCommand::kHelp;
+    case Code(Key::kF10): return BrowserCommand::kQuit;
     case Code(Key::kEscape): return BrowserCommand::kEscape;
     case Code(CtrlKey('Q')): prefix_ = 'Q'; return BrowserCommand::kNone;
     case Code(CtrlKey('K')): prefix_ = 'K'; return BrowserCommand::kNone;

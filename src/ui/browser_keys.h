@@ -13,7 +13,7 @@
 //   Ctrl-K 0-9                  kSetMarker   Ctrl-Q 0-9              kGoToMarker
 //   Ctrl-Q F                    kFind        Ctrl-L                  kFindNext
 //   Ctrl-J L                    kGoToLine    F1                      kHelp
-//   Esc                         kEscape
+//   Esc                         kEscape      Ctrl-K Q, F10           kQuit
 
 #include "ui/keys.h"
 
@@ -38,6 +38,7 @@ enum class BrowserCommand {
   kGoToLine,
   kHelp,
   kEscape,
+  kQuit,   // leave without taking anything
   kError,  // not from a key: the browser holds an error
 };
 

@@ -189,7 +189,7 @@ void FileBrowser::GoToMarker(int n) {
 
 void FileBrowser::Warn() { session().Bell(); }
 
-std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape) {
+std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape, std::string_view quit) {
   std::vector<std::string> lines = {
       "PgUp, Ctrl-R              page up",
       "PgDn, Ctrl-C              page down",
@@ -203,6 +203,7 @@ std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape) {
       "Ctrl-J L                  go to a line",
       "F1                        this help",
       "Esc                       " + std::string(escape),
+      "Ctrl-K Q, F10             " + std::string(quit),
       "",
       "Options of find, in any order:",
       "  U   ignore case",
@@ -215,14 +216,21 @@ std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape) {
 
 std::vector<std::string> FileBrowser::HelpLines() const {
   std::vector<std::string> lines = BrowserHelp();
-  const std::vector<std::string> commands = CommandHelp("leave");
+  const std::vector<std::string> commands = CommandHelp("leave", "leave");
   lines.insert(lines.end(), commands.begin(), commands.end());
   return lines;
 }
 
 // ---- commands ----
 
+void FileBrowser::Notice(std::string text) {
+  if (text == notice_) return;
+  notice_ = std::move(text);
+  if (notice_hook_) notice_hook_(notice_);
+}
+
 BrowserCommand FileBrowser::ReadCommand(Key key) {
+  Notice("");
   const BrowserCommand command = keys_.Take(key, key_marker_);
   if (command != BrowserCommand::kNone) last_command_ = command;
   return command;
@@ -250,13 +258,14 @@ KeyResult FileBrowser::AfterCommand(BrowserCommand command) {
     last_command_ = BrowserCommand::kError;
     return KeyResult::kDone;
   }
-  if (command == BrowserCommand::kEscape || question_ || help_wanted_) return KeyResult::kDone;
+  const bool leaves = command == BrowserCommand::kEscape || command == BrowserCommand::kQuit;
+  if (leaves || question_ || help_wanted_) return KeyResult::kDone;
   return KeyResult::kGoOn;
 }
 
 KeyResult FileBrowser::HandleKey(Key key) {
   const BrowserCommand command = ReadCommand(key);
-  if (command == BrowserCommand::kEscape) return KeyResult::kDone;
+  if (command == BrowserCommand::kEscape || command == BrowserCommand::kQuit) return KeyResult::kDone;
   if (command == BrowserCommand::kUp) {
     ScrollUp();
   } else if (command == BrowserCommand::kDown) {

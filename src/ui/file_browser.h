@@ -104,9 +104,15 @@ class FileBrowser : public Widget {
   // F1 ended the run: the help is to be shown. Taken once.
   bool TakeHelpRequest() { return std::exchange(help_wanted_, false); }
   // Esc or an error ended the run.
+  // Esc, the way out (kQuit) or an error ended the run.
   bool Finished() const {
-    return last_command_ == BrowserCommand::kEscape || last_command_ == BrowserCommand::kError;
+    return last_command_ == BrowserCommand::kEscape || last_command_ == BrowserCommand::kQuit ||
+           last_command_ == BrowserCommand::kError;
   }
+  // Told what the browser has to say beside its bell ("Not found" after a
+  // search that found nothing), and "" when the next key comes.
+  using NoticeHook = std::function<void(std::string_view notice)>;
+  void SetNoticeHook(NoticeHook hook) { notice_hook_ = std::move(hook); }
 
   // Opens a file (or, for tests, any source) at its first line; 0 when it
   // is open, else kBrowserCannotOpen or kBrowserEmptyFile, also kept in
@@ -196,13 +202,15 @@ class FileBrowser : public Widget {
   ColourPair Pair(Role role) const { return window_.Pair(role); }
 
   // The help on every command but the moves by a line or a byte, with what
-  // Esc does.
-  static std::vector<std::string> CommandHelp(std::string_view escape);
+  // Esc and the way out (Ctrl-K Q, F10) do.
+  static std::vector<std::string> CommandHelp(std::string_view escape, std::string_view quit);
   // Where a new forward search starts (a backward one ends just before):
   // the top line's first byte.
   virtual int64_t SearchOrigin() const { return top_; }
   // Drawn over the lines: the terminal's cursor and any highlight.
   virtual void DrawOverlay(Canvas& canvas);
+  // A search found found and brought its line to the top.
+  virtual void ShowMatch(int64_t /*found*/) {}
   // Shown on the frame's lower edge.
   virtual std::string StatusText() const;
 
@@ -211,6 +219,7 @@ class FileBrowser : public Widget {
   int32_t LastLine() const { return (size_ - 1) / kLineBytes * kLineBytes; }
   int32_t PageBytes() const;
   std::optional<std::string> AskInOwnWindow(const Question& question);
+  void Notice(std::string text);
   void Search();
   void RunSearch(int64_t from);
   void DrawLine(Canvas& canvas, int row, int64_t line);
@@ -240,6 +249,8 @@ class FileBrowser : public Widget {
   std::optional<Question> question_;
   std::string typed_search_text_;  // the first answer of a find
   bool help_wanted_ = false;
+  NoticeHook notice_hook_;
+  std::string notice_;
   // The last search and what it found.
   std::string search_text_;
   std::string search_options_;

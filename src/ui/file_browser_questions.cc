@@ -119,11 +119,13 @@ void FileBrowser::RunSearch(int64_t from) {
   if (outcome == SearchOutcome::kNotFound) {
     match_.reset();
     Warn();
+    Notice("Not found");
     return;
   }
   match_ = static_cast<int32_t>(found);
   match_length_ = static_cast<int32_t>(matcher_->size());
   MoveTop(found);
+  ShowMatch(found);
 }
 
 void FileBrowser::GoToLine() {

@@ -66,9 +66,15 @@ class PickList : public Widget {
       chosen_ = ChosenName(where_.folder, picked.name);
       return KeyResult::kDone;
     }
+    // Up a folder, the highlight goes to the folder that was left.
+    const std::string left = picked.name == ".." ? where_.folder.substr(where_.folder.rfind('/') + 1) : "";
     where_.folder = EnterFolder(where_.folder, picked.name);
     // A folder that cannot be read, or holds nothing to list, ends the list.
-    return Load() && !Empty() ? KeyResult::kGoOn : KeyResult::kDone;
+    if (!Load() || Empty()) return KeyResult::kDone;
+    for (size_t i = 0; i < names_.size() && !left.empty(); ++i) {
+      if (names_[i].directory && names_[i].name == left) list_.Highlight(i);
+    }
+    return KeyResult::kGoOn;
   }
 
  private:

@@ -128,10 +128,12 @@ void RestoreNow() {
 termios RawSettings(termios settings, bool signal_keys) {
   settings.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   settings.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
-  if (signal_keys) {
-    settings.c_lflag |= ISIG;
-  } else {
-    settings.c_lflag &= ~ISIG;
+  settings.c_lflag |= ISIG;
+  if (!signal_keys) {
+    // A view that binds Ctrl-C and Ctrl-Z gets them as keys; Ctrl-\ still
+    // quits.
+    settings.c_cc[VINTR] = _POSIX_VDISABLE;
+    settings.c_cc[VSUSP] = _POSIX_VDISABLE;
   }
   settings.c_cflag &= ~(CSIZE | PARENB);
   settings.c_cflag |= CS8;

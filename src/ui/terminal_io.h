@@ -14,14 +14,15 @@ bool TerminalSize(int fd, int& width, int& height);
 // Raw keys on fd: no echo, no line editing, no flow control, CR and LF
 // kept apart, 8-bit bytes. The terminal's interrupt, quit and suspend keys
 // (Ctrl-C, Ctrl-\, Ctrl-Z) still raise their signals unless SetSignalKeys
-// turned them off. The previous settings are kept for LeaveRawMode.
+// turned the first and the last off. The previous settings are kept for LeaveRawMode.
 // Neither stops the process when it is in the background (SIGTTOU is held
 // back around the change).
 bool EnterRawMode(int fd);
 void LeaveRawMode();
 // On (the default): the interrupt, quit and suspend keys end or stop the
-// run as the terminal driver makes them. Off: they arrive as the bytes 3,
-// 28 and 26, for a view that binds them. Applies at once in raw mode.
+// run as the terminal driver makes them. Off: the interrupt and suspend
+// keys arrive as bytes (3 and 26 for Ctrl-C and Ctrl-Z), for a view that
+// binds them; the quit key still quits. Applies at once in raw mode.
 void SetSignalKeys(bool on);
 // Drops the keys typed on terminal fd and not read yet, so that they do
 // not reach the shell; nothing happens from the background.

@@ -27,9 +27,9 @@ enum class KeyResult {
 enum class KeyMode {
   // Ctrl-C, Ctrl-\ and Ctrl-Z act as they do at a prompt.
   kPrompt,
-  // Ctrl-C, Ctrl-\ and Ctrl-Z arrive as keys, like every other control key:
-  // a viewer with WordStar keys needs them (Ctrl-C pages down, Ctrl-Z
-  // scrolls).
+  // Ctrl-C and Ctrl-Z arrive as keys, like every other control key: a
+  // viewer with WordStar keys needs them (Ctrl-C pages down, Ctrl-Z
+  // scrolls). Ctrl-\ still quits.
   kControlKeys,
 };
 

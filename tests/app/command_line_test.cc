@@ -35,14 +35,16 @@ class CommandLineTest : public ::testing::Test {
     }
     input_ = std::make_unique<PosixFile>();
     request_.reset();
+    detail_.clear();
     try {
       request_ = CheckCommandLine(ParseCommandLine(arguments), term_->session(), *input_);
       if (pick_start && request_->drastic && !request_->doc_start) {
-        const surgery::DocStart start = surgery::ChooseDocStart(term_->session(), *input_);
-        request_->doc_start = start.doc_start;
-        request_->search_backward = start.search_backward;
+        const std::optional<surgery::DocStart> start = surgery::ChooseDocStart(term_->session(), *input_);
+        request_->doc_start = start->doc_start;
+        request_->search_backward = start->search_backward;
       }
     } catch (const FatalErrorExit& e) {
+      detail_ = e.detail();
       std::string m = e.message();
       size_t at = m.find(dir_.path() + "/");
       if (at != std::string::npos) m.replace(at, dir_.path().size() + 1, "@");
@@ -55,6 +57,7 @@ class CommandLineTest : public ::testing::Test {
   std::optional<ui::FakeTerminal> term_{std::in_place, 80, 25};
   std::unique_ptr<PosixFile> input_;
   std::optional<RunRequest> request_;
+  std::string detail_;  // of the last fatal error
 };
 
 TEST_F(CommandLineTest, MessagesInTheirOrder) {
@@ -79,6 +82,11 @@ TEST_F(CommandLineTest, MessagesInTheirOrder) {
       {{"@IN.DOC", "@OUT.DOC", "-d123456789"}, "Invalid hex string: 123456789"},
       {{"@IN.DOC", "@OUT.DOC", "-d$"}, "Invalid hex string: "},
       {{"@IN.DOC", "@OUT.DOC", "-dh"}, "Invalid hex string: "},
+      // -s goes with -d and its digits only.
+      {{"@IN.DOC", "@OUT.DOC", "-s"}, "-s option valid only with -d and hex digits"},
+      {{"@IN.DOC", "@OUT.DOC", "-d", "-s"}, "-s option valid only with -d and hex digits"},
+      {{"@IN.DOC", "@OUT.DOC", "-d1F40", "-sx"}, "Error in command line parameter: -sx"},
+      {{"@IN.DOC", "@OUT.DOC", "-d1F40", "-s"}, ""},
       {{"@IN.DOC", "@OUT.DOC"}, ""},
       {{"@IN.DOC", "@OUT.DOC", "-m"}, ""},
       // A -g naming the input is dropped without a message.
@@ -115,6 +123,35 @@ TEST_F(CommandLineTest, LaterOptionsReplaceEarlierOnes) {
   EXPECT_FALSE(request_->use_donor);
   ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d1000", "-gOTHER", "-g@in.doc"}), "");
   EXPECT_FALSE(request_->use_donor);
+}
+
+TEST_F(CommandLineTest, DashSIsTheBackwardSearchOfTheStartGiven) {
+  ASSERT_EQ(Parse({"@IN.DOC", "@OUT.DOC", "-d36E0", "-S"}), "");
+  EXPECT_EQ(request_->doc_start, 0x36E0);
+  EXPECT_TRUE(request_->search_backward);
+}
+
+// A value parted from its letter by a blank is a bad parameter, and the
+// second line says how it is written.
+TEST_F(CommandLineTest, AValuePartedFromItsLetterIsShownAttached) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string fatal;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {{"@IN.DOC", "@OUT.DOC", "-d", "1F40"}, "Error in command line parameter: 1F40",
+       "an option's value is attached to its letter: -d1F40"},
+      {{"@IN.DOC", "@OUT.DOC", "-d", "/g", "x"}, "Error in command line parameter: x",
+       "an option's value is attached to its letter: /gx"},
+      // A bad option after a bare one is no value of it.
+      {{"@IN.DOC", "@OUT.DOC", "-d", "-x"}, "Error in command line parameter: -x", ""},
+      {{"@IN.DOC", "@OUT.DOC", "-m", "1F40"}, "Error in command line parameter: 1F40", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Parse(c.arguments), c.fatal) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(detail_, c.detail) << testing::PrintToString(c.arguments);
+  }
 }
 
 TEST_F(CommandLineTest, NamesAreKeptExactlyAsTyped) {
@@ -155,15 +192,18 @@ TEST(MonochromeRequest, SecondCharacterDecides) {
   for (const char* no : {"m", "-", "-x", "FILE.DOC", "", "+m"}) EXPECT_FALSE(IsMonochromeRequest(no)) << no;
 }
 
-TEST(Usage, SixteenLinesWithTheirIndents) {
+// The usage text names every option the command line takes, -s among them.
+TEST(Usage, NamesEveryOptionWithItsIndents) {
   const auto& lines = UsageLines();
-  ASSERT_EQ(lines.size(), 16u);
+  ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[0], "Usage: >TOVA");
+  EXPECT_EQ(lines[1], "OR >TOVA Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]");
   EXPECT_EQ(lines[3], "        option : -d  for Drastic Surgery");
   EXPECT_EQ(lines[5], "                     start of text of document.  It is");
-  EXPECT_EQ(lines[11], "");
-  EXPECT_EQ(lines[14], "                 -m  forces monochrome on color adaptors, in");
-  EXPECT_EQ(lines[15], "                     case you do not like TOVA's colors");
+  EXPECT_EQ(lines[11], "                 -s  with -d and hex: first search backward");
+  EXPECT_EQ(lines[13], "");
+  EXPECT_EQ(lines[16], "                 -m  forces monochrome on color adaptors, in");
+  EXPECT_EQ(lines[17], "                     case you do not like TOVA's colors");
 }
 
 }  // namespace

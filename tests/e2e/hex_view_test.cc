@@ -210,5 +210,91 @@ TEST_F(HexViewTerminalTest, ASmallerFullScreenShowsFewerRows) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
 }
 
+// Find puts the cursor on the match, so that Esc offers the match's own
+// offset; the bottom row says "Not found" for a text that is nowhere.
+TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
+  Bytes input = Damaged(5000);
+  const std::string word = "NEEDLE";
+  std::copy(word.begin(), word.end(), input.begin() + 4005);
+  WriteFile(in_, input);
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  EXPECT_NE(Row(tmux.Capture(), 24).find("Ctrl-K Q or F10: leave without choosing a start"), std::string::npos)
+      << tmux.last_capture();
+  tmux.SendKeys({"C-q", "f"});
+  ASSERT_TRUE(tmux.WaitForText("Search for: ")) << tmux.last_capture();
+  tmux.SendText("nowhere");
+  tmux.SendKeys({"Enter", "Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Not found")) << tmux.last_capture();
+  tmux.SendKeys({"C-q", "f"});
+  ASSERT_TRUE(tmux.WaitForText("Search for: nowhere")) << tmux.last_capture();
+  tmux.SendKeys({"C-u"});
+  tmux.SendText("NEEDLE");
+  tmux.SendKeys({"Enter", "Enter"});
+  // 4005 is FA5 in hex: its line comes to row 1, the cursor on its byte.
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000FA5")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│000FA0   ", 0), 0u) << tmux.last_capture();
+  EXPECT_EQ(tmux.Capture().find("Not found"), std::string::npos) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60 + 5);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000FA5")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForText("Text copied from offset 00000FA5.")) << tmux.last_capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("FA5"));
+}
+
+// Ctrl-K Q and F10 leave the view as N leaves the dialog: exit code 0,
+// nothing created, and a line on standard error.
+TEST_F(HexViewTerminalTest, CtrlKQOrF10LeavesWithoutAStart) {
+  WriteFile(in_, Damaged(3000));
+  for (const std::vector<std::string>& keys : {std::vector<std::string>{"C-k", "q"}, std::vector<std::string>{"F10"}}) {
+    SCOPED_TRACE(keys[0]);
+    const std::string err = dir_ / "err.log";
+    TmuxSession tmux(Command(in_ + " " + out_ + " -d 2>" + err), 80, 24);
+    ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+    tmux.SendKeys({"Down"});
+    tmux.SendKeys(keys);
+    EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+    EXPECT_TRUE(tmux.TerminalSettingsRestored());
+    EXPECT_EQ(tmux.Capture().find(kHint), std::string::npos) << tmux.last_capture();
+    EXPECT_FALSE(test::PathExists(out_));
+    const Bytes said = ReadFile(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()), "No start of text selected.\n");
+  }
+}
+
+// The line after DONE says where the copy started; -s with those digits
+// repeats the run from a script, byte for byte.
+TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
+  // Text from the header on: the backward search walks back from 36E0.
+  Bytes input = Damaged(0x4000);
+  WriteFile(in_, input);
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
+  tmux.SendText("36E0");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Search backward for codes to save? [Y]")) << tmux.last_capture();
+  tmux.SendKeys({"y"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  const size_t done = screen.find("DONE\n");
+  ASSERT_NE(done, std::string::npos) << screen;
+  const std::string line = screen.substr(done + 5, screen.find('\n', done + 5) - done - 5);
+  EXPECT_EQ(line, "Text copied from offset 00000010 (backward search from 000036E0).") << screen;
+  const std::string again = dir_ / "AGAIN.DOC";
+  const test::ProcessResult r = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0", "-s"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("DONE\n" + line + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(again), ReadFile(out_));
+  // Without -s the same digits copy from 36E0 itself, and say nothing more.
+  const test::ProcessResult plain = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0"});
+  EXPECT_EQ(plain.out.find("Text copied"), std::string::npos) << plain.out;
+  EXPECT_NE(ReadFile(again), ReadFile(out_));
+}
+
 }  // namespace
 }  // namespace tova

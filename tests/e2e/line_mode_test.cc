@@ -92,9 +92,9 @@ TEST_F(LineModeTest, StrayArgumentPrintsTheUsageText) {
     auto r = Tova({argument});
     EXPECT_EQ(r.exit_code, 0) << argument;
     std::string usage = AfterBanner(r.out);
-    EXPECT_EQ(usage.rfind("Usage: >TOVA\nOR >TOVA Infile Outfile [-d[hex]] [-gfilespec] [-m]\n", 0), 0u)
+    EXPECT_EQ(usage.rfind("Usage: >TOVA\nOR >TOVA Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]\n", 0), 0u)
         << usage;
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 16) << argument;
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 18) << argument;
   }
 }
 
@@ -105,6 +105,9 @@ TEST_F(LineModeTest, BadInputGetsItsMessageAndLeavesNothingBehind) {
     std::string message;
   };
   const Bytes header = test::Header(16);
+  // A prefix that cannot be kept also says what to try.
+  const std::string hint =
+      "tova: the prefix cannot be kept: try Drastic Surgery (-d); tova-scan FILE suggests where the text starts\n";
   const Case cases[] = {
       {"empty", {}, "Problem with input file"},
       {"one byte", {0xFF}, "Problem with input file"},
@@ -120,7 +123,8 @@ TEST_F(LineModeTest, BadInputGetsItsMessageAndLeavesNothingBehind) {
     WriteFile(in_, c.input);
     auto r = Tova({in_, out_});
     EXPECT_EQ(r.exit_code, 1) << c.what;
-    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n") << c.what;
+    const bool prefix = c.message != "Problem with input file";
+    EXPECT_EQ(r.err, "FATAL ERROR: " + c.message + "\n" + (prefix ? hint : "")) << c.what;
     EXPECT_EQ(AfterBanner(r.out), "") << c.what;
     EXPECT_FALSE(test::PathExists(out_)) << c.what;
     EXPECT_EQ(ReadFile(in_), c.input) << c.what;
@@ -212,7 +216,7 @@ TEST_F(LineModeTest, FatalErrorNeverRemovesADeviceNamedAsOutput) {
   if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
   WriteFile(in_, test::Cat({test::Header(-1), test::Text("text")}));
   auto r = Tova({in_, node});
-  EXPECT_EQ(r.err, "FATAL ERROR: Bad file prefix\n");
+  EXPECT_EQ(r.err.rfind("FATAL ERROR: Bad file prefix\n", 0), 0u) << r.err;
   struct stat st;
   ASSERT_EQ(::lstat(node.c_str(), &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -294,9 +298,11 @@ TEST_F(LineModeTest, PickingTheStartNeedsAScreen) {
   // No pointer to offer: the hex view would open at once, and a script
   // gives the start as -dHEX instead.
   WriteFile(in_, test::Cat({test::Header(-1), test::Text("the text itself")}));
+  const std::string instead =
+      "tova: no screen for the hex view here; give the start as -dHEX (tova-scan FILE suggests one)\n";
   auto r = Tova({in_, out_, "-d"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "FATAL ERROR: Unable to display file\n");
+  EXPECT_EQ(r.err, "FATAL ERROR: Unable to display file\n" + instead);
   EXPECT_FALSE(test::PathExists(out_));
   // The offer is still made; N leads to the view.
   WriteFile(in_, test::Document(test::Text("the text itself"), 30));
@@ -304,7 +310,7 @@ TEST_F(LineModeTest, PickingTheStartNeedsAScreen) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "Prefix data indicate text of 15 bytes\nTry Drastic Surgery with that value? [Y] N\n"
-            "FATAL ERROR: Unable to display file\n");
+            "FATAL ERROR: Unable to display file\n" + instead);
   EXPECT_FALSE(test::PathExists(out_));
 }
 
@@ -337,6 +343,36 @@ TEST_F(LineModeTest, UntestedWriteFailureExitsWithTheErrorNumber) {
   auto r = Tova({in_, "/dev/full"});
   EXPECT_EQ(r.exit_code, 28);  // ENOSPC
   EXPECT_NE(r.err.find("write /dev/full failed: No space left on device (error 28)"), std::string::npos) << r.err;
+}
+
+// Messages that say what to do next, through pipes as a script sees them.
+TEST_F(LineModeTest, MessagesSayWhatToDo) {
+  WriteFile(in_, test::Cat({test::Header(-7), test::Text("some text of the document")}));
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string first;
+    std::string second;
+  };
+  const Case cases[] = {
+      {"a value apart from its letter", {in_, out_, "-d", "1F40"}, "FATAL ERROR: Error in command line parameter: 1F40\n",
+       "tova: an option's value is attached to its letter: -d1F40\n"},
+      {"no screen for the hex view", {in_, out_, "-d"}, "FATAL ERROR: Unable to display file\n",
+       "tova: no screen for the hex view here; give the start as -dHEX (tova-scan FILE suggests one)\n"},
+      {"a negative pointer", {in_, out_}, "FATAL ERROR: Bad file prefix\n",
+       "tova: the prefix cannot be kept: try Drastic Surgery (-d); tova-scan FILE suggests where the text starts\n"},
+  };
+  for (const Case& c : cases) {
+    auto r = Tova(c.arguments);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(r.err, c.first + c.second) << c.what;
+    EXPECT_FALSE(test::PathExists(out_)) << c.what;
+  }
+  // A pointer at the last byte: no text.
+  WriteFile(in_, test::Cat({test::Header(20), test::Text("abcde")}));
+  auto r = Tova({in_, out_});
+  EXPECT_EQ(r.err, "FATAL ERROR: Either no text or bad file prefix\n"
+                   "tova: the prefix cannot be kept: try Drastic Surgery (-d); tova-scan FILE suggests where the text starts\n");
 }
 
 }  // namespace

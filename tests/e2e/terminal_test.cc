@@ -126,7 +126,7 @@ TEST_F(TerminalTest, UsageTextOnTheConsole) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
   std::string screen = tmux.Capture();
   EXPECT_EQ(Row(screen, 7), "Usage: >TOVA") << screen;
-  EXPECT_EQ(Row(screen, 22), "                     case you do not like TOVA's colors") << screen;
+  EXPECT_EQ(Row(screen, 24), "                     case you do not like TOVA's colors") << screen;
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
 }
 

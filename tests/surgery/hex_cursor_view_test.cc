@@ -240,7 +240,9 @@ TEST_F(HexCursorViewTest, MarkersShowTheirDigitAndBringTheirLineBack) {
   EXPECT_FALSE(view_->Marker(7));
 }
 
-TEST_F(HexCursorViewTest, FindStartsAtTheCursorAndKeepsItsCell) {
+// A find starts at the cursor's byte and puts the cursor on the first byte
+// of the match, so that Esc takes it; the frame says its offset.
+TEST_F(HexCursorViewTest, FindStartsAtTheCursorAndPutsItOnTheMatch) {
   std::vector<uint8_t> bytes(2000, '.');
   for (int64_t at : {5, 700, 1500}) std::copy_n("MARK", 4, bytes.begin() + at);
   OpenSource(ui::MemorySource(bytes));
@@ -248,16 +250,46 @@ TEST_F(HexCursorViewTest, FindStartsAtTheCursorAndKeepsItsCell) {
   Press(kDown + Ctrl('Q') + "f" + "MARK\r" + "\r");
   EXPECT_EQ(view_->Match(), 700);
   EXPECT_EQ(view_->TopOffset(), 688);
-  EXPECT_EQ(view_->CursorRow(), 2);
-  EXPECT_EQ(view_->CursorColumn(), 60);
+  EXPECT_EQ(view_->CursorRow(), 1);
+  EXPECT_EQ(view_->CursorColumn(), 60 + 700 % 16);
+  EXPECT_EQ(view_->CursorOffset(), 700);
+  EXPECT_NE(term_.Row(23).find(" Offset 000002BC "), std::string::npos) << term_.Row(23);
+  EXPECT_EQ(term_.CursorColumn(), 1 + 60 + 700 % 16);
+  EXPECT_EQ(term_.CursorRow(), 2);
   Press(Ctrl('L'));
   EXPECT_EQ(view_->Match(), 1500);
-  // Backward from the cursor (offset 1504 now).
+  EXPECT_EQ(view_->CursorOffset(), 1500);
+  // Backward from the cursor: the match before it.
   Press(Ctrl('Q') + Ctrl('F') + "\r" + "b\r");
-  EXPECT_EQ(view_->Match(), 1500);
-  Press(Ctrl('L'));
   EXPECT_EQ(view_->Match(), 700);
+  Press(Ctrl('L'));
+  EXPECT_EQ(view_->Match(), 5);
+  EXPECT_EQ(view_->CursorOffset(), 5);
   EXPECT_EQ(term_.Bells(), 0);
+}
+
+// A search that finds nothing rings the bell and says so to whoever shows
+// the notice, until the next key.
+TEST_F(HexCursorViewTest, ASearchThatFindsNothingSaysNotFound) {
+  Open(4096);
+  std::vector<std::string> notices;
+  view_->SetNoticeHook([&](std::string_view notice) { notices.emplace_back(notice); });
+  Press(kDown + Ctrl('Q') + "f" + "nowhere\r" + "\r");
+  EXPECT_EQ(term_.Bells(), 1);
+  EXPECT_EQ(notices, std::vector<std::string>{"Not found"});
+  EXPECT_EQ(view_->CursorOffset(), 16) << "the cursor stays";
+  Press(kDown);
+  EXPECT_EQ(notices, (std::vector<std::string>{"Not found", ""}));
+}
+
+// Ctrl-K Q and F10 leave the view with nothing taken.
+TEST_F(HexCursorViewTest, CtrlKQAndF10LeaveWithoutTakingAByte) {
+  for (const std::string& keys : {Ctrl('K') + "q", Ctrl('K') + Ctrl('Q'), std::string("\x1b[21~")}) {
+    Open(4096);
+    term_.Type(kDown + keys);
+    EXPECT_TRUE(term_.Run([&] { ui::RunBrowser(*view_); }));
+    EXPECT_EQ(view_->LastCommand(), BrowserCommand::kQuit);
+  }
 }
 
 TEST_F(HexCursorViewTest, HelpListsTheKeysAndLeavesTheViewAsItWas) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/key_bytes.h"
 #include "support/test_files.h"
@@ -70,11 +71,16 @@ class StartSelectionTest : public testing::Test {
   // ChooseDocStart on the input; the fatal message, or "".
   std::string Choose(const Bytes& input) {
     test::WriteFile(path_, input);
-    return Run([&] { start_ = ChooseDocStart(*session_, input_); });
+    return Run([&] { Keep(ChooseDocStart(*session_, input_)); });
   }
   // PickStartInHexView alone.
   std::string Pick() {
-    return Run([&] { start_ = PickStartInHexView(*session_, input_); });
+    return Run([&] { Keep(PickStartInHexView(*session_, input_)); });
+  }
+
+  void Keep(const std::optional<DocStart>& start) {
+    left_ = !start;
+    if (start) start_ = *start;
   }
 
   // The input opened, as the command line or the dialog opens it, then call.
@@ -83,6 +89,7 @@ class StartSelectionTest : public testing::Test {
     input_.Close();
     EXPECT_TRUE(input_.OpenForReading(path_));
     start_ = DocStart{-7, false, false};
+    left_ = false;
     detail_.clear();
     try {
       call();
@@ -96,6 +103,7 @@ class StartSelectionTest : public testing::Test {
   test::TempDir dir_;
   std::string path_ = dir_ / "BAD.DOC";
   DocStart start_;
+  bool left_ = false;  // the view was left without a choice
   PosixFile input_;
   std::optional<ui::FakeTerminal> terminal_;
   std::optional<ui::LineTerminal> lines_;
@@ -130,7 +138,7 @@ TEST_P(PointerOffer, YesKeepsThePointer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pointers, PointerOffer,
-    testing::Values(OfferCase{"OneByteLeft", 99, 100, "Prefix data indicate text of 1 bytes"},
+    testing::Values(OfferCase{"OneByteLeft", 99, 100, "Prefix data indicate text of 1 byte"},
                     OfferCase{"GroupedDigits", 16, 16 + 1234567, "Prefix data indicate text of 1,234,567 bytes"},
                     OfferCase{"PointerZeroOffersTheWholeFile", 0, 500, "Prefix data indicate text of 500 bytes"}),
     [](const testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
@@ -150,6 +158,8 @@ TEST_F(StartSelectionTest, LineModeCannotShowTheView) {
     Lines("");
     EXPECT_EQ(Choose(Input(pointer, 100)), "Unable to display file") << pointer;
     EXPECT_EQ(TestPopupText(), "") << pointer;
+    // What a script can do instead.
+    EXPECT_EQ(detail_, "no screen for the hex view here; give the start as -dHEX (tova-scan FILE suggests one)");
   }
   Lines("n");
   EXPECT_EQ(Choose(Input(16, 100)), "Unable to display file");
@@ -267,15 +277,48 @@ TEST_F(StartSelectionTest, NoToTheOfferOpensTheView) {
 
 TEST_F(StartSelectionTest, TheViewsQuestionsAreAskedInTheMessageWindow) {
   Bytes input = Input(-1, 3000);
-  std::copy_n("NEEDLE", 6, input.begin() + 2000);
-  // Ctrl-Q F, the text, no options; the cursor keeps its cell (row 1).
+  std::copy_n("NEEDLE", 6, input.begin() + 2005);
+  // Ctrl-Q F, the text, no options; the cursor goes to the match, and Esc
+  // offers its first byte.
   Screen(std::string("\x11") + "f" + "NEEDLE\r" + "\r" + kEsc + "\r" + "n");
   std::string search_row;
   terminal_->WhenShown("Search for: NEEDLE", [&] { search_row = terminal_->Row(13); });
   ASSERT_EQ(Choose(input), "");
   // Message window row 4, column 3: screen row 13, column 12.
   EXPECT_EQ(FromColumn(search_row, 9).rfind("│  Search for: NEEDLE", 0), 0u) << search_row;
-  EXPECT_EQ(start_.doc_start, 2000 / 16 * 16);
+  EXPECT_EQ(start_.doc_start, 2005);
+}
+
+// The hint's second row names the way out, and says what a search did not
+// find until the next key.
+TEST_F(StartSelectionTest, TheHintNamesTheWayOutAndWhatASearchDidNotFind) {
+  Screen(std::string("\x11") + "f" + "nowhere\r" + "\r" + kDown + kEsc + "\r" + "n");
+  std::vector<std::string> second_rows;
+  const std::string way_out = "Ctrl-K Q or F10: leave without choosing a start";
+  terminal_->WhenShown(way_out, [&] { second_rows.push_back(terminal_->Row(25)); });
+  terminal_->WhenShown("Not found", [&] {
+    second_rows.push_back(terminal_->Row(25));
+    terminal_->WhenShown(way_out, [&] { second_rows.push_back(terminal_->Row(25)); });
+  });
+  ASSERT_EQ(Choose(Input(-1, 100)), "");
+  ASSERT_EQ(second_rows.size(), 3u);
+  EXPECT_NE(second_rows[0].find(way_out), std::string::npos) << second_rows[0];
+  EXPECT_NE(second_rows[1].find("Not found"), std::string::npos) << second_rows[1];
+  EXPECT_EQ(second_rows[1].find(way_out), std::string::npos) << second_rows[1];
+  EXPECT_NE(second_rows[2].find(way_out), std::string::npos) << second_rows[2];
+  EXPECT_EQ(start_.doc_start, 16) << "Down, then Esc";
+}
+
+TEST_F(StartSelectionTest, CtrlKQOrF10LeavesTheViewWithNothingChosen) {
+  for (const std::string& keys : {std::string("\x0bq"), std::string("\x1b[21~")}) {
+    Screen(kDown + keys);
+    ASSERT_EQ(Choose(Input(-1, 100)), "");
+    EXPECT_TRUE(left_);
+  }
+  // The offer declined, then the way out.
+  Screen("n\x0bQ");
+  ASSERT_EQ(Choose(Input(16, 100)), "");
+  EXPECT_TRUE(left_);
 }
 
 TEST_F(StartSelectionTest, AReadThatFailsInTheViewSelectsNothing) {

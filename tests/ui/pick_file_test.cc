@@ -77,8 +77,22 @@ TEST_F(PickFileTest, FoldersFirstThenMatchingFilesUnderTheirHeader) {
 TEST_F(PickFileTest, EnterListsASubdirectoryOrChoosesAFile) {
   const std::string chosen = Pick(dir_ / "*.DOC", keys::kDown + "\r" + keys::kDown + "\r");
   EXPECT_EQ(chosen, dir_ / "Sub/inner.doc");
-  // ".." leads back up.
-  EXPECT_EQ(Pick(dir_ / "Sub/*.doc", "\r" + keys::kDown + keys::kDown + "\r"), dir_ / "alpha.doc");
+  // ".." leads back up, with Sub/ lit: the next line down is alpha.doc.
+  EXPECT_EQ(Pick(dir_ / "Sub/*.doc", "\r" + keys::kDown + "\r"), dir_ / "alpha.doc");
+}
+
+// Up a folder, the highlight stands on the folder that was left, as in a
+// file manager.
+TEST_F(PickFileTest, UpAFolderTheHighlightIsOnTheFolderLeft) {
+  for (const char* name : {"Alpha", "Mid", "Zulu", "Mid/deep"}) ::mkdir((dir_ / ("Sub/" + std::string(name))).c_str(), 0755);
+  // Sub lists "..", Alpha/, Mid/, Zulu/, inner.doc. From Mid: up (Mid lit),
+  // Down to Zulu, into it and up again (Zulu lit), Down to inner.doc.
+  uint8_t mid_row_attribute = 0;
+  term_.WhenShown(" Alpha/ ", [&] { mid_row_attribute = term_.Attribute(26, 7); });
+  const std::string chosen =
+      Pick(dir_ / "Sub/Mid/*.doc", "\r" + keys::kDown + "\r" + "\r" + keys::kDown + "\r");
+  EXPECT_EQ(chosen, dir_ / "Sub/inner.doc");
+  EXPECT_EQ(mid_row_attribute, 0x30) << "Mid/, the folder left, is lit";
 }
 
 TEST_F(PickFileTest, FirstLetterEndAndHomeMoveTheHighlight) {

@@ -66,9 +66,16 @@ void FakeTerminal::Type(std::string_view bytes) {
   cutter.Feed(bytes);
   cutter.EndOfInput();
   size_t taken = 0;
-  while (cutter.Next(0)) {
+  while (const std::optional<Key> key = cutter.Next(0)) {
     const size_t left = cutter.PendingBytes();
-    keys_.emplace_back(bytes.substr(taken, bytes.size() - left - taken));
+    const std::string_view chunk = bytes.substr(taken, bytes.size() - left - taken);
+    if (*key == Key::kAltBackspace) {
+      // Typed, Esc and then Backspace are two keys (Paste gives Alt-Backspace).
+      keys_.emplace_back(chunk.substr(0, 1));
+      keys_.emplace_back(chunk.substr(1));
+    } else {
+      keys_.emplace_back(chunk);
+    }
     taken = bytes.size() - left;
   }
   if (taken < bytes.size()) keys_.emplace_back(bytes.substr(taken));

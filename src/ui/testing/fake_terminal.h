@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ class FakeTerminal : public Terminal {
   Session& session() { return session_; }
 
   // Keys typed one at a time, as a person types them: the screen is drawn
-  // before each. "\x1b[B" is Down.
+  // before each. "\x1b[B" is Down; Esc and then Backspace are two keys
+  // (Paste sends Alt-Backspace).
   void Type(std::string_view bytes);
   // Bytes that arrive at once, as a paste does: the keys among them are
   // taken without a frame between them.
