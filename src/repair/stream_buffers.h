@@ -135,6 +135,12 @@ class StreamBuffers {
   // whichever batches the file gets them in. For tests.
   std::function<void(size_t)> on_write_out;
 
+  // Off for a scan whose output no one reads (a dry run that only counts
+  // the repairs): the bytes passed unchanged are not copied into the
+  // OutputBuffer, but for the last few the marker rule looks at. The loads
+  // written out then hold what they hold; only their sizes are right.
+  bool keeps_output = true;
+
   // Whether a large scan may read ahead and write behind on helper threads
   // (on by default). A program that already runs a scan on every core
   // turns it off: more threads would only take turns.
