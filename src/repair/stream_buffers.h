@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "repair/fix_marker.h"
 #include "repair/helper_thread.h"
 #include "repair/output_batch.h"
 #include "util/file.h"
@@ -14,7 +15,6 @@ namespace tova::repair {
 
 inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
-inline constexpr std::string_view kFixMarker = "**FIX**";
 // The scan's input is read from the file in blocks of this size; the
 // InputWindow slides over them. A large scan holds four (the window's and
 // three read ahead), about 1 MB: more blocks in flight ride out the

@@ -11,6 +11,7 @@
 #include "util/file.h"
 #include "util/sha256.h"
 #include "wp5/code_tables.h"
+#include "wp5/little_endian.h"
 #include "wp5/index_chain.h"
 #include "wp5/prefix.h"
 
@@ -58,7 +59,7 @@ bool CutShortInsideACode(File& input, int64_t offset, int64_t size) {
   const int expected = wp5::LookupExpectedLength(head[0], head[1]);
   if (expected == wp5::kInvalidSubgroup) return false;
   if (got < 4) return true;
-  const int length = head[2] | head[3] << 8;
+  const int length = wp5::ReadWord(head + 2);
   return (expected == wp5::kLengthVaries || length == expected) && length + 4 > left;
 }
 

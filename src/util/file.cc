@@ -42,7 +42,6 @@ bool PosixFile::OpenForReading(const std::string& name) {
   fd_ = fd;
   position_ = 0;
   name_ = name;
-  path_ = path;
   return true;
 }
 

@@ -49,9 +49,8 @@ class PosixFile : public File {
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // The name as the caller gave it, and the path it was resolved to.
+  // The name as the caller gave it.
   const std::string& Name() const override { return name_; }
-  const std::string& ResolvedPath() const { return path_; }
 
   size_t Read(void* into, size_t count) override;
   void Write(const void* from, size_t count) override;
@@ -63,7 +62,6 @@ class PosixFile : public File {
   int fd_ = -1;
   int64_t position_ = 0;  // where the next Read starts
   std::string name_;
-  std::string path_;
   std::string failure_reason_;
 };
 
