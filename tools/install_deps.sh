@@ -15,7 +15,7 @@ for kind in "$@"; do
     build) packages+=(dpkg-dev) ;;
     test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish) ;;
     fuzz) packages+=(clang) ;;
-    bench) packages+=(libbenchmark-dev time) ;;
+    bench) packages+=(libbenchmark-dev time ripgrep strace python3) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done

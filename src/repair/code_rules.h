@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "repair/length_repair.h"
+#include "repair/code_frame.h"
 #include "repair/repair_report.h"
 #include "repair/scan_state.h"
 #include "repair/window_bytes.h"

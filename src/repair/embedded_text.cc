@@ -7,7 +7,7 @@
 
 #include "repair/code_rules.h"
 #include "repair/fix_marker.h"
-#include "repair/length_repair.h"
+#include "repair/code_frame.h"
 #include "repair/window_bytes.h"
 #include "wp5/code_tables.h"
 
@@ -288,12 +288,8 @@ void TextCodeRebuild::Rebuild(int at) {
     } else if (x == wp5::kDbCode) {
       PassDbCode(walk);
     } else {
-      switch (x) {
-        case 0xD5:
-        case 0xD6:
-        case 0xD7:
-        case 0xD9:
-        case 0xDA:
+      switch (wp5::CodeClassOf(x)) {
+        case wp5::CodeClass::kTextHolder:
           if (FrameIsIntact(b_, p, total)) {
             if (wp5::HoldsText(x, b_.At(p + 1))) {
               RebuildNested(p, total);
@@ -306,14 +302,7 @@ void TextCodeRebuild::Rebuild(int at) {
             i += 1;
           }
           break;
-        case 0xD0:
-        case 0xD1:
-        case 0xD2:
-        case 0xD3:
-        case 0xD4:
-        case 0xD8:
-        case 0xDC:
-        case 0xDE:
+        case wp5::CodeClass::kMendable:
           if (FrameIsIntact(b_, p, total)) {
             AppendWindow(p, total);
             i += total;
@@ -322,7 +311,7 @@ void TextCodeRebuild::Rebuild(int at) {
             MendOrDropCode(walk, x);
           }
           break;
-        default:  // 0xDD, 0xDF-0xFF
+        default:  // kOther, kFe, kFf: 0xDD, 0xDF-0xFF
           if (FrameIsIntact(b_, p, total)) {
             AppendWindow(p, total);
             i += total;

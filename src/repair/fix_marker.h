@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include "repair/stream_buffers.h"
+#include <string_view>
 
 namespace tova::repair {
+
+// What the Ordinary Way writes where damaged bytes go.
+inline constexpr std::string_view kFixMarker = "**FIX**";
 
 // The marker rule, shared by the document text and the codes rebuilt inside
 // it: "**FIX**" is written where damaged bytes go, unless the bytes this

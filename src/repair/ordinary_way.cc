@@ -21,9 +21,12 @@ void ReportHeaderAmended(RepairReport* report, HeaderField field, int64_t offset
 
 }  // namespace
 
-Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers,
-                                       wp5::PrefixQuestions& questions, RepairReport* report) {
-  buffers.Attach(&input, &output);
+namespace {
+
+// The prefix check, with the header as it is to be written left in the
+// window.
+Result<DocumentText> CheckPrefix(File& input, StreamBuffers& buffers, wp5::PrefixQuestions& questions,
+                                 RepairReport* report) {
   uint8_t* header = buffers.Window();
   const Result<wp5::PrefixCheck> check = wp5::CheckInputPrefix(input, header, questions);
   if (!check.ok()) return check.failure();
@@ -37,8 +40,27 @@ Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers&
     wp5::SetDocumentPointer(header, text.text_start);
     ReportHeaderAmended(report, HeaderField::kDocumentPointer, 4, text.doc_start, text.text_start);
   }
-  output.Write(header, wp5::kHeaderSize);
-  CopyFileBlock(buffers, input, output, text.doc_start - wp5::kHeaderSize);
+  return text;
+}
+
+}  // namespace
+
+Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers,
+                                       wp5::PrefixQuestions& questions, RepairReport* report) {
+  buffers.Attach(&input, &output);
+  const Result<DocumentText> text = CheckPrefix(input, buffers, questions, report);
+  if (!text.ok()) return text;
+  output.Write(buffers.Window(), wp5::kHeaderSize);
+  CopyFileBlock(buffers, input, output, text->doc_start - wp5::kHeaderSize);
+  return text;
+}
+
+Result<DocumentText> CheckPrefixAndSkip(File& input, File& output, StreamBuffers& buffers,
+                                        wp5::PrefixQuestions& questions, RepairReport* report) {
+  buffers.Attach(&input, &output);
+  const Result<DocumentText> text = CheckPrefix(input, buffers, questions, report);
+  if (!text.ok()) return text;
+  input.Seek(std::max(text->doc_start, wp5::kHeaderSize));
   return text;
 }
 

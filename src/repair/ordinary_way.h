@@ -32,6 +32,12 @@ struct DocumentText {
 Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers& buffers,
                                        wp5::PrefixQuestions& questions, RepairReport* report = nullptr);
 
+// The same check without the copy, for a scan that keeps no output: the
+// prefix is skipped, and nothing is written to output. The text that
+// follows is scanned as after CopyCheckedPrefix.
+Result<DocumentText> CheckPrefixAndSkip(File& input, File& output, StreamBuffers& buffers,
+                                        wp5::PrefixQuestions& questions, RepairReport* report = nullptr);
+
 // Scans the text that follows, reporting each repair, and flushes the
 // OutputBuffer. When the scan gives up (a failure comes back) or ends by an
 // exception (a refused read), the file is left with the loads written out

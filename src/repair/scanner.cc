@@ -4,7 +4,7 @@
 
 #include "repair/code_rules.h"
 #include "repair/embedded_text.h"
-#include "repair/length_repair.h"
+#include "repair/code_frame.h"
 #include "repair/sound_stretch.h"
 #include "repair/window_bytes.h"
 #include "wp5/code_tables.h"
@@ -48,35 +48,24 @@ class Scanner {
     } else if (wp5::IsInvalidCodeByte(x)) {
       RemoveInvalidBytes(*this);
     } else {
-      switch (x) {
-        case 0xD0:
-        case 0xD1:
-        case 0xD2:
-        case 0xD3:
-        case 0xD4:
-        case 0xD8:
-        case 0xDC:
-        case 0xDE:
+      switch (wp5::CodeClassOf(x)) {
+        case wp5::CodeClass::kMendable:
           PassOrRepairCode(x, false);
           break;
-        case 0xD5:
-        case 0xD6:
-        case 0xD7:
-        case 0xD9:
-        case 0xDA:
+        case wp5::CodeClass::kTextHolder:
           PassOrRepairCode(x, true);
           break;
-        case 0xDB:
+        case wp5::CodeClass::kDb:
           PassDbCode(*this);
           break;
-        case 0xFE:
+        case wp5::CodeClass::kFe:
           if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
             PassWhole(total);
           } else {
             RemoveStrayRun(x);
           }
           break;
-        case 0xFF:
+        case wp5::CodeClass::kFf:
           if (b_.scan_pos + 1 <= b_.window_length && b_.At(b_.scan_pos + 1) == 0xFF) {
             RemoveStrayRun(x);
           } else {
@@ -84,9 +73,9 @@ class Scanner {
           }
           break;
         default:
-          // 0xDD, 0xDF-0xFD: a sound code passes whole (tested like the
-          // codes above, so a long one is brought into the window first);
-          // otherwise the lead byte is a stray byte, dropped unmarked.
+          // kOther, 0xDD and 0xDF-0xFD: a sound code passes whole (tested
+          // like the codes above, so a long one is brought into the window
+          // first); otherwise the lead byte is a stray byte, dropped unmarked.
           if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
             PassWhole(total);
           } else {

@@ -127,8 +127,15 @@ void StreamBuffers::WriteOutLoad() {
 }
 
 void StreamBuffers::CopyPassedStretchNow() {
-  const auto count = static_cast<size_t>(passed_end_ - passed_begin_);
-  std::memcpy(output_batch_.Load() + (static_cast<size_t>(output_next - 1) - count), passed_begin_, count);
+  auto count = static_cast<size_t>(passed_end_ - passed_begin_);
+  const uint8_t* from = passed_begin_;
+  // Bytes no one will read need not be there: only the marker rule looks
+  // at the buffer, and at its last bytes only.
+  if (!keeps_output && count > kFixMarker.size()) {
+    from += count - kFixMarker.size();
+    count = kFixMarker.size();
+  }
+  std::memcpy(output_batch_.Load() + (static_cast<size_t>(output_next - 1) - count), from, count);
   passed_begin_ = passed_end_ = nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "repair/fix_marker.h"
 #include "repair/helper_thread.h"
 #include "repair/output_batch.h"
 #include "util/file.h"
@@ -14,7 +15,6 @@ namespace tova::repair {
 
 inline constexpr int kInputWindowSize = 15000;
 inline constexpr int kOutputBufferSize = 25000;
-inline constexpr std::string_view kFixMarker = "**FIX**";
 // The scan's input is read from the file in blocks of this size; the
 // InputWindow slides over them. A large scan holds four (the window's and
 // three read ahead), about 1 MB: more blocks in flight ride out the
@@ -134,6 +134,12 @@ class StreamBuffers {
   // (FlushOutput's) included, empty ones not: the 25000-byte rule's blocks,
   // whichever batches the file gets them in. For tests.
   std::function<void(size_t)> on_write_out;
+
+  // Off for a scan whose output no one reads (a dry run that only counts
+  // the repairs): the bytes passed unchanged are not copied into the
+  // OutputBuffer, but for the last few the marker rule looks at. The loads
+  // written out then hold what they hold; only their sizes are right.
+  bool keeps_output = true;
 
   // Whether a large scan may read ahead and write behind on helper threads
   // (on by default). A program that already runs a scan on every core

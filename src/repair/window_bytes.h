@@ -13,14 +13,14 @@
 
 #include "repair/stream_buffers.h"
 #include "wp5/code_tables.h"
+#include "wp5/little_endian.h"
 
 namespace tova::repair {
 
 // The little-endian word at window positions at, at + 1.
-inline int WordAt(const StreamBuffers& b, int at) { return b.At(at) | b.At(at + 1) << 8; }
+inline int WordAt(const StreamBuffers& b, int at) { return wp5::ReadWord(b.Window() + (at - 1)); }
 inline void SetWordAt(StreamBuffers& b, int at, int value) {
-  b.At(at) = static_cast<uint8_t>(value & 0xFF);
-  b.At(at + 1) = static_cast<uint8_t>((value >> 8) & 0xFF);
+  wp5::WriteWord(b.Window() + (at - 1), static_cast<uint16_t>(value & 0xFFFF));
 }
 
 // Whether the fixed-length code at code, length bytes long (its lead
@@ -40,10 +40,10 @@ inline bool FixedCodeIsSound(const uint8_t* code, int available) {
 inline bool VariableFrameIsIntact(const uint8_t* code, int available, int& total) {
   total = 0;
   if (available < 4) return false;
-  const int n = code[2] | code[3] << 8;
+  const int n = wp5::ReadWord(code + 2);
   total = n + 4;
   if (n + 4 > available) return false;
-  return (code[n] | code[n + 1] << 8) == n && code[n + 2] == code[1] && code[n + 3] == code[0];
+  return wp5::ReadWord(code + n) == n && code[n + 2] == code[1] && code[n + 3] == code[0];
 }
 
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.

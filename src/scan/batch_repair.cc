@@ -93,7 +93,7 @@ Placed PlaceFile(const std::string& target, const std::string& input_path, bool 
   int error = 0;
   struct stat st;
   if (!force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
-    return skip("'" + ShownName(target) + "' exists (--force replaces it)");
+    return skip(QuotedName(target) + " exists (--force replaces it)");
   }
   std::string why;
   if (!MakeFolders(Parent(target), why)) return fail(why);

@@ -49,10 +49,10 @@ std::string CopyGuard::Claim(const std::string& target) {
   struct stat st;
   if (::stat(resolved.c_str(), &st) == 0) {
     const FileId id{st.st_dev, st.st_ino};
-    if (inputs_.count(id) > 0) return "'" + ShownName(target) + "' is a file this scan reads";
-    if (written_.count(id) > 0) return "an earlier copy of this scan was written to '" + ShownName(target) + "'";
+    if (inputs_.count(id) > 0) return QuotedName(target) + " is a file this scan reads";
+    if (written_.count(id) > 0) return "an earlier copy of this scan was written to " + QuotedName(target);
   }
-  if (!claimed_.insert(place).second) return "an earlier copy of this scan goes to '" + ShownName(target) + "'";
+  if (!claimed_.insert(place).second) return "an earlier copy of this scan goes to " + QuotedName(target);
   return "";
 }
 

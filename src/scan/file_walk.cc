@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "scan/manifest.h"
 #include <utility>
@@ -40,6 +44,115 @@ std::string ListedRelative(std::string path) {
   }
 }
 
+// A folder's entries, sorted, with their types as the folder tells them.
+struct FolderEntries {
+  std::vector<std::pair<std::string, unsigned char>> entries;
+  std::string problem;  // why the folder cannot be read ("" when it can)
+};
+
+FolderEntries ReadFolder(const std::string& path) {
+  FolderEntries read;
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) {
+    read.problem = std::strerror(errno);
+    return read;
+  }
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") read.entries.emplace_back(std::move(name), entry->d_type);
+  }
+  ::closedir(dir);
+  std::sort(read.entries.begin(), read.entries.end());
+  return read;
+}
+
+// The folders of a walk read on several threads, as far ahead of the walk
+// as they get: a folder's subfolders are read as soon as it is, while the
+// walk, in its order, takes each folder's entries when it comes to it.
+class FolderReader {
+ public:
+  explicit FolderReader(int threads) : threads_(std::max(1, threads)) {}
+  ~FolderReader() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : pool_) t.join();
+  }
+
+  const FolderEntries& Entries(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    Want(path);
+    if (pool_.empty() && threads_ > 1) {
+      for (int k = 0; k < threads_; ++k) pool_.emplace_back([this] { Read(); });
+    }
+    if (threads_ == 1) {
+      // Read here, in the walk's order.
+      Slot& slot = slots_[path];
+      if (!slot.done) {
+        queue_.erase(std::remove(queue_.begin(), queue_.end(), path), queue_.end());
+        lock.unlock();
+        FolderEntries read = ReadFolder(path);
+        lock.lock();
+        Finish(path, std::move(read));
+      }
+      return slots_[path].read;
+    }
+    done_.wait(lock, [&] { return slots_[path].done; });
+    return slots_[path].read;
+  }
+
+ private:
+  struct Slot {
+    bool queued = false;
+    bool done = false;
+    FolderEntries read;
+  };
+
+  void Want(const std::string& path) {
+    Slot& slot = slots_[path];
+    if (slot.queued) return;
+    slot.queued = true;
+    queue_.push_back(path);
+    wake_.notify_one();
+  }
+
+  // A folder read: its subfolders are wanted next.
+  void Finish(const std::string& path, FolderEntries read) {
+    for (const auto& [name, type] : read.entries) {
+      if (type == DT_DIR) Want(Join(path, name));
+    }
+    Slot& slot = slots_[path];
+    slot.read = std::move(read);
+    slot.done = true;
+    done_.notify_all();
+  }
+
+  void Read() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      const std::string path = queue_.front();
+      queue_.pop_front();
+      lock.unlock();
+      FolderEntries read = ReadFolder(path);
+      lock.lock();
+      Finish(path, std::move(read));
+    }
+  }
+
+  const int threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::deque<std::string> queue_;
+  std::map<std::string, Slot> slots_;
+  std::vector<std::thread> pool_;
+  bool stopping_ = false;
+};
+
 class Walker {
  public:
   Walker(const WalkOptions& options, std::vector<ListedFile>& out, std::vector<std::string>& notes)
@@ -67,21 +180,12 @@ class Walker {
  private:
   void Folder(const std::string& path, const std::string& relative) {
     struct stat st;
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) {
-      out_.push_back({path, relative, std::strerror(errno), ""});
+    const FolderEntries& read = folders_.Entries(path);
+    if (!read.problem.empty()) {
+      out_.push_back({path, relative, read.problem, ""});
       return;
     }
-    // The entry's type as the folder tells it, so that a plain file costs
-    // no stat of its own; a file system that does not tell is asked.
-    std::vector<std::pair<std::string, unsigned char>> entries;
-    while (dirent* entry = ::readdir(dir)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") entries.emplace_back(std::move(name), entry->d_type);
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end());
-    for (const auto& [name, type] : entries) {
+    for (const auto& [name, type] : read.entries) {
       const std::string child = Join(path, name);
       const std::string child_relative = relative.empty() ? name : relative + "/" + name;
       bool folder = type == DT_DIR;
@@ -105,6 +209,7 @@ class Walker {
   }
 
   const WalkOptions& options_;
+  FolderReader folders_{options_.threads};
   std::vector<ListedFile>& out_;
   std::vector<std::string>& notes_;
   std::set<std::pair<dev_t, ino_t>> seen_;  // the files and folders named
@@ -118,10 +223,12 @@ std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, con
   Walker walker(options, files, notes);
   for (const std::string& argument : arguments) walker.Argument(argument, BaseName(argument));
   for (const std::string& name : listed) walker.Argument(name, ListedRelative(name));
-  std::map<std::string, size_t> first_with_name;
-  for (size_t k = 0; k < files.size(); ++k) {
-    auto [at, fresh] = first_with_name.emplace(files[k].relative, k);
-    if (!fresh) files[k].same_name_as = files[at->second].path;
+  if (options.copies_by_name) {
+    std::map<std::string, size_t> first_with_name;
+    for (size_t k = 0; k < files.size(); ++k) {
+      auto [at, fresh] = first_with_name.emplace(files[k].relative, k);
+      if (!fresh) files[k].same_name_as = files[at->second].path;
+    }
   }
   return files;
 }

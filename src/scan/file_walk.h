@@ -16,6 +16,10 @@ struct ListedFile {
 
 struct WalkOptions {
   bool recursive = false;
+  int threads = 1;  // that read folders ahead of the walk
+  // Copies are made by the files' names (--repair-into and the like): find
+  // the files whose names another file listed earlier has.
+  bool copies_by_name = false;
 };
 
 // The files named by the arguments and then by the names of a list

@@ -7,6 +7,7 @@
 
 #include "scan/identification.h"
 #include "scan/text_report.h"
+#include "util/utf8.h"
 
 namespace tova::scan {
 
@@ -14,31 +15,8 @@ namespace {
 
 // The length of the valid UTF-8 sequence at text[at], or 0.
 size_t Utf8Length(std::string_view text, size_t at) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  size_t n = 0;
-  unsigned min = 0;
-  if (b < 0x80) return 1;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    min = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    min = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (at + n > text.size()) return 0;
-  unsigned code = b & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(text[at + k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    code = code << 6 | (c & 0x3F);
-  }
-  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return n;
+  char32_t c = 0;
+  return static_cast<size_t>(DecodeUtf8(text, at, c));
 }
 
 std::string Unicode(unsigned value) {

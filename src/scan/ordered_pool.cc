@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,12 +12,15 @@
 namespace tova::scan {
 
 // Small files take microseconds each, so nothing is signalled per file: an
-// index is claimed with one atomic add and marked finished with a store,
-// and the deliverer, when the next index is not finished yet, looks again
-// a moment later and then delivers all that finished meanwhile. Only a
-// thread that ran too far ahead sleeps until it is woken.
+// index is claimed with one atomic add and marked finished with a store.
+// The deliverer delivers all that are finished in order, and when the next
+// one is not, it sleeps on a condition until a batch ahead of it is done:
+// it names the last index of the batch, and only the worker that finishes
+// that very index wakes it (a wake-up costs more than a small file). A
+// worker that ran too far ahead sleeps until the deliverer catches up.
 void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
                 const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
+  constexpr size_t kNobody = std::numeric_limits<size_t>::max();
   jobs = std::max(1, jobs);
   ahead = std::max(ahead, static_cast<size_t>(jobs));
   std::vector<std::atomic<bool>> finished(count);
@@ -24,8 +28,10 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
   std::atomic<size_t> delivered{0};
   std::atomic<size_t> done{0};
   std::atomic<int> workers_waiting{0};
+  std::atomic<size_t> deliverer_waits_for{kNobody};
   std::mutex mutex;
   std::condition_variable workers_wake;
+  std::condition_variable deliverer_wake;
 
   auto worker_loop = [&](int worker) {
     while (true) {
@@ -40,17 +46,31 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
       work(index, worker);
       finished[index].store(true);
       done.fetch_add(1);
+      if (deliverer_waits_for.load() == index) {
+        std::lock_guard lock(mutex);
+        deliverer_wake.notify_one();
+      }
     }
   };
   std::vector<std::thread> threads;
   for (int w = 0; w < jobs && static_cast<size_t>(w) < count; ++w) threads.emplace_back(worker_loop, w);
 
   using Clock = std::chrono::steady_clock;
+  const auto kIdleEvery = std::chrono::milliseconds(100);
   auto last_idle = Clock::now();
+  // Within what the workers may run ahead of delivery, so that the batch's
+  // last index is always one they can reach.
+  const size_t batch = std::max<size_t>(1, std::min<size_t>(64, ahead / 2));
   for (size_t next = 0; next < count;) {
     if (!finished[next].load()) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      if (Clock::now() - last_idle >= std::chrono::milliseconds(100)) {
+      const size_t until = std::min(next + batch - 1, count - 1);
+      std::unique_lock lock(mutex);
+      deliverer_waits_for.store(until);
+      // Finished between the look and the store: no wake-up will come.
+      deliverer_wake.wait_until(lock, last_idle + kIdleEvery, [&] { return finished[until].load(); });
+      deliverer_waits_for.store(kNobody);
+      lock.unlock();
+      if (Clock::now() - last_idle >= kIdleEvery) {
         idle(done.load());
         last_idle = Clock::now();
       }

@@ -40,11 +40,33 @@ namespace {
 struct Worker {
   repair::StreamBuffers buffers;
   std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
+  std::vector<uint8_t> memory;          // the small file being scanned, read whole
 };
 
 // The output in the commands a scan suggests: beside the file, its
 // extension FIX.
 std::string SuggestedOutput(const std::string& path) { return ForceExtension(path, "FIX"); }
+
+// What the summary counts of one file, taken from its report by the thread
+// that scanned it, so that the report goes with that thread.
+struct Tally {
+  bool unreadable = false;
+  Recommendation recommendation = Recommendation::kCannot;
+  RepairOutcome outcome = RepairOutcome::kNotAsked;
+  int texts = 0;
+  int odts = 0;
+  int exports_failed = 0;
+  int64_t bytes_dropped = 0;
+
+  explicit Tally(const FileReport& r)
+      : unreadable(r.unreadable()), recommendation(r.recommendation), outcome(r.outcome),
+        bytes_dropped(r.bytes_dropped) {
+    for (const FileReport::Export& e : r.exports) {
+      if (e.outcome == RepairOutcome::kRepaired) (e.kind == "text" ? texts : odts) += 1;
+      exports_failed += e.outcome == RepairOutcome::kFailed;
+    }
+  }
+};
 
 struct Totals {
   size_t files = 0;
@@ -62,9 +84,9 @@ struct Totals {
   size_t exports_failed = 0;
   int64_t bytes_dropped = 0;
 
-  void Add(const FileReport& r) {
+  void Add(const Tally& r) {
     files += 1;
-    if (r.unreadable()) {
+    if (r.unreadable) {
       unreadable += 1;
     } else {
       switch (r.recommendation) {
@@ -88,10 +110,9 @@ struct Totals {
     repaired += r.outcome == RepairOutcome::kRepaired;
     skipped += r.outcome == RepairOutcome::kSkipped;
     failed += r.outcome == RepairOutcome::kFailed;
-    for (const FileReport::Export& e : r.exports) {
-      if (e.outcome == RepairOutcome::kRepaired) (e.kind == "text" ? texts : odts) += 1;
-      exports_failed += e.outcome == RepairOutcome::kFailed;
-    }
+    texts += static_cast<size_t>(r.texts);
+    odts += static_cast<size_t>(r.odts);
+    exports_failed += static_cast<size_t>(r.exports_failed);
     bytes_dropped += r.bytes_dropped;
   }
 
@@ -136,6 +157,7 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuar
     // Every document that is handed over is read anyway.
     triage.read_sound = options.read_sound || exporting;
     triage.checksums = options.json || options.csv || !options.repair_into.empty() || exporting;
+    triage.memory = &worker.memory;
     report = TriageFile(file.path, triage, buffers);
   }
   report.relative = file.relative;
@@ -193,16 +215,58 @@ bool Reported(const FileReport& report, const ScanOptions& options) {
   return status != "well-formed" && status != "not-wp5";
 }
 
-// A file scanned, its lines of the report written already: the threads
-// do that too, and its list of repairs is let go at once.
+// What the manifests get of one file: a line for each file written, and
+// the folder whose manifest takes it.
+using Written = std::vector<std::pair<std::string, ManifestEntry>>;
+
+Written WrittenFiles(const FileReport& r, const ScanOptions& options) {
+  Written written;
+  auto source = [&r] {
+    ManifestEntry e;
+    e.source = r.path;
+    e.source_sha256 = r.sha256;
+    e.source_size = r.file_size;
+    return e;
+  };
+  if (r.outcome == RepairOutcome::kRepaired) {
+    ManifestEntry e = source();
+    e.kind = "repair";
+    e.written = r.repaired_to;
+    e.written_sha256 = r.repaired_sha256;
+    e.written_size = r.repaired_size;
+    e.command = r.command;
+    e.way = std::string(RecommendationName(r.recommendation));
+    if (r.recommendation == Recommendation::kDrastic) e.start = r.drastic_start.value_or(0);
+    if (r.recommendation == Recommendation::kOrdinary) e.answers = r.answers;
+    written.emplace_back(options.repair_into, std::move(e));
+  }
+  for (const FileReport::Export& x : r.exports) {
+    if (x.outcome != RepairOutcome::kRepaired) continue;
+    ManifestEntry e = source();
+    e.kind = x.kind;
+    e.written = x.path;
+    e.written_sha256 = x.sha256;
+    e.written_size = x.size;
+    e.way = x.read_from == "the file as it is" ? "as-is" : std::string(RecommendationName(r.recommendation));
+    if (e.way == "drastic") e.start = r.drastic_start.value_or(0);
+    if (e.way == "ordinary") e.answers = r.answers;
+    written.emplace_back(x.kind == "text" ? options.text_into : options.odt_into, std::move(e));
+  }
+  return written;
+}
+
+// A file scanned: its lines of the report, what the summary counts of it
+// and what the manifests get, all made by the thread that scanned it; the
+// report itself goes with that thread.
 struct Scanned {
-  FileReport report;
   std::string text;
+  Tally tally;
+  Written written;
 };
 
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
-  Scanned scanned{ScanOne(file, options, guard, worker), {}};
-  const FileReport& report = scanned.report;
+  const FileReport report = ScanOne(file, options, guard, worker);
+  Scanned scanned{{}, Tally(report), WrittenFiles(report, options)};
   if (!Reported(report, options)) {
     // Not listed.
   } else if (options.json) {
@@ -220,45 +284,7 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGua
       }
     }
   }
-  scanned.report.repairs = {};
   return scanned;
-}
-
-// The manifest's lines of what the scan of one file wrote.
-std::string RecordWritten(const FileReport& r, const ScanOptions& options, Manifests& manifests) {
-  std::string trouble;
-  auto source = [&r](ManifestEntry e) {
-    e.source = r.path;
-    e.source_sha256 = r.sha256;
-    e.source_size = r.file_size;
-    return e;
-  };
-  if (r.outcome == RepairOutcome::kRepaired) {
-    ManifestEntry e = source({});
-    e.kind = "repair";
-    e.written = r.repaired_to;
-    e.written_sha256 = r.repaired_sha256;
-    e.written_size = r.repaired_size;
-    e.command = r.command;
-    e.way = std::string(RecommendationName(r.recommendation));
-    if (r.recommendation == Recommendation::kDrastic) e.start = r.drastic_start.value_or(0);
-    if (r.recommendation == Recommendation::kOrdinary) e.answers = r.answers;
-    trouble = manifests.Append(options.repair_into, e);
-  }
-  for (const FileReport::Export& x : r.exports) {
-    if (x.outcome != RepairOutcome::kRepaired) continue;
-    ManifestEntry e = source({});
-    e.kind = x.kind;
-    e.written = x.path;
-    e.written_sha256 = x.sha256;
-    e.written_size = x.size;
-    e.way = x.read_from == "the file as it is" ? "as-is" : std::string(RecommendationName(r.recommendation));
-    if (e.way == "drastic") e.start = r.drastic_start.value_or(0);
-    if (e.way == "ordinary") e.answers = r.answers;
-    const std::string why = manifests.Append(x.kind == "text" ? options.text_into : options.odt_into, e);
-    if (trouble.empty()) trouble = why;
-  }
-  return trouble;
 }
 
 // The names of a list: one a line, or each ending with NUL.
@@ -325,8 +351,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   // The files are listed before the first copy is written: the copies of
   // this run are never inputs, wherever they go.
+  int jobs = options.jobs;
+  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   WalkOptions walk;
   walk.recursive = options.recursive;
+  walk.threads = jobs;
+  walk.copies_by_name = !options.repair_into.empty() || exporting;
   std::vector<std::string> notes;
   const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes);
   for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
@@ -334,8 +364,6 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (!options.repair_into.empty() || exporting) guard.AddInputs(files);
   Manifests manifests;
 
-  int jobs = options.jobs;
-  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
     workers.push_back(std::make_unique<Worker>());
@@ -389,17 +417,19 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       },
       [&](size_t index) {
         std::unique_lock lock(report_mutex);
-        const FileReport& report = results[index]->report;
-        totals.Add(report);
-        if (const std::string trouble = RecordWritten(report, options, manifests); !trouble.empty()) {
-          if (!manifest_trouble) err << PlainLineText("tova-scan: " + trouble) << '\n';
-          manifest_trouble = true;
+        Scanned& scanned = *results[index];
+        totals.Add(scanned.tally);
+        for (const auto& [folder, entry] : scanned.written) {
+          if (const std::string trouble = manifests.Append(folder, entry); !trouble.empty()) {
+            if (!manifest_trouble) err << PlainLineText("tova-scan: " + trouble) << '\n';
+            manifest_trouble = true;
+          }
         }
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
         if (terminals.out) bar.Clear();
-        out << results[index]->text;
+        out << scanned.text;
         results[index].reset();
         bar.Update(index + 1);
         check_report(lock);

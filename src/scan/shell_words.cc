@@ -87,4 +87,11 @@ std::string ShellQuoted(std::string_view word) {
 
 std::string ShownName(std::string_view name) { return HoldsControl(name) ? DollarQuoted(name) : std::string(name); }
 
+std::string QuotedName(std::string_view name) {
+  std::string quoted(1, '\'');
+  quoted += ShownName(name);
+  quoted += '\'';
+  return quoted;
+}
+
 }  // namespace tova::scan

@@ -16,5 +16,7 @@ std::string ShellQuoted(std::string_view word);
 // control character; then as $'...' with escapes, as GNU ls shows it, so
 // that the line stays one line and the name can be typed back exactly.
 std::string ShownName(std::string_view name);
+// The same in single quotes, for a message: 'archive/memo.wp'.
+std::string QuotedName(std::string_view name);
 
 }  // namespace tova::scan

@@ -11,6 +11,7 @@
 #include "util/file.h"
 #include "util/sha256.h"
 #include "wp5/code_tables.h"
+#include "wp5/little_endian.h"
 #include "wp5/index_chain.h"
 #include "wp5/prefix.h"
 
@@ -58,7 +59,7 @@ bool CutShortInsideACode(File& input, int64_t offset, int64_t size) {
   const int expected = wp5::LookupExpectedLength(head[0], head[1]);
   if (expected == wp5::kInvalidSubgroup) return false;
   if (got < 4) return true;
-  const int length = head[2] | head[3] << 8;
+  const int length = wp5::ReadWord(head + 2);
   return (expected == wp5::kLengthVaries || length == expected) && length + 4 > left;
 }
 
@@ -94,11 +95,7 @@ std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_
   return keys;
 }
 
-void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
-  report.file_size = input.Size();
-  struct stat st {};
-  if (::fstat(input.fd(), &st) == 0) report.modified = static_cast<int64_t>(st.st_mtime);
-  if (options.checksums) report.sha256 = Sha256OfDescriptor(input.fd());
+void Scan(File& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
   const Evidence evidence = GatherEvidence(input);
   report.header_kind = evidence.header;
   report.header_basis = evidence.header_basis;
@@ -114,7 +111,8 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   // Yes to "a WP5 doc file?", whatever the evidence: the count of repairs
   // is what the Ordinary Way would do with the file if it were one.
   ArchiveAnswers answers(report.prefix_answers);
-  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, nothing, buffers, answers, &collector);
+  // Nothing is kept of the output: the prefix need not be copied.
+  const Result<repair::DocumentText> text = repair::CheckPrefixAndSkip(input, nothing, buffers, answers, &collector);
   report.answers = AnswerKeys(report.prefix_answers, answers.asked_wp5(), answers.asked_locked());
 
   if (!text.ok()) {
@@ -135,11 +133,25 @@ void Scan(PosixFile& input, FileReport& report, const TriageOptions& options, re
   report.prefix_size = text->text_start;
   report.text_size = static_cast<int64_t>(text->input_size) - text->text_start;
   repair::ScanState state;
+  // The output goes nowhere: the bytes passed need not be copied.
+  struct KeepsOutputAgain {
+    repair::StreamBuffers& buffers;
+    ~KeepsOutputAgain() { buffers.keeps_output = true; }
+  } again{buffers};
+  buffers.keeps_output = false;
   const Status repaired = repair::RepairText(buffers, state, *text, &collector);
   if (!repaired.ok()) report.message = repaired.failure().message;
   report.cut_short = collector.last_code_dropped() >= 0 &&
                      CutShortInsideACode(input, collector.last_code_dropped(), text->input_size);
-  report.index_chain = wp5::CheckIndexChain(input, text->doc_start);
+  // A chain that lays the prefix out soundly to the very pointer is sound
+  // up to it too (the same blocks, their packets within it): it need not be
+  // walked again.
+  const wp5::IndexChainVerdict& layout = evidence.layout;
+  if (layout.sound && layout.blocks > 0 && layout.end == text->doc_start) {
+    report.index_chain = wp5::IndexChainVerdict{true, layout.blocks, -1, "", layout.end, layout.named_end};
+  } else {
+    report.index_chain = wp5::CheckIndexChain(input, text->doc_start);
+  }
 }
 
 void RecommendDrastic(FileReport& report, const TextStart& start) {
@@ -147,6 +159,7 @@ void RecommendDrastic(FileReport& report, const TextStart& start) {
   report.drastic_start = start.offset;
   report.start_basis = start.basis;
 }
+
 
 }  // namespace
 
@@ -186,28 +199,68 @@ void Recommend(FileReport& report) {
   }
 }
 
+namespace {
+
+// The whole triage of one opened file.
+void Triage(File& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
+  Scan(input, report, options, buffers);
+  Recommend(report);
+  if (options.reader != nullptr && WantsReader(report, options.assume_wp5, options.read_sound)) {
+    WeighCandidates(report, input, buffers, *options.reader, options.assume_wp5);
+  }
+}
+
+void Unreadable(FileReport& report, std::string why) {
+  const std::string path = report.path;
+  report = FileReport{};
+  report.path = path;
+  report.header = HeaderVerdict::kUnreadable;
+  report.message = std::move(why);
+  Recommend(report);
+}
+
+}  // namespace
+
 FileReport TriageFile(const std::string& path, const TriageOptions& options, repair::StreamBuffers& buffers) {
   FileReport report;
   report.path = path;
-  PosixFile input;
-  if (!input.OpenForReading(path)) {
-    report.header = HeaderVerdict::kUnreadable;
-    report.message = input.FailureReason();
-    Recommend(report);
-    return report;
-  }
   try {
-    Scan(input, report, options, buffers);
-    Recommend(report);
-    if (options.reader != nullptr && WantsReader(report, options.assume_wp5, options.read_sound)) {
-      WeighCandidates(report, input, buffers, *options.reader, options.assume_wp5);
+    // A small file is read once, whole, and everything after works on its
+    // bytes in memory.
+    if (options.memory != nullptr) {
+      FileFacts facts;
+      std::string why;
+      const WholeRead read = ReadWholeFile(path, kReadWhole, *options.memory, facts, why);
+      if (read == WholeRead::kFailed) {
+        Unreadable(report, why);
+        return report;
+      }
+      if (read == WholeRead::kRead) {
+        report.file_size = facts.size;
+        report.modified = facts.modified;
+        if (options.checksums && facts.size <= kReadableBytes) {
+          Sha256 sha;
+          sha.Add(options.memory->data(), options.memory->size());
+          report.sha256 = sha.HexDigest();
+        }
+        MemoryFile input(std::move(*options.memory), path);
+        Triage(input, report, options, buffers);
+        *options.memory = std::move(input.bytes());
+        return report;
+      }
     }
+    PosixFile input;
+    if (!input.OpenForReading(path)) {
+      Unreadable(report, input.FailureReason());
+      return report;
+    }
+    report.file_size = input.Size();
+    struct stat st {};
+    if (::fstat(input.fd(), &st) == 0) report.modified = static_cast<int64_t>(st.st_mtime);
+    if (options.checksums) report.sha256 = Sha256OfDescriptor(input.fd());
+    Triage(input, report, options, buffers);
   } catch (const IoFailure& failure) {
-    report = FileReport{};
-    report.path = path;
-    report.header = HeaderVerdict::kUnreadable;
-    report.message = failure.Report();
-    Recommend(report);
+    Unreadable(report, failure.Report());
   }
   return report;
 }

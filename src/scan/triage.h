@@ -2,12 +2,16 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "repair/stream_buffers.h"
 #include "scan/file_report.h"
 #include "scan/reader_child.h"
 
 namespace tova::scan {
+
+// Files up to this size are read whole into memory.
+inline constexpr size_t kReadWhole = 16 << 20;
 
 struct TriageOptions {
   int version = -1;            // the answer to "Is it 5.0, or 5.1?" (-1: the file's own)
@@ -20,6 +24,9 @@ struct TriageOptions {
   bool assume_wp5 = false;
   bool read_sound = false;  // ask the reader about files with no damage found too
   bool checksums = false;   // the file's SHA-256
+  // Where a small file is read whole (the caller's, kept from file to file;
+  // nullptr: every file is read through PosixFile).
+  std::vector<uint8_t>* memory = nullptr;
 };
 
 // Scans one file without writing anything: opens it read-only, judges its

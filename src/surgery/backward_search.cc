@@ -3,6 +3,7 @@
 #include <array>
 
 #include "wp5/code_tables.h"
+#include "wp5/little_endian.h"
 
 namespace tova::surgery {
 
@@ -41,7 +42,8 @@ int CodeEndingAt(const repair::StreamBuffers& buffers, int end) {
     const uint8_t length_high = buffers.At(end - 2);
     const uint8_t subgroup = buffers.At(end - 1);
     // In int, so a length word of 0xFFFC or more never wraps to a small size.
-    const int total = (length_low | length_high << 8) + 4;
+    const uint8_t length_word[2] = {length_low, length_high};
+    const int total = wp5::ReadWord(length_word) + 4;
     if (total > end) return 0;
     const int head = end - total + 1;
     const bool header_agrees = buffers.At(head) == b && buffers.At(head + 1) == subgroup &&

@@ -42,7 +42,6 @@ bool PosixFile::OpenForReading(const std::string& name) {
   fd_ = fd;
   position_ = 0;
   name_ = name;
-  path_ = path;
   return true;
 }
 
@@ -61,6 +60,46 @@ size_t PosixFile::Read(void* into, size_t count) {
   }
   position_ += static_cast<int64_t>(got);
   return got;
+}
+
+WholeRead ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into, FileFacts& facts,
+                        std::string& why) {
+  // Non-blocking, so that a FIFO is refused instead of waiting for a
+  // writer; to a regular file's reads it makes no difference.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return WholeRead::kFailed;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    ::close(fd);
+    return WholeRead::kFailed;
+  }
+  facts.size = static_cast<int64_t>(st.st_size);
+  facts.modified = static_cast<int64_t>(st.st_mtime);
+  const auto readable = static_cast<size_t>(std::min<int64_t>(facts.size, kReadableBytes));
+  if (readable > limit) {
+    ::close(fd);
+    return WholeRead::kTooLarge;
+  }
+  into.resize(readable);
+  size_t got = 0;
+  while (got < readable) {
+    const ssize_t n = ::read(fd, into.data() + got, readable - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ::close(fd);
+      return WholeRead::kFailed;
+    }
+    if (n == 0) break;  // shorter than it was a moment ago
+    got += static_cast<size_t>(n);
+  }
+  into.resize(got);
+  ::close(fd);
+  return WholeRead::kRead;
 }
 
 void WriteWhole(int fd, const void* from, size_t count, const std::string& name) {

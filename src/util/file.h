@@ -49,9 +49,8 @@ class PosixFile : public File {
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // The name as the caller gave it, and the path it was resolved to.
+  // The name as the caller gave it.
   const std::string& Name() const override { return name_; }
-  const std::string& ResolvedPath() const { return path_; }
 
   size_t Read(void* into, size_t count) override;
   void Write(const void* from, size_t count) override;
@@ -63,9 +62,21 @@ class PosixFile : public File {
   int fd_ = -1;
   int64_t position_ = 0;  // where the next Read starts
   std::string name_;
-  std::string path_;
   std::string failure_reason_;
 };
+
+// A file read whole into memory, at the cost a small file must have: open,
+// one size query, one read (or as many as a short read needs), close; the
+// name is taken as it is spelled. into keeps its capacity from file to
+// file. kTooLarge (nothing read) for a file of more than limit bytes, to be
+// read through PosixFile instead.
+enum class WholeRead { kRead, kTooLarge, kFailed };
+struct FileFacts {
+  int64_t size = 0;      // on disk
+  int64_t modified = 0;  // seconds since 1970
+};
+WholeRead ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into, FileFacts& facts,
+                        std::string& why);
 
 // Writes count bytes to fd, going on after EINTR and short writes; a refused
 // write throws IoFailure naming name (101 when nothing more is taken).

@@ -18,6 +18,51 @@ inline constexpr int kInvalidSubgroup = -2;  // within the limit but not a real 
 inline constexpr bool IsFixedCode(uint8_t b) { return b >= 0xC0 && b <= 0xC7; }
 inline constexpr bool IsInvalidCodeByte(uint8_t b) { return b >= 0xC8 && b <= 0xCF; }
 
+// What a byte that starts an item of document text is, for the walks of the
+// text and of the text inside codes to switch on.
+enum class CodeClass : uint8_t {
+  kText,        // 0x00-0xBF: a character or a single-byte function
+  kFixed,       // 0xC0-0xC7: a fixed-length code
+  kInvalid,     // 0xC8-0xCF: no code
+  kMendable,    // 0xD0-0xD4, 0xD8, 0xDC, 0xDE: a variable-length code whose length a table knows
+  kTextHolder,  // 0xD5-0xD7, 0xD9, 0xDA: a variable-length code that holds text
+  kDb,          // 0xDB, with rules of its own
+  kFe,          // 0xFE
+  kFf,          // 0xFF
+  kOther,       // 0xDD, 0xDF-0xFD: a variable-length code with no table
+};
+
+inline constexpr CodeClass CodeClassOf(uint8_t b) {
+  if (b < 0xC0) return CodeClass::kText;
+  if (IsFixedCode(b)) return CodeClass::kFixed;
+  if (IsInvalidCodeByte(b)) return CodeClass::kInvalid;
+  switch (b) {
+    case 0xD0:
+    case 0xD1:
+    case 0xD2:
+    case 0xD3:
+    case 0xD4:
+    case 0xD8:
+    case 0xDC:
+    case 0xDE:
+      return CodeClass::kMendable;
+    case 0xD5:
+    case 0xD6:
+    case 0xD7:
+    case 0xD9:
+    case 0xDA:
+      return CodeClass::kTextHolder;
+    case 0xDB:
+      return CodeClass::kDb;
+    case 0xFE:
+      return CodeClass::kFe;
+    case 0xFF:
+      return CodeClass::kFf;
+    default:
+      return CodeClass::kOther;
+  }
+}
+
 // Total length of a fixed-length code 0xC0-0xC7, both code bytes included.
 inline constexpr int FixedCodeLength(uint8_t code) {
   constexpr std::array<uint8_t, 8> kLengths = {4, 9, 11, 3, 3, 5, 6, 7};

@@ -6,17 +6,13 @@
 #include <map>
 #include <vector>
 
+#include "wp5/little_endian.h"
 #include "wp5/prefix.h"
 
 namespace tova::wp5 {
 
 namespace {
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Long(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 std::string Hex4(unsigned value) {
   char text[8];
@@ -41,12 +37,12 @@ bool ReadAt(File& file, int64_t offset, uint8_t* into, size_t count) {
 int64_t GraphicsEnd(File& file, int64_t offset, int64_t limit) {
   uint8_t count_bytes[2];
   if (offset + 2 > limit || !ReadAt(file, offset, count_bytes, 2)) return -1;
-  const int count = Word(count_bytes);
+  const int count = ReadWord(count_bytes);
   int64_t end = offset + 2 + 4 * static_cast<int64_t>(count);
   if (end > limit) return -1;
   std::vector<uint8_t> sizes(4 * static_cast<size_t>(count));
   if (count > 0 && !ReadAt(file, offset + 2, sizes.data(), sizes.size())) return -1;
-  for (int k = 0; k < count; ++k) end += Long(sizes.data() + 4 * k);
+  for (int k = 0; k < count; ++k) end += ReadLong(sizes.data() + 4 * k);
   return end <= limit ? end : -1;
 }
 
@@ -65,7 +61,7 @@ IndexChainVerdict CheckIndexChain(File& file, int64_t prefix_size) {
 IndexChainVerdict LayOutIndexChain(File& file, int64_t file_size) {
   uint8_t type[2];
   if (file_size < kHeaderSize + kIndexSlotSize || !ReadAt(file, kHeaderSize, type, 2) ||
-      Word(type) != kIndexBlockType) {
+      ReadWord(type) != kIndexBlockType) {
     IndexChainVerdict verdict;
     return Broken(verdict, kHeaderSize, "no index block at 16");
   }
@@ -92,10 +88,10 @@ IndexChainVerdict Walk(File& file, int64_t prefix_size, bool lays_out_graphics) 
     if (at + kIndexSlotSize > prefix_size) return Broken(verdict, at, where + " runs past the prefix");
     uint8_t head[kIndexSlotSize];
     if (!ReadAt(file, at, head, sizeof head)) return Broken(verdict, at, where + " runs past the end of the file");
-    const unsigned type = Word(head);
-    const int slots = Word(head + 2);
-    const int size = Word(head + 4);
-    const int64_t next = Long(head + 6);
+    const unsigned type = ReadWord(head);
+    const int slots = ReadWord(head + 2);
+    const int size = ReadWord(head + 4);
+    const int64_t next = ReadLong(head + 6);
     if (type != kIndexBlockType) return Broken(verdict, at, where + ": type " + Hex4(type) + ", not FFFB");
     if (slots < 1 || size != kIndexSlotSize * slots) {
       return Broken(verdict, at,
@@ -117,9 +113,9 @@ IndexChainVerdict Walk(File& file, int64_t prefix_size, bool lays_out_graphics) 
     }
     for (size_t e = 0; e < entries.size(); e += kIndexSlotSize) {
       const uint8_t* entry = entries.data() + e;
-      const unsigned packet_type = Word(entry);
-      const int64_t length = Long(entry + 2);
-      const int64_t offset = Long(entry + 6);
+      const unsigned packet_type = ReadWord(entry);
+      const int64_t length = ReadLong(entry + 2);
+      const int64_t offset = ReadLong(entry + 6);
       if (length == 0) continue;  // no packet
       const int64_t entry_at = at + kIndexSlotSize + static_cast<int64_t>(e);
       if (offset < kHeaderSize || offset + length > prefix_size) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "util/text.h"
+#include "wp5/little_endian.h"
 
 namespace tova::wp5 {
 
@@ -11,20 +12,11 @@ bool IsValidPrefix(const uint8_t* header) {
          header[9] == 10;
 }
 
-int32_t DocumentPointer(const uint8_t* header) {
-  uint32_t v = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
-               static_cast<uint32_t>(header[6]) << 16 | static_cast<uint32_t>(header[7]) << 24;
-  return static_cast<int32_t>(v);
-}
+int32_t DocumentPointer(const uint8_t* header) { return static_cast<int32_t>(ReadLong(header + 4)); }
 
-void SetDocumentPointer(uint8_t* header, int32_t pointer) {
-  auto v = static_cast<uint32_t>(pointer);
-  for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+void SetDocumentPointer(uint8_t* header, int32_t pointer) { WriteLong(header + 4, static_cast<uint32_t>(pointer)); }
 
-uint16_t EncryptionKey(const uint8_t* header) {
-  return static_cast<uint16_t>(header[12] | header[13] << 8);
-}
+uint16_t EncryptionKey(const uint8_t* header) { return ReadWord(header + 12); }
 
 const std::array<uint8_t, kDefaultPrefixSize>& DefaultPrefix() {
   static const std::array<uint8_t, kDefaultPrefixSize> prefix = [] {

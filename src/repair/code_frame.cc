@@ -1,4 +1,4 @@
-#include "repair/length_repair.h"
+#include "repair/code_frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# tova-scan against ripgrep on an archive of real documents: COUNT copies
+# of the corpus documents (three in ten with damaged text) in 40 folders,
+# page cache warm. Both read every file: `rg -c -uuu` for a string no file
+# holds, and tova-scan's scan (without the reader, and with it). Wall time
+# on every core and on one, rounds interleaved, medians; and the system
+# calls a file costs tova-scan (strace -c -f), where strace is there.
+#
+# usage: bench/scan_rg_bench.sh [ROUNDS] [COUNT]   (defaults 9 and 20000)
+#   TOVA_BENCH_BUILD  the optimised build folder (default build/bench)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/install_deps.sh" bench
+command -v rg >/dev/null || { echo "scan_rg_bench: no ripgrep (apt-get install ripgrep)"; exit 2; }
+rounds=${1:-9}
+count=${2:-20000}
+corpus=$root/../shared/corpus
+[[ -d $corpus ]] || { echo "scan_rg_bench: no corpus at $corpus"; exit 2; }
+build=${TOVA_BENCH_BUILD:-$root/build/bench}
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  if [[ $build == "$root/build/bench" ]]; then
+    (cd "$root" && cmake --preset bench >/dev/null)
+  else
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
+  fi
+fi
+cmake --build "$build" --target tova-scan tova_make_corpus_archive >/dev/null
+scan=$build/src/scan/tova-scan
+
+work=$(mktemp -d /tmp/tova-rg-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/scan/tova_make_corpus_archive" "$corpus" "$work/a" "$count" 1
+find "$work/a" -type f -print0 | xargs -0 cat >/dev/null  # into the page cache
+echo "archive: $count files, $(du -sh "$work/a" | cut -f1)"
+
+ms() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000))
+}
+declare -a scan_all scan_one rg_all rg_one reader_all
+for ((r = 0; r < rounds; r++)); do
+  scan_all+=("$(ms "$scan" --no-progress --no-reader -r "$work/a")")
+  rg_all+=("$(ms rg -c -uuu XYZZYQ "$work/a")")
+  scan_one+=("$(ms "$scan" --no-progress --no-reader -j1 -r "$work/a")")
+  rg_one+=("$(ms rg -j1 -c -uuu XYZZYQ "$work/a")")
+  reader_all+=("$(ms "$scan" --no-progress -r "$work/a")")
+done
+calls=""
+if command -v strace >/dev/null; then
+  calls=$(strace -f -c -o "$work/strace" "$scan" --no-progress --no-reader -r "$work/a" >/dev/null 2>&1 || true
+          awk '$NF == "total" { print $(NF-2) }' "$work/strace")
+fi
+
+python3 - "$rounds" "$count" "$calls" "${scan_all[@]}" "${rg_all[@]}" "${scan_one[@]}" "${rg_one[@]}" \
+  "${reader_all[@]}" <<'PY'
+import statistics, sys
+n, files, calls = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+t = [int(x) / 1e6 for x in sys.argv[4:]]
+scan_all, rg_all, scan_one, rg_one, reader_all = (t[k * n:(k + 1) * n] for k in range(5))
+m = statistics.median
+print(f"{n} rounds interleaved, medians (s):")
+print(f"  every core:  tova-scan {m(scan_all):.3f}  rg {m(rg_all):.3f}  ratio {m(scan_all) / m(rg_all):.2f}")
+print(f"  one thread:  tova-scan {m(scan_one):.3f}  rg {m(rg_one):.3f}  ratio {m(scan_one) / m(rg_one):.2f}")
+print(f"  with the reader, every core: {m(reader_all):.3f} ({m(reader_all) / m(scan_all):.1f}x the scan without it)")
+if calls:
+    print(f"  system calls: {int(calls) / files:.1f} a file ({calls} in all)")
+for name, v in (("scan -j all", scan_all), ("rg", rg_all), ("scan -j1", scan_one), ("rg -j1", rg_one)):
+    print(f"  rounds {name:12s}: " + " ".join(f"{x:.3f}" for x in v))
+PY
