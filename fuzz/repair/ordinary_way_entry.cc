@@ -42,7 +42,7 @@ void RunOrdinaryWayOnText(const uint8_t* data, size_t size) {
   wp5::FixedPrefixAnswers questions(true, 1, false);
   repair::StreamBuffers buffers;
   long dots = 0;
-  buffers.on_refill = [&dots] { ++dots; };
+  buffers.window().set_on_refill([&dots] { ++dots; });
   repair::ScanState state;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
   Check(text.ok());

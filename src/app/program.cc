@@ -137,9 +137,9 @@ void RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramStat
   session.ConsoleWrite("Working.");
   session.ConsoleFlush();
   ProgressDots dots(session);
-  buffers.on_refill = [&dots] { dots.Dot(); };
+  buffers.window().set_on_refill([&dots] { dots.Dot(); });
   const Status repaired = repair::RepairText(buffers, state.scan, *text);
-  buffers.on_refill = nullptr;
+  buffers.window().set_on_refill(nullptr);
   EndOnFailure(repaired);
   FinishOutputFile(state);
   session.ConsoleWrite("\n");

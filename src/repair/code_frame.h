@@ -5,7 +5,7 @@
 // the code byte): code, subgroup, length word n, n - 4 bytes of contents,
 // then the trailer: n again, subgroup, code. Its total size is n + 4.
 //
-// Every test reads only positions 1 .. window_length: a code whose header
+// Every test reads only positions 1 .. length(): a code whose header
 // or trailer would reach beyond is not whole and not intact.
 
 #include <cstdint>
@@ -23,14 +23,14 @@ bool CodeFitsWindow(StreamBuffers& b);
 // Whether the trailer of the code at at repeats its length word, subgroup
 // and code byte. total is set to the length word + 4 whenever the length
 // word lies within the valid data (0 otherwise), intact or not.
-bool FrameIsIntact(const StreamBuffers& b, int at, int& total);
+bool FrameIsIntact(const InputWindow& b, int at, int& total);
 
 // The distance from at to the first of the count bytes at at, at + 1, ...
 // equal to value, or count if none is (0 when count is 0 or less). Inline:
 // both walks call it for every code byte they drop.
-inline int FindByteAhead(const StreamBuffers& b, int count, uint8_t value, int at) {
+inline int FindByteAhead(const InputWindow& b, int count, uint8_t value, int at) {
   if (count <= 0) return 0;
-  const uint8_t* from = b.Window() + (at - 1);
+  const uint8_t* from = b.Bytes() + (at - 1);
   const void* hit = std::memchr(from, value, static_cast<size_t>(count));
   return hit ? static_cast<int>(static_cast<const uint8_t*>(hit) - from) : count;
 }

@@ -6,7 +6,7 @@
 //
 // A rule works on a Walk, which says where the walk stands and where its
 // bytes go:
-//   StreamBuffers& buffers();  ScanState& state();
+//   InputWindow& window();  ScanState& state();
 //   int pos() const;  void set_pos(int at);   the window position of the item
 //   int end() const;       the last position the walk's searches look at
 //   bool Fits();           the code at pos lies whole in the valid data; the
@@ -48,8 +48,8 @@ inline void NoteLengthMended(Walk& w, int at, int before, int after) {
   if (!w.reporting()) return;
   Repair r;
   r.kind = RepairKind::kLengthMended;
-  r.code = w.buffers().At(at);
-  r.subgroup = w.buffers().At(at + 1);
+  r.code = w.window().At(at);
+  r.subgroup = w.window().At(at + 1);
   r.before = before;
   r.after = after;
   w.Record(r, at);
@@ -64,7 +64,7 @@ enum class SearchReach { kToTheEnd, kShortOfTheEnd };
 // equal to it among the following bytes of the walk, at most limit of them.
 template <class Walk>
 inline void DropCode(Walk& w, int at, int limit, SearchReach reach) {
-  StreamBuffers& b = w.buffers();
+  InputWindow& b = w.window();
   const uint8_t code = b.At(at);
   const int left = w.end() - at - (reach == SearchReach::kToTheEnd ? 0 : 1);
   const int count = std::clamp(left, 0, limit);
@@ -74,7 +74,7 @@ inline void DropCode(Walk& w, int at, int limit, SearchReach reach) {
     r.kind = RepairKind::kVariableCodeDropped;
     r.dropped = next - at;
     r.code = code;
-    r.subgroup = at + 1 <= b.window_length ? b.At(at + 1) : 0;
+    r.subgroup = at + 1 <= b.length() ? b.At(at + 1) : 0;
     r.search_limit = count;
     w.Record(r, at);
   }
@@ -100,10 +100,10 @@ inline void MarkDamagedFixedCode(Walk& w, uint8_t code) {
 // A fixed-length code 0xC0-0xC7: whole when its two ends agree.
 template <class Walk>
 inline void PassFixedCode(Walk& w, uint8_t code) {
-  StreamBuffers& b = w.buffers();
+  InputWindow& b = w.window();
   const int at = w.pos();
   const int len = wp5::FixedCodeLength(code);
-  if (FixedCodeIsSound(b.Window() + (at - 1), len, b.window_length - at + 1)) {
+  if (FixedCodeIsSound(b.Bytes() + (at - 1), len, b.length() - at + 1)) {
     w.EmitWindow(at, len);
     w.set_pos(at + len);
     return;
@@ -115,11 +115,11 @@ inline void PassFixedCode(Walk& w, uint8_t code) {
 // marker, the run removed.
 template <class Walk, class InRun>
 inline void RemoveRun(Walk& w, RepairKind kind, InRun in_run) {
-  StreamBuffers& b = w.buffers();
+  InputWindow& b = w.window();
   const int at = w.pos();
   w.Mark(at);
   int q = at;
-  while (q <= b.window_length && in_run(b.At(q))) ++q;
+  while (q <= b.length() && in_run(b.At(q))) ++q;
   Note(w, kind, at, q - at, 0, b.At(at));
   w.set_pos(q);
 }
@@ -137,9 +137,9 @@ inline void RemoveInvalidBytes(Walk& w) {
 // equal to it within a bound that depends on what the tables say.
 template <class Walk>
 inline void MendOrDropCode(Walk& w, uint8_t code) {
-  StreamBuffers& b = w.buffers();
+  InputWindow& b = w.window();
   const int at = w.pos();
-  if (at + 1 > b.window_length) {  // the subgroup byte is absent
+  if (at + 1 > b.length()) {  // the subgroup byte is absent
     DropCode(w, at, 0, SearchReach::kToTheEnd);
     return;
   }
@@ -148,7 +148,7 @@ inline void MendOrDropCode(Walk& w, uint8_t code) {
   if (sub <= wp5::SubgroupLimit(code)) {
     const int expected = wp5::LookupExpectedLength(code, static_cast<uint8_t>(sub));
     if (expected >= 0) {
-      if (at + 3 <= b.window_length) {
+      if (at + 3 <= b.length()) {
         const int before = WordAt(b, at + 2);
         w.SetWindowWord(at + 2, expected);
         int total = 0;
@@ -173,10 +173,10 @@ inline void MendOrDropCode(Walk& w, uint8_t code) {
 // word 5, and a damaged one is replaced by a sound one while one is due.
 template <class Walk>
 inline void PassDbCode(Walk& w) {
-  StreamBuffers& b = w.buffers();
+  InputWindow& b = w.window();
   ScanState& state = w.state();
   const int at = w.pos();
-  if (at + 1 > b.window_length) {
+  if (at + 1 > b.length()) {
     // The last byte of the text, its subgroup byte missing: a code cut off
     // by the end, dropped with a marker like any other.
     w.Mark(at);
@@ -199,7 +199,7 @@ inline void PassDbCode(Walk& w) {
   } else {
     bool intact = false;
     int before = wp5::kDbSubgroup3Length;
-    if (at + 3 <= b.window_length) {
+    if (at + 3 <= b.length()) {
       before = WordAt(b, at + 2);
       w.SetWindowWord(at + 2, wp5::kDbSubgroup3Length);
       intact = FrameIsIntact(b, at, total);

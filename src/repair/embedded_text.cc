@@ -31,7 +31,7 @@ class LevelWalk {
   LevelWalk(TextCodeRebuild& rebuild, int at, int src_len, size_t start, int& i)
       : rebuild_(rebuild), at_(at), src_len_(src_len), start_(start), i_(i) {}
 
-  inline StreamBuffers& buffers();
+  inline InputWindow& window();
   inline ScanState& state();
   int pos() const { return at_ + i_ - 1; }
   void set_pos(int position) { i_ = position - at_ + 1; }
@@ -66,7 +66,7 @@ class LevelWalk {
 // first byte until then.
 class TextCodeRebuild {
  public:
-  TextCodeRebuild(StreamBuffers& b, ScanState& state, std::vector<uint8_t>& out, const RebuildReport& report)
+  TextCodeRebuild(InputWindow& b, ScanState& state, std::vector<uint8_t>& out, const RebuildReport& report)
       : b_(b), state_(state), out_(out), report_(report), held_reports_(state.rebuild_reports) {}
 
   bool Run(int at) {
@@ -89,7 +89,7 @@ class TextCodeRebuild {
  private:
   friend class LevelWalk;
 
-  const uint8_t* Ptr(int position) const { return b_.Window() + (position - 1); }
+  const uint8_t* Ptr(int position) const { return b_.Bytes() + (position - 1); }
 
   [[noreturn]] void OutOfMemory() const {
     throw RebuildOutOfMemory{depth_ == 0 ? "Insufficient Memory" : "Insufficient memory"};
@@ -208,7 +208,7 @@ class TextCodeRebuild {
   void Rebuild(int at);
   void RebuildNested(int p, int total);
 
-  StreamBuffers& b_;
+  InputWindow& b_;
   ScanState& state_;
   std::vector<uint8_t>& out_;
   const RebuildReport& report_;
@@ -220,7 +220,7 @@ class TextCodeRebuild {
   std::vector<uint8_t> as_found_;
 };
 
-StreamBuffers& LevelWalk::buffers() { return rebuild_.b_; }
+InputWindow& LevelWalk::window() { return rebuild_.b_; }
 ScanState& LevelWalk::state() { return rebuild_.state_; }
 void LevelWalk::EmitWindow(int position, int count) { rebuild_.AppendWindow(position, count); }
 void LevelWalk::Emit(const uint8_t* bytes, size_t count) { rebuild_.Append(bytes, count); }
@@ -350,7 +350,7 @@ void TextCodeRebuild::Rebuild(int at) {
 
 }  // namespace
 
-int TextStartOf(const StreamBuffers& b, int at) {
+int TextStartOf(const InputWindow& b, int at) {
   const uint8_t code = b.At(at);
   const uint8_t sub = b.At(at + 1);
   const int src_len = WordAt(b, at + 2);
@@ -384,13 +384,14 @@ int TextStartOf(const StreamBuffers& b, int at) {
   return text_start - 1 > src_len ? 0 : text_start;
 }
 
-bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out,
+bool RebuildTextCode(InputWindow& b, ScanState& state, int at, std::vector<uint8_t>& out,
                      const RebuildReport& report) {
   return TextCodeRebuild(b, state, out, report).Run(at);
 }
 
 size_t AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const RebuildReport& report) {
-  const uint8_t* code = b.Window() + (b.scan_pos - 1);
+  InputWindow& window = b.window();
+  const uint8_t* code = window.Bytes() + (window.scan_pos() - 1);
   // The rebuild may change length words in the window, the code's own
   // trailer among them; keep the code as found for the case it is too
   // large to rebuild.
@@ -400,8 +401,8 @@ size_t AppendRebuiltCode(StreamBuffers& b, ScanState& state, int total, const Re
     throw RebuildOutOfMemory{"Insufficient Memory"};
   }
   const std::vector<uint8_t>& written =
-      RebuildTextCode(b, state, b.scan_pos, state.rebuild_buffer, report) ? state.rebuild_buffer : state.code_as_found;
-  b.AppendOutput(written.data(), written.size());
+      RebuildTextCode(window, state, window.scan_pos(), state.rebuild_buffer, report) ? state.rebuild_buffer : state.code_as_found;
+  b.output().Append(written.data(), written.size());
   return written.size();
 }
 

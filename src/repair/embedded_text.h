@@ -38,7 +38,7 @@ struct RebuildReport {
 // (positions count from 1 at the code byte), or 0 when the code's length
 // word is too small to hold its fixed header: such a code has nothing to
 // walk and passes as it is.
-int TextStartOf(const StreamBuffers& b, int at);
+int TextStartOf(const InputWindow& b, int at);
 
 // Rebuilds the text-holding code at window position at (frame intact) into
 // out, replacing its contents. Returns false, with out's contents
@@ -49,7 +49,7 @@ int TextStartOf(const StreamBuffers& b, int at);
 // RebuildOutOfMemory when the memory for it cannot be had. The repairs of a
 // code kept go to report, in the order made, each rebuilt code's own before
 // those inside it; a code given up reports nothing of its walk.
-bool RebuildTextCode(StreamBuffers& b, ScanState& state, int at, std::vector<uint8_t>& out,
+bool RebuildTextCode(InputWindow& b, ScanState& state, int at, std::vector<uint8_t>& out,
                      const RebuildReport& report = {});
 
 // The top level's use: rebuilds the code of total bytes at scan_pos and

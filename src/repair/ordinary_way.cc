@@ -27,7 +27,7 @@ namespace {
 // window.
 Result<DocumentText> CheckPrefix(File& input, StreamBuffers& buffers, wp5::PrefixQuestions& questions,
                                  RepairReport* report) {
-  uint8_t* header = buffers.Window();
+  uint8_t* header = buffers.window().Bytes();
   const Result<wp5::PrefixCheck> check = wp5::CheckInputPrefix(input, header, questions);
   if (!check.ok()) return check.failure();
   DocumentText text;
@@ -50,7 +50,7 @@ Result<DocumentText> CopyCheckedPrefix(File& input, File& output, StreamBuffers&
   buffers.Attach(&input, &output);
   const Result<DocumentText> text = CheckPrefix(input, buffers, questions, report);
   if (!text.ok()) return text;
-  output.Write(buffers.Window(), wp5::kHeaderSize);
+  output.Write(buffers.window().Bytes(), wp5::kHeaderSize);
   CopyFileBlock(buffers, input, output, text->doc_start - wp5::kHeaderSize);
   return text;
 }

@@ -4,6 +4,7 @@
 
 #include "repair/code_rules.h"
 #include "repair/embedded_text.h"
+#include "repair/fix_marker.h"
 #include "repair/code_frame.h"
 #include "repair/sound_stretch.h"
 #include "repair/window_bytes.h"
@@ -32,10 +33,10 @@ class Scanner {
   static constexpr bool kKeepsDamagedLeadByte = false;
 
   Scanner(StreamBuffers& b, ScanState& state, int32_t input_size, int32_t text_start, RepairReport* report)
-      : b_(b), state_(state), input_size_(input_size), written_(text_start), report_(report) {}
+      : b_(b), w_(b.window()), out_(b.output()), state_(state), input_size_(input_size), written_(text_start), report_(report) {}
 
   void Step() {
-    const uint8_t x = b_.At(b_.scan_pos);
+    const uint8_t x = w_.At(w_.scan_pos());
     if (x < 0xC0) {
       if (x == 0) {
         DropStrayByte(x);  // a 0x00 where a step starts is a stray byte
@@ -59,14 +60,14 @@ class Scanner {
           PassDbCode(*this);
           break;
         case wp5::CodeClass::kFe:
-          if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
+          if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(w_, w_.scan_pos(), total)) {
             PassWhole(total);
           } else {
             RemoveStrayRun(x);
           }
           break;
         case wp5::CodeClass::kFf:
-          if (b_.scan_pos + 1 <= b_.window_length && b_.At(b_.scan_pos + 1) == 0xFF) {
+          if (w_.scan_pos() + 1 <= w_.length() && w_.At(w_.scan_pos() + 1) == 0xFF) {
             RemoveStrayRun(x);
           } else {
             DropStrayByte(x);
@@ -76,7 +77,7 @@ class Scanner {
           // kOther, 0xDD and 0xDF-0xFD: a sound code passes whole (tested
           // like the codes above, so a long one is brought into the window
           // first); otherwise the lead byte is a stray byte, dropped unmarked.
-          if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
+          if (int total = 0; CodeFitsWindow(b_) && FrameIsIntact(w_, w_.scan_pos(), total)) {
             PassWhole(total);
           } else {
             DropStrayByte(x);
@@ -87,23 +88,23 @@ class Scanner {
   }
 
   // The Walk of the shared rules.
-  StreamBuffers& buffers() { return b_; }
+  InputWindow& window() { return w_; }
   ScanState& state() { return state_; }
-  int pos() const { return b_.scan_pos; }
-  void set_pos(int position) { b_.scan_pos = position; }
-  int end() const { return b_.window_length; }
+  int pos() const { return w_.scan_pos(); }
+  void set_pos(int position) { w_.set_scan_pos(position); }
+  int end() const { return w_.length(); }
   bool Fits() { return CodeFitsWindow(b_); }
   void Emit(const uint8_t* bytes, size_t count) {
-    b_.AppendOutput(bytes, count);
+    out_.Append(bytes, count);
     if constexpr (kReporting) written_ += static_cast<int64_t>(count);
   }
-  void EmitWindow(int position, int count) { Emit(b_.Window() + (position - 1), static_cast<size_t>(count)); }
+  void EmitWindow(int position, int count) { Emit(w_.Bytes() + (position - 1), static_cast<size_t>(count)); }
   void Mark(int position) {
-    if (!b_.AddFixMarker()) return;
+    if (!out_.AddFixMarker()) return;
     Note(*this, RepairKind::kMarkerWritten, position, 0, static_cast<int32_t>(kFixMarker.size()));
     if constexpr (kReporting) written_ += static_cast<int64_t>(kFixMarker.size());
   }
-  void SetWindowWord(int position, int value) { SetWordAt(b_, position, value); }
+  void SetWindowWord(int position, int value) { SetWordAt(w_, position, value); }
   static constexpr bool reporting() { return kReporting; }
   void Record(Repair& r, int position) {
     r.input_offset = WindowOffset() + position - 1;
@@ -116,7 +117,7 @@ class Scanner {
   // The file offset of window position 1: the window holds the bytes read
   // so far, less what is left to read, and ends where the reading stands.
   int64_t WindowOffset() const {
-    return static_cast<int64_t>(input_size_) - b_.input_left - b_.window_length;
+    return static_cast<int64_t>(input_size_) - w_.input_left() - w_.length();
   }
 
   // Counts what the fast path through sound text appended.
@@ -126,13 +127,13 @@ class Scanner {
   }
 
   void PassWhole(int total) {
-    EmitWindow(b_.scan_pos, total);
-    b_.scan_pos += total;
+    EmitWindow(w_.scan_pos(), total);
+    w_.Advance(total);
   }
 
   void DropStrayByte(uint8_t x) {
-    Note(*this, RepairKind::kStrayByteDropped, b_.scan_pos, 1, 0, x);
-    b_.scan_pos += 1;
+    Note(*this, RepairKind::kStrayByteDropped, w_.scan_pos(), 1, 0, x);
+    w_.Advance(1);
   }
 
   // A run of 0xFF, or of 0xFE behind a broken frame: one marker, the run
@@ -143,23 +144,25 @@ class Scanner {
 
   void PassOrRepairCode(uint8_t x, bool may_hold_text) {
     int total = 0;
-    if (CodeFitsWindow(b_) && FrameIsIntact(b_, b_.scan_pos, total)) {
-      if (may_hold_text && wp5::HoldsText(x, b_.At(b_.scan_pos + 1))) {
+    if (CodeFitsWindow(b_) && FrameIsIntact(w_, w_.scan_pos(), total)) {
+      if (may_hold_text && wp5::HoldsText(x, w_.At(w_.scan_pos() + 1))) {
         RebuildReport where;
         if constexpr (kReporting) where = {report_, WindowOffset(), written_};
         const size_t appended = AppendRebuiltCode(b_, state_, total, where);
         if constexpr (kReporting) written_ += static_cast<int64_t>(appended);
-        b_.scan_pos += total;  // the size as found, not the rebuilt size
+        w_.Advance(total);  // the size as found, not the rebuilt size
       } else {
         PassWhole(total);
       }
       return;
     }
-    Mark(b_.scan_pos);
+    Mark(w_.scan_pos());
     MendOrDropCode(*this, x);
   }
 
   StreamBuffers& b_;
+  InputWindow& w_;
+  OutputBuffer& out_;
   ScanState& state_;
   int32_t input_size_;
   int64_t written_;  // output offset of the next byte appended
@@ -170,9 +173,10 @@ template <bool kReporting>
 Status Scan(StreamBuffers& buffers, ScanState& state, int32_t input_size, int32_t text_start, RepairReport* report) {
   Scanner<kReporting> scanner(buffers, state, input_size, text_start, report);
   try {
-    while (buffers.scan_pos <= buffers.window_length) {
+    const InputWindow& window = buffers.window();
+    while (window.scan_pos() <= window.length()) {
       scanner.Step();
-      if (buffers.scan_pos > kRefillThreshold && buffers.more_input) buffers.RefillWindow();
+      if (window.scan_pos() > kRefillThreshold && window.more_input()) buffers.RefillWindow();
     }
   } catch (const RebuildOutOfMemory& e) {
     return Failure{FailureKind::kOutOfMemory, e.message};

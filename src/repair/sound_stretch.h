@@ -59,21 +59,22 @@ class CodeByteFinder {
 // input is left (the scanner refills there). Returns the bytes passed; 0
 // when the byte at scan_pos begins neither a run nor a sound fixed code.
 inline int PassSoundStretch(StreamBuffers& b, int refill_after) {
-  // Locals, not the buffers' fields: nothing else runs until the stretch
+  // Locals, not the buffers' state: nothing else runs until the stretch
   // has been appended. Indexes count from 0: index i is position i + 1.
-  const uint8_t* window = b.Window();
-  const int end = b.window_length;
-  const int stop_after = b.more_input ? std::min(refill_after, end) : end;
-  const int first = b.scan_pos - 1;
+  OutputBuffer& out = b.output();
+  const uint8_t* window = b.window().Bytes();
+  const int end = b.window().length();
+  const int stop_after = b.window().more_input() ? std::min(refill_after, end) : end;
+  const int first = b.window().scan_pos() - 1;
   sound_stretch_detail::CodeByteFinder codes(window, end);
   int from = first;  // the stretch not yet appended: from .. i - 1
   int i = first;
-  int room = b.output_free;
+  int room = out.free();
   // One piece passes: it writes the buffer out first when it does not fit,
   // as it would on its own, and then begins the stretch.
   const auto pass = [&](int piece) {
     if (piece > room) {
-      if (i > from) b.AppendOutput(window + from, static_cast<size_t>(i - from));
+      if (i > from) out.Append(window + from, static_cast<size_t>(i - from));
       from = i;
       room = kOutputBufferSize;
     }
@@ -102,8 +103,8 @@ inline int PassSoundStretch(StreamBuffers& b, int refill_after) {
     room -= reached - i;
     i = reached;
   }
-  if (i > from) b.AppendOutput(window + from, static_cast<size_t>(i - from));
-  b.scan_pos = i + 1;
+  if (i > from) out.Append(window + from, static_cast<size_t>(i - from));
+  b.window().set_scan_pos(i + 1);
   return i - first;
 }
 

@@ -11,16 +11,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "repair/stream_buffers.h"
+#include "repair/input_window.h"
 #include "wp5/code_tables.h"
 #include "wp5/little_endian.h"
 
 namespace tova::repair {
 
 // The little-endian word at window positions at, at + 1.
-inline int WordAt(const StreamBuffers& b, int at) { return wp5::ReadWord(b.Window() + (at - 1)); }
-inline void SetWordAt(StreamBuffers& b, int at, int value) {
-  wp5::WriteWord(b.Window() + (at - 1), static_cast<uint16_t>(value & 0xFFFF));
+inline int WordAt(const InputWindow& b, int at) { return wp5::ReadWord(b.Bytes() + (at - 1)); }
+inline void SetWordAt(InputWindow& b, int at, int value) {
+  wp5::WriteWord(b.Bytes() + (at - 1), static_cast<uint16_t>(value & 0xFFFF));
 }
 
 // Whether the fixed-length code at code, length bytes long (its lead

@@ -368,7 +368,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   for (int w = 0; w < jobs; ++w) {
     workers.push_back(std::make_unique<Worker>());
     // With a scan on every core, helper threads would only take turns.
-    workers.back()->buffers.overlap_allowed = jobs == 1;
+    workers.back()->buffers.set_overlap_allowed(jobs == 1);
     if (options.reader && !reader_program.empty()) {
       workers.back()->reader =
           std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));

@@ -120,7 +120,7 @@ void Scan(File& input, FileReport& report, const TriageOptions& options, repair:
     report.message = failure.message;
     report.header = answers.asked_wp5() ? HeaderVerdict::kNotWp5 : VerdictOf(failure.kind);
     if (failure.kind == FailureKind::kInputTooShort) return;  // no header at all
-    report.pointer = wp5::DocumentPointer(buffers.Window());
+    report.pointer = wp5::DocumentPointer(buffers.window().Bytes());
     // A locked document's prefix is ciphered, and a pointer that names no
     // start of text names no prefix either: no chain to judge.
     return;
@@ -136,9 +136,9 @@ void Scan(File& input, FileReport& report, const TriageOptions& options, repair:
   // The output goes nowhere: the bytes passed need not be copied.
   struct KeepsOutputAgain {
     repair::StreamBuffers& buffers;
-    ~KeepsOutputAgain() { buffers.keeps_output = true; }
+    ~KeepsOutputAgain() { buffers.output().set_keeps_output(true); }
   } again{buffers};
-  buffers.keeps_output = false;
+  buffers.output().set_keeps_output(false);
   const Status repaired = repair::RepairText(buffers, state, *text, &collector);
   if (!repaired.ok()) report.message = repaired.failure().message;
   report.cut_short = collector.last_code_dropped() >= 0 &&

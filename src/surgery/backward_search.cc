@@ -29,25 +29,25 @@ bool IsVariableCodeByte(uint8_t b) { return b >= 0xD0 && b <= 0xDF; }
 
 // Size of the well-formed code that ends at window position end (1-based),
 // or 0 when what ends there is not one whose ends agree within the window.
-int CodeEndingAt(const repair::StreamBuffers& buffers, int end) {
-  const uint8_t b = buffers.At(end);
+int CodeEndingAt(const repair::InputWindow& window, int end) {
+  const uint8_t b = window.At(end);
   if (wp5::IsFixedCode(b)) {
     const int length = wp5::FixedCodeLength(b);
     if (length > end) return 0;  // would begin before the window
-    return buffers.At(end - length + 1) == b ? length : 0;
+    return window.At(end - length + 1) == b ? length : 0;
   }
   if (IsVariableCodeByte(b)) {
     if (end < 4) return 0;
-    const uint8_t length_low = buffers.At(end - 3);
-    const uint8_t length_high = buffers.At(end - 2);
-    const uint8_t subgroup = buffers.At(end - 1);
+    const uint8_t length_low = window.At(end - 3);
+    const uint8_t length_high = window.At(end - 2);
+    const uint8_t subgroup = window.At(end - 1);
     // In int, so a length word of 0xFFFC or more never wraps to a small size.
     const uint8_t length_word[2] = {length_low, length_high};
     const int total = wp5::ReadWord(length_word) + 4;
     if (total > end) return 0;
     const int head = end - total + 1;
-    const bool header_agrees = buffers.At(head) == b && buffers.At(head + 1) == subgroup &&
-                               buffers.At(head + 2) == length_low && buffers.At(head + 3) == length_high;
+    const bool header_agrees = window.At(head) == b && window.At(head + 1) == subgroup &&
+                               window.At(head + 2) == length_low && window.At(head + 3) == length_high;
     return header_agrees ? total : 0;
   }
   return 0;
@@ -70,13 +70,14 @@ int32_t SearchBackwardForCodes(repair::StreamBuffers& buffers, File& input, int3
   // elsewhere than at doc_start - 1; nothing read then can be trusted.
   if (got != wanted) return doc_start;
 
+  const repair::InputWindow& window = buffers.window();
   int walk_pos = static_cast<int>(got);
   int32_t lowered = doc_start;
   while (walk_pos > 0) {
-    const uint8_t b = buffers.At(walk_pos);
+    const uint8_t b = window.At(walk_pos);
     int step;
     if (wp5::IsFixedCode(b) || IsVariableCodeByte(b)) {
-      step = CodeEndingAt(buffers, walk_pos);
+      step = CodeEndingAt(window, walk_pos);
     } else {
       step = IsSaveableByte(b) ? 1 : 0;
     }

@@ -24,7 +24,7 @@ Status WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers&
   PosixFile donor;
   if (!donor.OpenForReading(donor_name)) return CannotOpen(donor_name, donor.FailureReason());
 
-  uint8_t* header = buffers.Window();
+  uint8_t* header = buffers.window().Bytes();
   const size_t got = buffers.ReadIntoWindow(donor, wp5::kHeaderSize);
   if (got < wp5::kHeaderSize || !wp5::IsValidPrefix(header)) return NoValidPrefix(donor_name);
   const int32_t pointer = wp5::DocumentPointer(header);

@@ -132,7 +132,7 @@ TEST(OutputOnFailure, ARefusedReadLeavesTheLoadsWrittenOutSoFar) {
     repair::StreamBuffers buffers;
     repair::ScanState state;
     std::vector<size_t> loads;
-    buffers.on_write_out = [&loads](size_t size) { loads.push_back(size); };
+    buffers.output().set_on_write_out([&loads](size_t size) { loads.push_back(size); });
     const Result<repair::DocumentText> start = repair::CopyCheckedPrefix(input, output, buffers, questions);
     ASSERT_TRUE(start.ok());
     EXPECT_THROW((void)repair::RepairText(buffers, state, *start), IoFailure);

@@ -100,16 +100,16 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path, bool over
   EXPECT_TRUE(output.Create(output_path)) << output.FailureReason();
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
-  buffers.overlap_allowed = overlap_allowed;
+  buffers.set_overlap_allowed(overlap_allowed);
   repair::ScanState state;
   const int before = ThreadCount();
-  buffers.on_refill = [&] {
+  buffers.window().set_on_refill([&] {
     ++run.dots;
     const int now = ThreadCount();
     run.most_threads = std::max(run.most_threads, now);
     if (now > before && run.dots % 16 == 0 && !OtherThreadsBlockSignals()) run.helpers_block_signals = false;
-  };
-  buffers.on_write_out = [&run](size_t size) { run.loads.push_back(size); };
+  });
+  buffers.output().set_on_write_out([&run](size_t size) { run.loads.push_back(size); });
   try {
     const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);
     EXPECT_TRUE(text.ok());

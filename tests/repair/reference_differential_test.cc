@@ -49,8 +49,8 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
   MemoryFile output({}, "OUT.DOC");
   ScriptedQuestions questions(true, 0, false);
   RepairRun run;
-  shared->on_refill = [&run] { ++run.dots; };
-  shared->on_write_out = [&run](size_t size) { run.loads.push_back(size); };
+  shared->window().set_on_refill([&run] { ++run.dots; });
+  shared->output().set_on_write_out([&run](size_t size) { run.loads.push_back(size); });
   repair::ScanState state;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, *shared, questions);
   if (!text.ok()) ADD_FAILURE() << text.failure().message;
@@ -58,8 +58,8 @@ RepairRun RunEngine(const Bytes& doc, repair::StreamBuffers* shared) {
   if (text.ok()) {
     EXPECT_TRUE(repair::RepairText(*shared, state, *text).ok());
   }
-  shared->on_refill = nullptr;
-  shared->on_write_out = nullptr;
+  shared->window().set_on_refill(nullptr);
+  shared->output().set_on_write_out(nullptr);
   run.output = output.bytes();
   run.text_writes.assign(output.write_sizes().begin() + static_cast<std::ptrdiff_t>(prefix_writes),
                          output.write_sizes().end());

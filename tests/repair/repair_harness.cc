@@ -16,8 +16,8 @@ RepairRun RunOrdinaryWay(const Bytes& document, repair::ScanState* state, bool a
   ScriptedQuestions questions(true, 0, answer_locked);
   repair::StreamBuffers buffers;
   RepairRun run;
-  buffers.on_refill = [&run] { ++run.dots; };
-  buffers.on_write_out = [&run](size_t size) { run.loads.push_back(size); };
+  buffers.window().set_on_refill([&run] { ++run.dots; });
+  buffers.output().set_on_write_out([&run](size_t size) { run.loads.push_back(size); });
   repair::ScanState own_state;
   repair::ScanState& scan_state = state ? *state : own_state;
   const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(input, output, buffers, questions);

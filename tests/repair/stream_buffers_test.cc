@@ -15,6 +15,7 @@ namespace {
 
 using repair::kInputWindowSize;
 using repair::kOutputBufferSize;
+using repair::InputWindow;
 using repair::StreamBuffers;
 
 // The window as a plain 15000-byte array that moves the kept tail and reads
@@ -47,12 +48,12 @@ struct PlainWindow {
   bool more = false;
 };
 
-void ExpectSameWindow(const StreamBuffers& b, const PlainWindow& plain) {
-  ASSERT_EQ(b.window_length, plain.length);
-  ASSERT_EQ(b.input_left, plain.left);
-  ASSERT_EQ(b.more_input, plain.more);
-  ASSERT_EQ(b.scan_pos, plain.pos);
-  ASSERT_EQ(std::memcmp(b.Window(), plain.w.data(), static_cast<size_t>(plain.length)), 0);
+void ExpectSameWindow(const InputWindow& b, const PlainWindow& plain) {
+  ASSERT_EQ(b.length(), plain.length);
+  ASSERT_EQ(b.input_left(), plain.left);
+  ASSERT_EQ(b.more_input(), plain.more);
+  ASSERT_EQ(b.scan_pos(), plain.pos);
+  ASSERT_EQ(std::memcmp(b.Bytes(), plain.w.data(), static_cast<size_t>(plain.length)), 0);
 }
 
 // The sliding window must show exactly what the plain one shows, through
@@ -65,18 +66,17 @@ TEST(InputWindow, SlidingWindowShowsWhatThePlainOneShows) {
     Bytes input(size);
     for (auto& b : input) b = static_cast<uint8_t>(rng());
     MemoryFile file(input);
-    StreamBuffers b;
-    b.Attach(&file, nullptr);
+    InputWindow b;
     PlainWindow plain(input);
     int dots = 0;
-    b.on_refill = [&dots] { ++dots; };
+    b.set_on_refill([&dots] { ++dots; });
     const auto input_size = static_cast<int32_t>(size);
-    b.FillWindow(input_size, 0);
+    b.Fill(file, input_size, 0, false);
     plain.Fill(input_size, 0);
     ExpectSameWindow(b, plain);
     int refills = 0;
-    while (b.more_input || b.scan_pos <= b.window_length) {
-      const int room = b.window_length - b.scan_pos + 1;
+    while (b.more_input() || b.scan_pos() <= b.length()) {
+      const int room = b.length() - b.scan_pos() + 1;
       int step = 0;
       switch (rng() % 4) {
         case 0: step = 1 + static_cast<int>(rng() % 5); break;         // damaged codes
@@ -85,16 +85,16 @@ TEST(InputWindow, SlidingWindowShowsWhatThePlainOneShows) {
         default: step = room + 1; break;                               // one past the end
       }
       step = std::min(step, room + 1);
-      b.scan_pos += step;
+      b.Advance(step);
       plain.pos += step;
-      if (b.scan_pos <= b.window_length && rng() % 3 == 0) {
+      if (b.scan_pos() <= b.length() && rng() % 3 == 0) {
         const auto v = static_cast<uint8_t>(rng());
-        b.At(b.scan_pos) = v;
+        b.At(b.scan_pos()) = v;
         plain.w[static_cast<size_t>(plain.pos - 1)] = v;
       }
-      if (!b.more_input && b.scan_pos > b.window_length) break;
-      if (b.more_input) {
-        b.RefillWindow();
+      if (!b.more_input() && b.scan_pos() > b.length()) break;
+      if (b.more_input()) {
+        b.Refill();
         plain.Refill();
         ++refills;
         ExpectSameWindow(b, plain);
@@ -116,15 +116,14 @@ TEST(InputWindow, Text15001BytesLongNeedsOneRefillForItsLastByte) {
   Bytes input(15001, 'a');
   input.back() = 'z';
   MemoryFile file(input);
-  StreamBuffers b;
-  b.Attach(&file, nullptr);
-  b.FillWindow(15001, 0);
-  EXPECT_TRUE(b.more_input);
-  EXPECT_EQ(b.window_length, 15000);
-  b.scan_pos = 15001;  // everything scanned: nothing is kept
-  b.RefillWindow();
-  EXPECT_FALSE(b.more_input);
-  EXPECT_EQ(b.window_length, 1);
+  InputWindow b;
+  b.Fill(file, 15001, 0, false);
+  EXPECT_TRUE(b.more_input());
+  EXPECT_EQ(b.length(), 15000);
+  b.set_scan_pos(15001);  // everything scanned: nothing is kept
+  b.Refill();
+  EXPECT_FALSE(b.more_input());
+  EXPECT_EQ(b.length(), 1);
   EXPECT_EQ(b.At(1), 'z');
   const RepairRun run = RepairTextOf(input);
   EXPECT_EQ(run.dots, 1);
@@ -135,14 +134,13 @@ TEST(InputWindow, RefillPastTheEndKeepsNothingAndReadsAFullWindow) {
   Bytes input(40000);
   for (size_t k = 0; k < input.size(); ++k) input[k] = static_cast<uint8_t>(k % 251);
   MemoryFile file(input);
-  StreamBuffers b;
-  b.Attach(&file, nullptr);
-  b.FillWindow(40000, 0);
-  b.scan_pos = b.window_length + 1;
-  b.RefillWindow();
-  EXPECT_EQ(b.window_length, 15000);
+  InputWindow b;
+  b.Fill(file, 40000, 0, false);
+  b.set_scan_pos(b.length() + 1);
+  b.Refill();
+  EXPECT_EQ(b.length(), 15000);
   EXPECT_EQ(b.At(1), input[15000]);
-  EXPECT_EQ(b.input_left, 40000 - 30000);
+  EXPECT_EQ(b.input_left(), 40000 - 30000);
 }
 
 // The OutputBuffer's write-outs are its loads; the file gets them in
@@ -155,11 +153,11 @@ struct OutputFixture {
   OutputFixture() {
     b.Attach(&two, &out);
     b.FillWindow(2, 0);  // resets the OutputBuffer
-    b.on_write_out = [this](size_t size) { loads.push_back(size); };
+    b.output().set_on_write_out([this](size_t size) { loads.push_back(size); });
   }
   void Append(size_t count, uint8_t value = 'x') {
     Bytes piece(count, value);
-    b.AppendOutput(piece.data(), piece.size());
+    b.output().Append(piece.data(), piece.size());
   }
 };
 
@@ -168,10 +166,10 @@ TEST(OutputBuffer, PieceFillingTheBufferExactlyIsNotWrittenYet) {
   f.Append(10000);
   f.Append(15000);
   EXPECT_TRUE(f.loads.empty());
-  EXPECT_EQ(f.b.output_free, 0);
+  EXPECT_EQ(f.b.output().free(), 0);
   f.Append(1);
   EXPECT_EQ(f.loads, (std::vector<size_t>{25000}));
-  EXPECT_EQ(f.b.output_next, 2);
+  EXPECT_EQ(f.b.output().buffered(), 1);
 }
 
 TEST(OutputBuffer, PieceThatDoesNotFitStartsAFreshBuffer) {
@@ -179,8 +177,8 @@ TEST(OutputBuffer, PieceThatDoesNotFitStartsAFreshBuffer) {
   f.Append(20000);
   f.Append(5001);
   EXPECT_EQ(f.loads, (std::vector<size_t>{20000}));
-  EXPECT_EQ(f.b.output_next, 5002);
-  EXPECT_EQ(f.b.output_next - 1 + f.b.output_free, kOutputBufferSize);
+  EXPECT_EQ(f.b.output().buffered(), 5001);
+  EXPECT_EQ(f.b.output().buffered() + f.b.output().free(), kOutputBufferSize);
   f.b.FlushOutput();
   EXPECT_EQ(f.loads, (std::vector<size_t>{20000, 5001}));
 }
@@ -190,7 +188,7 @@ TEST(OutputBuffer, PieceLargerThanTheBufferLosesNothing) {
   f.Append(100, 'a');
   Bytes big(60000);
   for (size_t k = 0; k < big.size(); ++k) big[k] = static_cast<uint8_t>(k % 253);
-  f.b.AppendOutput(big.data(), big.size());
+  f.b.output().Append(big.data(), big.size());
   f.b.FlushOutput();
   EXPECT_EQ(f.loads, (std::vector<size_t>{100, 35000, 25000}));
   EXPECT_EQ(f.out.bytes(), Cat({Bytes(100, 'a'), big}));
@@ -205,7 +203,7 @@ TEST(OutputBuffer, LoadsReachTheFileInLargeBatches) {
   Bytes appended;
   while (appended.size() < 5 * repair::kOutputBatchSize) {
     if (rng() % 5 == 0) {
-      f.b.AddFixMarker();
+      f.b.output().AddFixMarker();
       if (!std::equal(appended.end() - 7, appended.end(), Fix().begin())) appended = Cat({appended, Fix()});
     } else {
       const size_t count = 1 + rng() % kOutputBufferSize;
@@ -234,7 +232,7 @@ TEST(OutputBuffer, HeldLoadsAreWrittenOnRequestAndTheBufferedBytesStay) {
   EXPECT_TRUE(f.out.bytes() == Cat({Bytes(20000, 'a'), Bytes(20000, 'b')}));
   // The buffer goes on as before: it still ends with the c's.
   f.Append(1, '*');
-  f.b.AddFixMarker();
+  f.b.output().AddFixMarker();
   f.b.FlushOutput();
   EXPECT_TRUE(f.out.bytes() == Cat({Bytes(20000, 'a'), Bytes(20000, 'b'), Bytes(20000, 'c'), Text("*"), Fix()}));
 }
@@ -256,7 +254,7 @@ TEST(OutputBuffer, AWriteThatFailedIsNotTriedAgain) {
   b.FillWindow(2, 0);
   const Bytes piece(kOutputBufferSize, 'x');
   EXPECT_THROW(
-      for (size_t k = 0; k <= repair::kOutputBatchSize / piece.size() + 1; ++k) b.AppendOutput(piece.data(), piece.size()),
+      for (size_t k = 0; k <= repair::kOutputBatchSize / piece.size() + 1; ++k) b.output().Append(piece.data(), piece.size()),
       IoFailure);
   EXPECT_EQ(out.attempts, 1);
   b.WriteHeldLoads();
@@ -266,8 +264,8 @@ TEST(OutputBuffer, AWriteThatFailedIsNotTriedAgain) {
 TEST(FixMarker, ConsecutiveMarkersCollapse) {
   OutputFixture f;
   f.Append(3, 'a');
-  f.b.AddFixMarker();
-  f.b.AddFixMarker();
+  f.b.output().AddFixMarker();
+  f.b.output().AddFixMarker();
   f.b.FlushOutput();
   EXPECT_EQ(f.out.bytes(), Cat({Text("aaa"), Fix()}));
 }
@@ -278,19 +276,19 @@ TEST(FixMarker, OnlyBufferedBytesAreCompared) {
   for (size_t held = 1; held <= 6; ++held) {
     OutputFixture f;
     f.Append(kOutputBufferSize - 7, 'a');
-    f.b.AddFixMarker();  // fills the buffer exactly
+    f.b.output().AddFixMarker();  // fills the buffer exactly
     const Bytes marker = Fix();
     const Bytes tail(marker.end() - static_cast<std::ptrdiff_t>(held), marker.end());
-    f.b.AppendOutput(tail.data(), tail.size());
-    f.b.AddFixMarker();
+    f.b.output().Append(tail.data(), tail.size());
+    f.b.output().AddFixMarker();
     f.b.FlushOutput();
     EXPECT_EQ(f.loads, (std::vector<size_t>{25000, held + 7})) << held;
     EXPECT_EQ(f.out.bytes(), Cat({Bytes(kOutputBufferSize - 7, 'a'), marker, tail, marker})) << held;
   }
   // At the start of the scan nothing is buffered.
   OutputFixture f;
-  f.b.AddFixMarker();
-  EXPECT_EQ(f.b.output_next, 8);
+  f.b.output().AddFixMarker();
+  EXPECT_EQ(f.b.output().buffered(), 7);
 }
 
 TEST(CopyFileBlock, CountsOfZeroOrLessCopyNothingAndAShortSourceEndsTheCopy) {
