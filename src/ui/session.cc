@@ -12,6 +12,10 @@ namespace tova::ui {
 
 namespace {
 
+// Larger screens leave a signal's end to the terminal's restore bytes: the
+// end screen would be made at every frame.
+constexpr long kLargestEndScreenCells = 250 * 1000;
+
 constexpr char32_t kTopLeft = U'╒';
 constexpr char32_t kTopRight = U'╕';
 constexpr char32_t kBottomLeft = U'╘';
@@ -61,6 +65,7 @@ Session::~Session() {
 void Session::SetCursor(int column, int row) {
   cursor_column_ = std::clamp(column, 1, screen_.width());
   cursor_row_ = std::clamp(row, 1, screen_.height());
+  if (shown_.empty()) end_screen_stale_ = true;
 }
 
 void Session::StartScreen() {
@@ -79,12 +84,28 @@ void Session::Refresh() {
   bytes += writer_.Render(screen_, column, row);
   // A terminal that refuses output has gone; the key reader notices it.
   if (!bytes.empty()) terminal_.ShowFrame(bytes);
+  if (end_screen_stale_) UpdateEndScreen();
+}
+
+void Session::UpdateEndScreen() {
+  end_screen_stale_ = false;
+  if (static_cast<long>(screen_.width()) * screen_.height() > kLargestEndScreenCells) {
+    terminal_.SetEndScreen("");
+    return;
+  }
+  // The console beneath every window, and its cursor from before the first.
+  ScreenModel console = screen_;
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) console.Restore((*it)->outer, (*it)->beneath);
+  const int column = shown_.empty() ? cursor_column_ : shown_.front()->cursor_column;
+  const int row = shown_.empty() ? cursor_row_ : shown_.front()->cursor_row;
+  terminal_.SetEndScreen(writer_.EndScreen(console, column, row));
 }
 
 // ---- windows ----
 
 void Session::ShowLayer(Layer& w) {
   if (w.shown) return;
+  end_screen_stale_ = true;
   w.beneath = screen_.Save(w.outer);
   w.cursor_column = cursor_column_;
   w.cursor_row = cursor_row_;
@@ -101,6 +122,7 @@ void Session::ShowLayer(Layer& w) {
 
 void Session::HideLayer(Layer& w) {
   if (!w.shown) return;
+  end_screen_stale_ = true;
   screen_.Restore(w.outer, w.beneath);
   w.beneath.clear();
   cursor_column_ = w.cursor_column;
@@ -140,6 +162,7 @@ void Session::ConsoleWrite(std::string_view text) {
     if (text.find('\n') != std::string_view::npos) WriteConsoleLines(false);
     return;
   }
+  end_screen_stale_ = true;
   const Area area = ActiveArea();
   int& column = cursor_column_;
   int& row = cursor_row_;
@@ -177,6 +200,7 @@ void Session::SetConsoleToStderr(bool on) {
 }
 
 void Session::ClearActiveArea() {
+  end_screen_stale_ = true;
   const Area area = ActiveArea();
   screen_.Fill(area, Cell{U' ', BlankColours()});
   cursor_column_ = area.left;
@@ -275,17 +299,10 @@ void Session::Close() {
   if (!line_mode_) {
     Refresh();
     // The console lines stay; the shell goes on below the last one.
-    int row = cursor_row_;
-    std::string bytes;
-    if (cursor_column_ > 1) {
-      if (row < screen_.height()) {
-        ++row;
-      } else {
-        bytes += CursorTo(screen_.width(), row) + "\r\n";
-      }
+    if (terminal_.WantsFrames()) {
+      terminal_.ShowFrame(
+          TerminalWriter::EndOfRun(screen_.width(), screen_.height(), cursor_column_, cursor_row_));
     }
-    bytes += CursorTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
-    if (terminal_.WantsFrames()) terminal_.ShowFrame(bytes);
   }
   closed_ = true;
   try {

@@ -149,6 +149,9 @@ class Session {
  private:
   void WriteConsoleLines(bool unfinished_too);
   ColourPair BlankColours() const;
+  // Tells the terminal how a signal would leave the screen: as the end of
+  // the run leaves it, the windows gone.
+  void UpdateEndScreen();
 
   Terminal& terminal_;
   const bool line_mode_;
@@ -161,6 +164,7 @@ class Session {
   int cursor_row_ = 1;
   Layer* active_ = nullptr;
   std::vector<Layer*> shown_;  // in the order they were shown
+  bool end_screen_stale_ = true;
   bool console_to_stderr_ = false;
   std::string console_pending_;  // line mode: the unfinished console line
   int bells_ = 0;

@@ -112,6 +112,8 @@ void StandardTerminal::Wait(int milliseconds, const std::function<void()>& redra
   }
 }
 
+void StandardTerminal::SetEndScreen(std::string_view bytes) { terminal::SetEndScreen(bytes); }
+
 void StandardTerminal::Finish() {
   if (finished_) return;
   finished_ = true;

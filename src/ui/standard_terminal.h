@@ -57,6 +57,7 @@ class StandardTerminal : public Terminal {
   void ShowFrame(std::string_view bytes) override;
   void RingBell() override;
   void Wait(int milliseconds, const std::function<void()>& redraw) override;
+  void SetEndScreen(std::string_view bytes) override;
   void Finish() override;
   void WriteConsole(std::string_view text, bool to_stderr) override;
   void WritePopup(std::string_view text) override;

@@ -42,6 +42,9 @@ class Terminal {
   // whenever what the terminal shows may have changed. A stand-in calls
   // redraw once and returns at once.
   virtual void Wait(int milliseconds, const std::function<void()>& redraw) = 0;
+  // The bytes that would leave the screen as a normal end leaves it, for a
+  // signal that ends the run before the session can (standard_terminal.h).
+  virtual void SetEndScreen(std::string_view /*bytes*/) {}
   // The session has ended and drawn its last bytes: the terminal is given
   // back as it was found.
   virtual void Finish() {}

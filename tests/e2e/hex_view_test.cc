@@ -296,5 +296,26 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   EXPECT_NE(ReadFile(again), ReadFile(out_));
 }
 
+// Ctrl-\ still quits in the view (Ctrl-C and Ctrl-Z are its keys), and a
+// signal's end leaves the screen as a normal end does: the view and its
+// hint gone, the title block kept, the shell below it.
+TEST_F(HexViewTerminalTest, CtrlBackslashQuitsAndLeavesTheTitleBlock) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux("trap : QUIT; " + Command(in_ + " " + out_ + " -d") + "; echo after-exit $?", 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});  // a key here: a page down
+  ASSERT_TRUE(tmux.WaitForText("│000130   ")) << tmux.last_capture();
+  tmux.SendKeys({"C-\\"});
+  ASSERT_TRUE(tmux.WaitForText("after-exit 131")) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
+  EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kHint), std::string::npos) << screen;
+  // The shell goes on right below the title block (it may say Quit first).
+  EXPECT_EQ(Row(screen, 6), "") << screen;
+  EXPECT_TRUE(Row(screen, 7) == "after-exit 131" || Row(screen, 8) == "after-exit 131") << screen;
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
 }  // namespace
 }  // namespace tova

@@ -63,6 +63,9 @@ class FakeTerminal : public Terminal {
   size_t BytesReceived() const { return received_; }
   // Pop-up text the session wrote (it writes none on a drawn screen).
   const std::string& Popups() const { return popups_; }
+  // The bytes a signal would end the screen with, as the session last
+  // made them.
+  const std::string& EndScreen() const { return end_screen_; }
   // Runs action once, right after the first frame that shows text: a test
   // changes the world while a widget waits for its next key.
   void WhenShown(std::string text, std::function<void()> action);
@@ -80,6 +83,7 @@ class FakeTerminal : public Terminal {
   void Wait(int milliseconds, const std::function<void()>& redraw) override;
   void WriteConsole(std::string_view, bool) override {}
   void WritePopup(std::string_view text) override { popups_.append(text); }
+  void SetEndScreen(std::string_view bytes) override { end_screen_ = bytes; }
   KeyRead ReadKeys(std::string& bytes, int wait_ms) override;
 
  private:
@@ -111,6 +115,7 @@ class FakeTerminal : public Terminal {
   std::vector<Watch> watches_;
   std::deque<std::string> keys_;  // each read hands over the next
   std::string popups_;
+  std::string end_screen_;
   bool updating_ = false;
   bool every_frame_ = false;
   Session session_;  // last: it talks to the members above
