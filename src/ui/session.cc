@@ -49,7 +49,9 @@ Session::Session(Terminal& terminal, const SessionSetup& setup)
       line_mode_(setup.line_mode),
       echo_keys_(setup.echo_keys),
       screen_(std::max(setup.width, 1), std::max(setup.height, 1)),
-      decoder_(setup.keys_from_script) {
+      decoder_(setup.keys_from_script),
+      terminal_width_(screen_.width()),
+      terminal_height_(screen_.height()) {
   writer_.SetCaps(setup.caps);
   writer_.SetMonochrome(setup.monochrome);
 }
@@ -78,13 +80,53 @@ void Session::Refresh() {
   const FrameState state = terminal_.BeforeFrame();
   if (state == FrameState::kHeld) return;
   std::string bytes;
-  if (state == FrameState::kUnknown) bytes = writer_.Restart(screen_.width(), screen_.height());
+  if (state == FrameState::kUnknown) {
+    int width = 0;
+    int height = 0;
+    if (terminal_.Size(width, height)) {
+      terminal_width_ = std::min(width, kLargestWidth);
+      terminal_height_ = std::min(height, kLargestHeight);
+    }
+    too_small_ = terminal_width_ < kSmallestWidth || terminal_height_ < kSmallestHeight;
+    if (too_small_) {
+      // A cut screen would hide the message and the questions.
+      ScreenModel notice(terminal_width_, terminal_height_);
+      const std::u32string line = U"Terminal too small: 80x21 needed";
+      const int column = std::max(1, (terminal_width_ - static_cast<int>(line.size())) / 2 + 1);
+      const int row = (terminal_height_ + 1) / 2;
+      for (size_t i = 0; i < line.size() && column + static_cast<int>(i) <= terminal_width_; ++i) {
+        notice.at(column + static_cast<int>(i), row).ch = line[i];
+      }
+      terminal_.ShowFrame(writer_.Restart(terminal_width_, terminal_height_) + writer_.Render(notice, 1, row));
+      return;
+    }
+    if (following_resizes_ && (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+      // The widget lays itself out for the new size first: no cut screen.
+      terminal_.ShowFrame(writer_.Restart(terminal_width_, terminal_height_));
+      return;
+    }
+    bytes = writer_.Restart(screen_.width(), screen_.height());
+  }
+  if (too_small_) return;
   const int column = std::clamp(cursor_column_, 1, screen_.width());
   const int row = std::clamp(cursor_row_, 1, screen_.height());
   bytes += writer_.Render(screen_, column, row);
   // A terminal that refuses output has gone; the key reader notices it.
   if (!bytes.empty()) terminal_.ShowFrame(bytes);
   if (end_screen_stale_) UpdateEndScreen();
+}
+
+bool Session::Resize(int width, int height) {
+  if (!shown_.empty() || line_mode_) return false;
+  ScreenModel resized(std::max(width, 1), std::max(height, 1));
+  const int columns = std::min(resized.width(), screen_.width());
+  for (int row = 1; row <= std::min(resized.height(), screen_.height()); ++row) {
+    std::copy_n(screen_.RowCells(row), columns, resized.RowCells(row));
+  }
+  screen_ = std::move(resized);
+  SetCursor(cursor_column_, cursor_row_);
+  end_screen_stale_ = true;
+  return true;
 }
 
 void Session::UpdateEndScreen() {
@@ -252,11 +294,21 @@ void Session::Tone(int milliseconds) {
 
 // ---- keys ----
 
-Key Session::NextKey(const std::function<void()>& draw) {
+Key Session::NextKey(const std::function<void()>& draw, bool follows_resizes) {
+  following_resizes_ = follows_resizes;
+  // However the wait ends.
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{following_resizes_};
   bool drawn = false;
   int idle_ms = 0;
   while (true) {
     if (std::optional<Key> key = decoder_.Next(idle_ms)) return *key;
+    if (follows_resizes && !line_mode_ && !too_small_ &&
+        (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+      return Key::kResize;
+    }
     if (!drawn) {
       if (draw) draw();
       drawn = true;
@@ -271,6 +323,10 @@ Key Session::NextKey(const std::function<void()>& draw) {
       terminal_.PrepareForKeys();
       // Drawn before each wait: after a stop and continue, too.
       Refresh();
+      if (follows_resizes && !too_small_ &&
+          (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+        continue;
+      }
       read = terminal_.ReadKeys(bytes, wait_ms);
     }
     switch (read) {

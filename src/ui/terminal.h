@@ -33,6 +33,9 @@ class Terminal {
   // ---- a drawn screen ----
   // Asked before each frame.
   virtual FrameState BeforeFrame() { return FrameState::kKnown; }
+  // Its columns and rows as they are now; false when unknown. Asked after
+  // a frame's state comes back kUnknown (a resize among the reasons).
+  virtual bool Size(int& /*width*/, int& /*height*/) const { return false; }
   // False while nobody looks: the session then keeps its frames back
   // (a stand-in whose cells are read only now and then).
   virtual bool WantsFrames() const { return true; }

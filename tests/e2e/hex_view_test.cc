@@ -317,5 +317,36 @@ TEST_F(HexViewTerminalTest, CtrlBackslashQuitsAndLeavesTheTitleBlock) {
   EXPECT_FALSE(test::PathExists(out_));
 }
 
+// The view follows the terminal: smaller than 80x21 it says so on one
+// line, larger it shows more rows, and back it is as before.
+TEST_F(HexViewTerminalTest, ResizedToTooSmallAndBackAndLarger) {
+  WriteFile(in_, Damaged(4096));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Down", "Right"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000011")) << tmux.last_capture();
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(tmux.WaitForText("Terminal too small: 80x21 needed")) << tmux.last_capture();
+  std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 10), std::string(19, ' ') + "Terminal too small: 80x21 needed") << screen;
+  EXPECT_EQ(screen.find("│"), std::string::npos) << screen;
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 21).rfind("│000130   ", 0), 0u) << screen;
+  EXPECT_EQ(Row(screen, 22).rfind("╘═", 0), 0u) << screen;
+  tmux.Resize(100, 40);
+  // Rows 2 to 37 of the view: 36 lines, the last at 0x230.
+  ASSERT_TRUE(tmux.WaitForText("│000230   ")) << tmux.last_capture();
+  screen = tmux.Capture();
+  EXPECT_NE(Row(screen, 39).find(kHint), std::string::npos) << screen;
+  EXPECT_NE(Row(screen, 38).find("Offset 00000011"), std::string::npos) << screen;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000011")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("11"));
+}
+
 }  // namespace
 }  // namespace tova

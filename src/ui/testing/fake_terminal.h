@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/session.h"
@@ -72,12 +73,23 @@ class FakeTerminal : public Terminal {
   // Every frame through the writer and read back, as on a real terminal
   // (a benchmark measures that).
   void ShowEveryFrame(bool on) { every_frame_ = on; }
+  // The terminal made larger or smaller, as a user drags its window: it
+  // shows blanks, and the session learns the size at its next frame.
+  void Resize(int width, int height);
 
   // Bytes as the session's writer sends them.
   void Receive(std::string_view bytes);
 
   // The session's side.
-  bool WantsFrames() const override { return every_frame_ || updating_ || !watches_.empty(); }
+  FrameState BeforeFrame() override {
+    return std::exchange(resized_, false) ? FrameState::kUnknown : FrameState::kKnown;
+  }
+  bool Size(int& width, int& height) const override {
+    width = width_;
+    height = height_;
+    return true;
+  }
+  bool WantsFrames() const override { return every_frame_ || updating_ || resized_ || !watches_.empty(); }
   void ShowFrame(std::string_view bytes) override { Receive(bytes); }
   void RingBell() override { Receive("\a"); }
   void Wait(int milliseconds, const std::function<void()>& redraw) override;
@@ -118,6 +130,7 @@ class FakeTerminal : public Terminal {
   std::string end_screen_;
   bool updating_ = false;
   bool every_frame_ = false;
+  bool resized_ = false;
   Session session_;  // last: it talks to the members above
 };
 
