@@ -74,7 +74,15 @@ void HexCursorView::MoveRight() {
   }
 }
 
+bool HexCursorView::Relayout(int left, int top, int right, int bottom) {
+  if (!FileBrowser::Relayout(left, top, right, bottom)) return false;
+  last_row_ = Rows();
+  cursor_row_ = std::min(cursor_row_, last_row_);
+  return true;
+}
+
 ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
+  if (key == ui::Key::kResize) return FileBrowser::HandleKey(key);
   const ui::BrowserCommand command = ReadCommand(key);
   switch (command) {
     case ui::BrowserCommand::kEscape:

@@ -56,6 +56,9 @@ class HexCursorView : public ui::FileBrowser {
   int CursorColumn() const { return cursor_column_; }
   int CursorRow() const { return cursor_row_; }
   int LastRow() const { return last_row_; }
+  // As the browser's; the cursor keeps its byte where the view's rows
+  // still reach it, else it goes to the last row.
+  bool Relayout(int left, int top, int right, int bottom) override;
   // TopOffset + (CursorRow - 1) * 16 + (CursorColumn - 60), in 32 bits.
   int32_t CursorOffset() const;
 

@@ -88,16 +88,35 @@ std::optional<DocStart> PickStartInHexView(ui::Session& session, PosixFile& inpu
   std::unique_ptr<HexCursorView> view =
       HexCursorView::Create(session, 2, 2, width - 1, height - 3, ui::kProgramColours, true, view_buffer_size);
   if (view == nullptr) FatalError("Unable to display file", std::string(kNoScreenHint));
-  hint->Show();
-  hint->WriteCentred(1, "Press [ESC] when cursor is at doc start", hint->Pair(ui::Role::kHexHint));
   // The second row names the way out, or says what a search did not find.
   auto second_row = [&hint](std::string_view text) {
     ui::Canvas row = hint->Inside();
     row.Repeat(1, 2, row.Width(), U' ', hint->Pair(ui::Role::kWindowText));
     hint->WriteCentred(2, text, hint->Pair(ui::Role::kHexHint));
   };
-  second_row(kWayOut);
+  auto show_hint = [&hint, &second_row] {
+    hint->Show();
+    hint->WriteCentred(1, "Press [ESC] when cursor is at doc start", hint->Pair(ui::Role::kHexHint));
+    second_row(kWayOut);
+  };
+  show_hint();
   view->SetNoticeHook([&second_row](std::string_view notice) { second_row(notice.empty() ? kWayOut : notice); });
+  // The view follows the terminal's size: more rows of lines on a larger
+  // one, its hint on the bottom rows.
+  view->SetResizeHook([&] {
+    const int w = session.TerminalWidth();
+    const int h = session.TerminalHeight();
+    view->Erase();
+    hint->Hide();
+    if (session.Resize(w, h)) {
+      if (std::optional<ui::Window> moved = ui::Window::Make(session, {1, h - 1, w, h}, ui::kProgramColours, false, true)) {
+        hint = std::move(moved);
+      }
+      view->Relayout(2, 2, w - 1, h - 3);
+    }
+    show_hint();
+    view->Show();
+  });
   view->SetHighBitCleared(true);
   view->SetPromptHook(MessageWindowPrompts(session));
   std::string reason;

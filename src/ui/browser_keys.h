@@ -38,8 +38,9 @@ enum class BrowserCommand {
   kGoToLine,
   kHelp,
   kEscape,
-  kQuit,   // leave without taking anything
-  kError,  // not from a key: the browser holds an error
+  kQuit,    // leave without taking anything
+  kResize,  // not from a key: the terminal changed its size
+  kError,   // not from a key: the browser holds an error
 };
 
 class BrowserKeyTable {

@@ -55,6 +55,22 @@ FileBrowser::FileBrowser(Window window, size_t buffer_size) : Widget(window.sess
 
 FileBrowser::~FileBrowser() = default;
 
+bool FileBrowser::Relayout(int left, int top, int right, int bottom) {
+  std::optional<Window> w =
+      MakeBrowserWindow(session(), left, top, right, bottom, window_.Colours(), window_.Framed());
+  if (!w) return false;
+  window_ = std::move(*w);
+  // A screenful always fits the buffer.
+  const auto screenful = static_cast<size_t>(Rows()) * kLineBytes;
+  if (buffer_.size() < screenful) {
+    buffer_.resize(screenful);
+    buffer_length_ = 0;
+  }
+  frame_top_.clear();
+  frame_bottom_.clear();
+  return true;
+}
+
 int FileBrowser::Open(const std::string& name) {
   std::string reason;
   std::unique_ptr<ByteSource> source = OpenFileSource(name, reason);
@@ -264,6 +280,10 @@ KeyResult FileBrowser::AfterCommand(BrowserCommand command) {
 }
 
 KeyResult FileBrowser::HandleKey(Key key) {
+  if (key == Key::kResize) {
+    last_command_ = BrowserCommand::kResize;
+    return KeyResult::kDone;
+  }
   const BrowserCommand command = ReadCommand(key);
   if (command == BrowserCommand::kEscape || command == BrowserCommand::kQuit) return KeyResult::kDone;
   if (command == BrowserCommand::kUp) {

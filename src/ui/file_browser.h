@@ -109,6 +109,19 @@ class FileBrowser : public Widget {
     return last_command_ == BrowserCommand::kEscape || last_command_ == BrowserCommand::kQuit ||
            last_command_ == BrowserCommand::kError;
   }
+  // Called between two runs when the terminal has changed its size: the
+  // owner lays the browser out anew (Relayout) with whatever stands around
+  // it. Without one, the browser keeps its place.
+  void SetResizeHook(std::function<void()> hook) { resize_hook_ = std::move(hook); }
+  bool FollowsResizes() const override { return static_cast<bool>(resize_hook_); }
+  // The browser's window moved to other cells (hidden; Show draws it): its
+  // file, place, markers and search stay. False, and nothing changed, when
+  // no window fits there.
+  virtual bool Relayout(int left, int top, int right, int bottom);
+  void RunResizeHook() {
+    if (resize_hook_) resize_hook_();
+  }
+
   // Told what the browser has to say beside its bell ("Not found" after a
   // search that found nothing), and "" when the next key comes.
   using NoticeHook = std::function<void(std::string_view notice)>;
@@ -250,6 +263,7 @@ class FileBrowser : public Widget {
   std::string typed_search_text_;  // the first answer of a find
   bool help_wanted_ = false;
   NoticeHook notice_hook_;
+  std::function<void()> resize_hook_;
   std::string notice_;
   // The last search and what it found.
   std::string search_text_;

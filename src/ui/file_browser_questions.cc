@@ -145,6 +145,7 @@ void RunBrowser(FileBrowser& browser) {
       continue;
     }
     RunWidget(browser);
+    if (browser.LastCommand() == BrowserCommand::kResize) browser.RunResizeHook();
     if (browser.Finished()) return;
   }
 }

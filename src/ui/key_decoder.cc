@@ -84,9 +84,9 @@ std::optional<Key> KeyOfSequence(char introducer, std::string_view parameters_te
 std::string KeyName(Key key) {
   static const char* const kNames[] = {"Up",        "Down",      "Left", "Right", "Home", "End",
                                        "PgUp",      "PgDn",      "Ctrl-PgUp", "Ctrl-PgDn", "Ins",
-                                       "Del",       "F1",        "F10",  "Alt-Backspace"};
+                                       "Del",       "F1",        "F10",  "Alt-Backspace", "Resize"};
   const int code = static_cast<int>(key);
-  if (code >= static_cast<int>(Key::kUp) && code <= static_cast<int>(Key::kAltBackspace))
+  if (code >= static_cast<int>(Key::kUp) && code <= static_cast<int>(Key::kResize))
     return kNames[code - static_cast<int>(Key::kUp)];
   if (key == Key::kEnter) return "Enter";
   if (key == Key::kEscape) return "Esc";

@@ -33,6 +33,8 @@ enum class Key : int {
   kF1,
   kF10,
   kAltBackspace,
+  // No key: the terminal changed its size, for a widget that follows it.
+  kResize,
 };
 
 inline constexpr int kFirstCharacterKey = 0x1000000;

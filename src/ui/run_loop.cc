@@ -27,7 +27,7 @@ void RunWidget(Widget& w) {
   SignalKeysBack back(session);
   while (true) {
     session.SetSignalKeys(w.Keys() == KeyMode::kPrompt);
-    const Key key = session.NextKey([&w] { w.Draw(); });
+    const Key key = session.NextKey([&w] { w.Draw(); }, w.FollowsResizes());
     if (w.HandleKey(key) == KeyResult::kDone) break;
   }
   w.Draw();

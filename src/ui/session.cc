@@ -12,6 +12,10 @@ namespace tova::ui {
 
 namespace {
 
+// Larger screens leave a signal's end to the terminal's restore bytes: the
+// end screen would be made at every frame.
+constexpr long kLargestEndScreenCells = 250 * 1000;
+
 constexpr char32_t kTopLeft = U'╒';
 constexpr char32_t kTopRight = U'╕';
 constexpr char32_t kBottomLeft = U'╘';
@@ -45,7 +49,9 @@ Session::Session(Terminal& terminal, const SessionSetup& setup)
       line_mode_(setup.line_mode),
       echo_keys_(setup.echo_keys),
       screen_(std::max(setup.width, 1), std::max(setup.height, 1)),
-      decoder_(setup.keys_from_script) {
+      decoder_(setup.keys_from_script),
+      terminal_width_(screen_.width()),
+      terminal_height_(screen_.height()) {
   writer_.SetCaps(setup.caps);
   writer_.SetMonochrome(setup.monochrome);
 }
@@ -61,6 +67,7 @@ Session::~Session() {
 void Session::SetCursor(int column, int row) {
   cursor_column_ = std::clamp(column, 1, screen_.width());
   cursor_row_ = std::clamp(row, 1, screen_.height());
+  if (shown_.empty()) end_screen_stale_ = true;
 }
 
 void Session::StartScreen() {
@@ -73,18 +80,74 @@ void Session::Refresh() {
   const FrameState state = terminal_.BeforeFrame();
   if (state == FrameState::kHeld) return;
   std::string bytes;
-  if (state == FrameState::kUnknown) bytes = writer_.Restart(screen_.width(), screen_.height());
+  if (state == FrameState::kUnknown) {
+    int width = 0;
+    int height = 0;
+    if (terminal_.Size(width, height)) {
+      terminal_width_ = std::min(width, kLargestWidth);
+      terminal_height_ = std::min(height, kLargestHeight);
+    }
+    too_small_ = terminal_width_ < kSmallestWidth || terminal_height_ < kSmallestHeight;
+    if (too_small_) {
+      // A cut screen would hide the message and the questions.
+      ScreenModel notice(terminal_width_, terminal_height_);
+      const std::u32string line = U"Terminal too small: 80x21 needed";
+      const int column = std::max(1, (terminal_width_ - static_cast<int>(line.size())) / 2 + 1);
+      const int row = (terminal_height_ + 1) / 2;
+      for (size_t i = 0; i < line.size() && column + static_cast<int>(i) <= terminal_width_; ++i) {
+        notice.at(column + static_cast<int>(i), row).ch = line[i];
+      }
+      terminal_.ShowFrame(writer_.Restart(terminal_width_, terminal_height_) + writer_.Render(notice, 1, row));
+      return;
+    }
+    if (following_resizes_ && (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+      // The widget lays itself out for the new size first: no cut screen.
+      terminal_.ShowFrame(writer_.Restart(terminal_width_, terminal_height_));
+      return;
+    }
+    bytes = writer_.Restart(screen_.width(), screen_.height());
+  }
+  if (too_small_) return;
   const int column = std::clamp(cursor_column_, 1, screen_.width());
   const int row = std::clamp(cursor_row_, 1, screen_.height());
   bytes += writer_.Render(screen_, column, row);
   // A terminal that refuses output has gone; the key reader notices it.
   if (!bytes.empty()) terminal_.ShowFrame(bytes);
+  if (end_screen_stale_) UpdateEndScreen();
+}
+
+bool Session::Resize(int width, int height) {
+  if (!shown_.empty() || line_mode_) return false;
+  ScreenModel resized(std::max(width, 1), std::max(height, 1));
+  const int columns = std::min(resized.width(), screen_.width());
+  for (int row = 1; row <= std::min(resized.height(), screen_.height()); ++row) {
+    std::copy_n(screen_.RowCells(row), columns, resized.RowCells(row));
+  }
+  screen_ = std::move(resized);
+  SetCursor(cursor_column_, cursor_row_);
+  end_screen_stale_ = true;
+  return true;
+}
+
+void Session::UpdateEndScreen() {
+  end_screen_stale_ = false;
+  if (static_cast<long>(screen_.width()) * screen_.height() > kLargestEndScreenCells) {
+    terminal_.SetEndScreen("");
+    return;
+  }
+  // The console beneath every window, and its cursor from before the first.
+  ScreenModel console = screen_;
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) console.Restore((*it)->outer, (*it)->beneath);
+  const int column = shown_.empty() ? cursor_column_ : shown_.front()->cursor_column;
+  const int row = shown_.empty() ? cursor_row_ : shown_.front()->cursor_row;
+  terminal_.SetEndScreen(writer_.EndScreen(console, column, row));
 }
 
 // ---- windows ----
 
 void Session::ShowLayer(Layer& w) {
   if (w.shown) return;
+  end_screen_stale_ = true;
   w.beneath = screen_.Save(w.outer);
   w.cursor_column = cursor_column_;
   w.cursor_row = cursor_row_;
@@ -101,6 +164,7 @@ void Session::ShowLayer(Layer& w) {
 
 void Session::HideLayer(Layer& w) {
   if (!w.shown) return;
+  end_screen_stale_ = true;
   screen_.Restore(w.outer, w.beneath);
   w.beneath.clear();
   cursor_column_ = w.cursor_column;
@@ -140,6 +204,7 @@ void Session::ConsoleWrite(std::string_view text) {
     if (text.find('\n') != std::string_view::npos) WriteConsoleLines(false);
     return;
   }
+  end_screen_stale_ = true;
   const Area area = ActiveArea();
   int& column = cursor_column_;
   int& row = cursor_row_;
@@ -177,6 +242,7 @@ void Session::SetConsoleToStderr(bool on) {
 }
 
 void Session::ClearActiveArea() {
+  end_screen_stale_ = true;
   const Area area = ActiveArea();
   screen_.Fill(area, Cell{U' ', BlankColours()});
   cursor_column_ = area.left;
@@ -228,11 +294,21 @@ void Session::Tone(int milliseconds) {
 
 // ---- keys ----
 
-Key Session::NextKey(const std::function<void()>& draw) {
+Key Session::NextKey(const std::function<void()>& draw, bool follows_resizes) {
+  following_resizes_ = follows_resizes;
+  // However the wait ends.
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{following_resizes_};
   bool drawn = false;
   int idle_ms = 0;
   while (true) {
     if (std::optional<Key> key = decoder_.Next(idle_ms)) return *key;
+    if (follows_resizes && !line_mode_ && !too_small_ &&
+        (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+      return Key::kResize;
+    }
     if (!drawn) {
       if (draw) draw();
       drawn = true;
@@ -247,6 +323,10 @@ Key Session::NextKey(const std::function<void()>& draw) {
       terminal_.PrepareForKeys();
       // Drawn before each wait: after a stop and continue, too.
       Refresh();
+      if (follows_resizes && !too_small_ &&
+          (terminal_width_ != screen_.width() || terminal_height_ != screen_.height())) {
+        continue;
+      }
       read = terminal_.ReadKeys(bytes, wait_ms);
     }
     switch (read) {
@@ -275,17 +355,10 @@ void Session::Close() {
   if (!line_mode_) {
     Refresh();
     // The console lines stay; the shell goes on below the last one.
-    int row = cursor_row_;
-    std::string bytes;
-    if (cursor_column_ > 1) {
-      if (row < screen_.height()) {
-        ++row;
-      } else {
-        bytes += CursorTo(screen_.width(), row) + "\r\n";
-      }
+    if (terminal_.WantsFrames()) {
+      terminal_.ShowFrame(
+          TerminalWriter::EndOfRun(screen_.width(), screen_.height(), cursor_column_, cursor_row_));
     }
-    bytes += CursorTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
-    if (terminal_.WantsFrames()) terminal_.ShowFrame(bytes);
   }
   closed_ = true;
   try {

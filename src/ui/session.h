@@ -28,6 +28,16 @@
 
 namespace tova::ui {
 
+// The smallest terminal the program's windows fit in: 80 columns, and the
+// 21 rows on which the message window's frame ends.
+inline constexpr int kSmallestWidth = 80;
+inline constexpr int kSmallestHeight = 21;
+// The largest screen the program draws: a terminal reported larger is used
+// from its top-left corner. Its cells are a few megabytes; a terminal said
+// to be 46341 cells square would otherwise want tens of gigabytes.
+inline constexpr int kLargestWidth = 1000;
+inline constexpr int kLargestHeight = 1000;
+
 // Keyboard input ended while a key was wanted. Thrown out of the wait; main
 // reports it and ends the run.
 class InputEnded : public std::runtime_error {
@@ -78,8 +88,19 @@ class Session {
   // start).
   void StartScreen();
   // Brings the terminal up to date with the screen model; nothing in line
-  // mode or once closed.
+  // mode or once closed. A terminal that has become smaller than the
+  // program's windows shows one centred line, "Terminal too small: 80x21
+  // needed", instead, until it is large enough again.
   void Refresh();
+  // The terminal's size as last reported (at most kLargestWidth x
+  // kLargestHeight); the screen model's own size until it says otherwise.
+  int TerminalWidth() const { return terminal_width_; }
+  int TerminalHeight() const { return terminal_height_; }
+  // A screen model of a new size, the cells of the old one kept from its
+  // top-left corner. Only with no window shown (a widget that follows the
+  // terminal's size takes its windows away first and lays them out anew);
+  // false otherwise.
+  bool Resize(int width, int height);
 
   // ---- console: plain scrolling text at the cursor, in the active area ----
   void ConsoleWrite(std::string_view text);  // '\n' ends a line
@@ -117,8 +138,10 @@ class Session {
   // ---- keys ----
   // The next key. draw is called once, just before the session would wait
   // with no whole key at hand, so keys typed ahead are taken without a
-  // frame between them. Throws InputEnded when keyboard input ends.
-  Key NextKey(const std::function<void()>& draw);
+  // frame between them. With follows_resizes, Key::kResize comes when the
+  // terminal's size (large enough) is no longer the screen model's. Throws
+  // InputEnded when keyboard input ends.
+  Key NextKey(const std::function<void()>& draw, bool follows_resizes = false);
   // Keys from a script: the line end right after a one-key answer belongs
   // to that answer.
   void SkipLineEndOfAnswer() { decoder_.SkipLineEndOfAnswer(); }
@@ -149,6 +172,9 @@ class Session {
  private:
   void WriteConsoleLines(bool unfinished_too);
   ColourPair BlankColours() const;
+  // Tells the terminal how a signal would leave the screen: as the end of
+  // the run leaves it, the windows gone.
+  void UpdateEndScreen();
 
   Terminal& terminal_;
   const bool line_mode_;
@@ -161,6 +187,11 @@ class Session {
   int cursor_row_ = 1;
   Layer* active_ = nullptr;
   std::vector<Layer*> shown_;  // in the order they were shown
+  bool end_screen_stale_ = true;
+  int terminal_width_;
+  int terminal_height_;
+  bool too_small_ = false;  // the terminal shows the line that says so
+  bool following_resizes_ = false;  // the widget waiting for a key lays itself out anew
   bool console_to_stderr_ = false;
   std::string console_pending_;  // line mode: the unfinished console line
   int bells_ = 0;

@@ -86,6 +86,10 @@ FrameState StandardTerminal::BeforeFrame() {
   return FrameState::kKnown;
 }
 
+bool StandardTerminal::Size(int& width, int& height) const {
+  return !setup_.line_mode && terminal::TerminalSize(kStdout, width, height);
+}
+
 void StandardTerminal::ShowFrame(std::string_view bytes) {
   // A terminal that refuses output has gone; the key reader notices it.
   terminal::WriteAll(kStdout, bytes);
@@ -111,6 +115,8 @@ void StandardTerminal::Wait(int milliseconds, const std::function<void()>& redra
     redraw();
   }
 }
+
+void StandardTerminal::SetEndScreen(std::string_view bytes) { terminal::SetEndScreen(bytes); }
 
 void StandardTerminal::Finish() {
   if (finished_) return;

@@ -18,16 +18,6 @@
 
 namespace tova::ui {
 
-// The smallest terminal the program's windows fit in: 80 columns, and the
-// 21 rows on which the message window's frame ends.
-inline constexpr int kSmallestWidth = 80;
-inline constexpr int kSmallestHeight = 21;
-// The largest screen the program draws: a terminal reported larger is used
-// from its top-left corner. Its cells are a few megabytes; a terminal said
-// to be 46341 cells square would otherwise want tens of gigabytes.
-inline constexpr int kLargestWidth = 1000;
-inline constexpr int kLargestHeight = 1000;
-
 // How the session runs. A terminal smaller than the program's windows is
 // used in line mode, since a window cut by the screen's edge hides its
 // message and prompts would be drawn over the console.
@@ -54,9 +44,11 @@ class StandardTerminal : public Terminal {
   const SessionSetup& setup() const { return setup_; }
 
   FrameState BeforeFrame() override;
+  bool Size(int& width, int& height) const override;
   void ShowFrame(std::string_view bytes) override;
   void RingBell() override;
   void Wait(int milliseconds, const std::function<void()>& redraw) override;
+  void SetEndScreen(std::string_view bytes) override;
   void Finish() override;
   void WriteConsole(std::string_view text, bool to_stderr) override;
   void WritePopup(std::string_view text) override;

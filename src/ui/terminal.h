@@ -33,6 +33,9 @@ class Terminal {
   // ---- a drawn screen ----
   // Asked before each frame.
   virtual FrameState BeforeFrame() { return FrameState::kKnown; }
+  // Its columns and rows as they are now; false when unknown. Asked after
+  // a frame's state comes back kUnknown (a resize among the reasons).
+  virtual bool Size(int& /*width*/, int& /*height*/) const { return false; }
   // False while nobody looks: the session then keeps its frames back
   // (a stand-in whose cells are read only now and then).
   virtual bool WantsFrames() const { return true; }
@@ -42,6 +45,9 @@ class Terminal {
   // whenever what the terminal shows may have changed. A stand-in calls
   // redraw once and returns at once.
   virtual void Wait(int milliseconds, const std::function<void()>& redraw) = 0;
+  // The bytes that would leave the screen as a normal end leaves it, for a
+  // signal that ends the run before the session can (standard_terminal.h).
+  virtual void SetEndScreen(std::string_view /*bytes*/) {}
   // The session has ended and drawn its last bytes: the terminal is given
   // back as it was found.
   virtual void Finish() {}

@@ -95,10 +95,23 @@ void WriteWithoutBlocking(int fd, const char* bytes, size_t length) {
   if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
 }
 
+// The end screen in two stores: the handler reads the one named current
+// while the next is written into the other.
+struct EndScreen {
+  char bytes[kEndScreenBytes];
+  size_t length = 0;
+};
+EndScreen g_end_screens[2];
+std::atomic<int> g_end_screen{-1};  // the current store, -1 for none
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+
 // Async-signal-safe: write, tcsetattr and the signal mask only. The state
 // is kept, so that a stop can take the terminal again when continued.
 void GiveTerminalBack() {
-  if (g_restore.handlers_active && g_restore.out_fd >= 0 && g_restore.length > 0) {
+  const int end = g_end_screen.load();
+  if (g_restore.handlers_active && g_restore.out_fd >= 0 && end >= 0) {
+    WriteWithoutBlocking(g_restore.out_fd, g_end_screens[end].bytes, g_end_screens[end].length);
+  } else if (g_restore.handlers_active && g_restore.out_fd >= 0 && g_restore.length > 0) {
     WriteWithoutBlocking(g_restore.out_fd, g_restore.bytes, g_restore.length);
   }
   if (g_restore.raw_active) SetAttributesQuietly(g_restore.key_fd, g_restore.saved);
@@ -320,8 +333,20 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
   if (!g_atexit_registered) g_atexit_registered = std::atexit(OnExit) == 0;
 }
 
+void SetEndScreen(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kEndScreenBytes) {
+    g_end_screen.store(-1);
+    return;
+  }
+  const int next = g_end_screen.load() == 0 ? 1 : 0;
+  std::memcpy(g_end_screens[next].bytes, bytes.data(), bytes.size());
+  g_end_screens[next].length = bytes.size();
+  g_end_screen.store(next);
+}
+
 void RemoveRestoreHandlers() {
   g_restore.handlers_active = 0;
+  g_end_screen.store(-1);
   for (int s = 1; s < _NSIG; ++s) {
     if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
     g_installed[s] = false;

@@ -51,6 +51,12 @@ bool TakeRawKeys(int fd);
 // and TakeContinued reports that the screen must be drawn again.
 void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes);
 void RemoveRestoreHandlers();
+// The bytes that leave the screen as a normal end leaves it (the windows
+// gone, the console lines kept, the shell's cursor below them), written by
+// a signal's or a stop's restore in place of the restore bytes; empty for
+// the restore bytes alone. One longer than kEndScreenBytes counts as none.
+inline constexpr size_t kEndScreenBytes = 64 * 1024;
+void SetEndScreen(std::string_view bytes);
 // True once after each continue (SIGCONT) since the last call: what the
 // terminal shows is no longer known.
 bool TakeContinued();

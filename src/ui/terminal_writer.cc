@@ -78,6 +78,39 @@ std::string TerminalWriter::Restart(int width, int height) {
   return caps_.enable_alternate + std::string(kScreenStart);
 }
 
+std::string TerminalWriter::EndOfRun(int width, int height, int cursor_column, int cursor_row) {
+  int row = cursor_row;
+  std::string bytes;
+  if (cursor_column > 1) {
+    if (row < height) {
+      ++row;
+    } else {
+      bytes += CursorTo(width, row) + "\r\n";
+    }
+  }
+  return bytes + CursorTo(1, row) + "\x1b[0m\x1b[J\x1b[?7h\x1b[?25h";
+}
+
+std::string TerminalWriter::EndScreen(const ScreenModel& screen, int cursor_column, int cursor_row) const {
+  std::string out = caps_.leave_alternate + "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  for (int y = 1; y <= screen.height(); ++y) {
+    const Cell* cells = screen.RowCells(y);
+    int last = screen.width();
+    while (last > 0 && cells[last - 1].ch == U' ') --last;
+    if (last == 0) continue;
+    out += CursorTo(1, y);
+    for (int x = 0; x < last; ++x) {
+      const char32_t c = cells[x].ch;
+      if (caps_.line_drawing == LineDrawing::kUtf8) {
+        AppendUtf8(out, c);
+      } else {
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+      }
+    }
+  }
+  return out + EndOfRun(screen.width(), screen.height(), cursor_column, cursor_row);
+}
+
 void TerminalWriter::Reset(int width, int height) {
   shown_ = ScreenModel(width, height);
   attribute_ = 0x07;

@@ -41,6 +41,16 @@ class TerminalWriter {
   // The bytes that make the terminal show screen with the cursor at the
   // given cell; empty when nothing changed.
   std::string Render(const ScreenModel& screen, int cursor_column, int cursor_row);
+  // The last bytes of a run whose console cursor stands at the given cell
+  // of a screen of width x height: the shell's cursor goes to the start of
+  // the line below the console's last (a line end at the bottom scrolls),
+  // the rest of the screen is blanked, autowrap and the cursor are on.
+  static std::string EndOfRun(int width, int height, int cursor_column, int cursor_row);
+  // The bytes that clear the terminal, show the characters of screen (the
+  // console's plain text) and end the run as EndOfRun does, the line-drawing
+  // set left. Knows nothing of what the terminal shows and changes nothing
+  // of it.
+  std::string EndScreen(const ScreenModel& screen, int cursor_column, int cursor_row) const;
 
  private:
   // The bytes that show c: UTF-8, or in a terminal without it the frame

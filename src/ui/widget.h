@@ -42,6 +42,9 @@ class Widget {
   // Acts on one key.
   virtual KeyResult HandleKey(Key key) = 0;
   virtual KeyMode Keys() const { return KeyMode::kPrompt; }
+  // A widget that lays itself out anew for the terminal's size gets
+  // Key::kResize when that size changes; others never see it.
+  virtual bool FollowsResizes() const { return false; }
 
   Session& session() const { return *session_; }
 

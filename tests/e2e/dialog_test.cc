@@ -309,5 +309,20 @@ TEST_F(DialogTmuxTest, CtrlUThenANameIsJustThatName) {
   EXPECT_EQ(ReadFile(dir_ / "OUT.WP"), doc_);
 }
 
+// Ctrl-C at a question ends the run with the screen as a normal end
+// leaves it: the message window gone, the title block kept.
+TEST_F(DialogTmuxTest, CtrlCLeavesTheTitleBlockAndNoWindow) {
+  TmuxSession tmux("trap : INT; " + Command() + "; echo after-exit $?", 80, 24);
+  ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("after-exit 130")) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
+  EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Input File Name"), std::string::npos) << screen;
+  EXPECT_NE(Row(screen, 7).find("after-exit 130"), std::string::npos) << screen;
+  EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"});
+}
+
 }  // namespace
 }  // namespace tova

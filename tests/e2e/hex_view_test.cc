@@ -296,5 +296,57 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   EXPECT_NE(ReadFile(again), ReadFile(out_));
 }
 
+// Ctrl-\ still quits in the view (Ctrl-C and Ctrl-Z are its keys), and a
+// signal's end leaves the screen as a normal end does: the view and its
+// hint gone, the title block kept, the shell below it.
+TEST_F(HexViewTerminalTest, CtrlBackslashQuitsAndLeavesTheTitleBlock) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux("trap : QUIT; " + Command(in_ + " " + out_ + " -d") + "; echo after-exit $?", 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"C-c"});  // a key here: a page down
+  ASSERT_TRUE(tmux.WaitForText("│000130   ")) << tmux.last_capture();
+  tmux.SendKeys({"C-\\"});
+  ASSERT_TRUE(tmux.WaitForText("after-exit 131")) << tmux.last_capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
+  EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find(kHint), std::string::npos) << screen;
+  // The shell goes on right below the title block (it may say Quit first).
+  EXPECT_EQ(Row(screen, 6), "") << screen;
+  EXPECT_TRUE(Row(screen, 7) == "after-exit 131" || Row(screen, 8) == "after-exit 131") << screen;
+  EXPECT_FALSE(test::PathExists(out_));
+}
+
+// The view follows the terminal: smaller than 80x21 it says so on one
+// line, larger it shows more rows, and back it is as before.
+TEST_F(HexViewTerminalTest, ResizedToTooSmallAndBackAndLarger) {
+  WriteFile(in_, Damaged(4096));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Down", "Right"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000011")) << tmux.last_capture();
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(tmux.WaitForText("Terminal too small: 80x21 needed")) << tmux.last_capture();
+  std::string screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 10), std::string(19, ' ') + "Terminal too small: 80x21 needed") << screen;
+  EXPECT_EQ(screen.find("│"), std::string::npos) << screen;
+  tmux.Resize(80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  screen = tmux.Capture();
+  EXPECT_EQ(Row(screen, 21).rfind("│000130   ", 0), 0u) << screen;
+  EXPECT_EQ(Row(screen, 22).rfind("╘═", 0), 0u) << screen;
+  tmux.Resize(100, 40);
+  // Rows 2 to 37 of the view: 36 lines, the last at 0x230.
+  ASSERT_TRUE(tmux.WaitForText("│000230   ")) << tmux.last_capture();
+  screen = tmux.Capture();
+  EXPECT_NE(Row(screen, 39).find(kHint), std::string::npos) << screen;
+  EXPECT_NE(Row(screen, 38).find("Offset 00000011"), std::string::npos) << screen;
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000011")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("11"));
+}
+
 }  // namespace
 }  // namespace tova

@@ -309,6 +309,44 @@ TEST_F(StartSelectionTest, TheHintNamesTheWayOutAndWhatASearchDidNotFind) {
   EXPECT_EQ(start_.doc_start, 16) << "Down, then Esc";
 }
 
+// The view follows the terminal: more rows of lines on a larger one, its
+// hint on the new bottom rows; on one smaller than the windows need, one
+// line that says so, until it is large enough again.
+TEST_F(StartSelectionTest, TheViewFollowsTheTerminalsSize) {
+  Screen(kDown + kDown + kDown + kEsc + "\r" + "n");
+  std::vector<std::string> larger;
+  std::string too_small;
+  std::vector<std::string> back;
+  terminal_->WhenShown("Press [ESC]", [&] {
+    terminal_->Resize(100, 40);
+    // Rows 2 to 37 show 36 lines: the last one at 0x230.
+    terminal_->WhenShown("│000230   ", [&] {
+      for (int row : {1, 2, 37, 38, 39, 40}) larger.push_back(terminal_->Row(row));
+      terminal_->Resize(70, 20);
+      too_small = terminal_->Screen();
+      terminal_->Resize(80, 24);
+      terminal_->WhenShown("│000130   ", [&] {
+        for (int row : {21, 22, 23, 24}) back.push_back(terminal_->Row(row));
+      });
+    });
+  });
+  ASSERT_EQ(Choose(Input(-1, 4096)), "");
+  ASSERT_EQ(larger.size(), 6u);
+  EXPECT_EQ(larger[0].rfind("╒═", 0), 0u) << larger[0];
+  EXPECT_EQ(larger[2].rfind("│000230   ", 0), 0u) << larger[2];
+  EXPECT_EQ(larger[3].rfind("╘═", 0), 0u) << larger[3];
+  EXPECT_NE(larger[4].find("Press [ESC] when cursor is at doc start"), std::string::npos) << larger[4];
+  EXPECT_NE(larger[5].find("Ctrl-K Q or F10"), std::string::npos) << larger[5];
+  EXPECT_EQ(too_small, std::string(9, '\n') + std::string(19, ' ') + "Terminal too small: 80x21 needed\n" +
+                           std::string(10, '\n'));
+  ASSERT_EQ(back.size(), 4u);
+  EXPECT_EQ(back[0].rfind("│000130   ", 0), 0u) << back[0];
+  EXPECT_EQ(back[1].rfind("╘═", 0), 0u) << back[1];
+  EXPECT_NE(back[2].find("Press [ESC]"), std::string::npos) << back[2];
+  // The cursor kept its byte: three rows down.
+  EXPECT_EQ(start_.doc_start, 48);
+}
+
 TEST_F(StartSelectionTest, CtrlKQOrF10LeavesTheViewWithNothingChosen) {
   for (const std::string& keys : {std::string("\x0bq"), std::string("\x1b[21~")}) {
     Screen(kDown + keys);

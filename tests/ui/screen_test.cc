@@ -178,6 +178,31 @@ TEST_F(ScreenTest, TextThatIsNotUtf8ShowsQuestionMarks) {
   EXPECT_EQ(Row(1), "a??bé");
 }
 
+// A signal ends the screen as the end of a run does: the windows gone, the
+// console lines kept, the shell's cursor below the last of them.
+TEST(EndScreenTest, ASignalLeavesTheConsoleWithoutItsWindows) {
+  FakeTerminal term(80, 25);
+  term.session().ConsoleWrite("TOVA -- the title\nWorking.");
+  std::optional<Window> w = Window::Open(term.session(), {10, 2, 65, 12}, kProgramColours, true, true);
+  w->Write(3, 5, "Is input file locked (password protected)?", w->Pair(Role::kPrompt));
+  term.Screen();
+  // A terminal that shows its own first frame, then the end's bytes.
+  FakeTerminal after(80, 25);
+  after.Screen();
+  after.Receive(term.EndScreen());
+  EXPECT_EQ(after.Screen(), "TOVA -- the title\nWorking.\n" + std::string(23, '\n'));
+  EXPECT_EQ(after.CursorRow(), 3);
+  EXPECT_EQ(after.CursorColumn(), 1);
+  EXPECT_EQ(after.Attribute(12, 4), 0x07);
+  // Once the window goes, the end is the same.
+  w.reset();
+  term.Screen();
+  FakeTerminal later(80, 25);
+  later.Screen();
+  later.Receive(term.EndScreen());
+  EXPECT_EQ(later.Screen(), after.Screen());
+}
+
 // Each session has its own screen: two fake terminals side by side.
 TEST(SessionTest, TwoSessionsDrawApart) {
   FakeTerminal left(40, 5);

@@ -140,9 +140,12 @@ TEST_F(ToolkitTmuxTest, TerminateRestoresTheTerminalAndRunsTheCleanup) {
   EXPECT_EQ(tmux.WaitForExit(), 128 + SIGABRT) << tmux.Capture();
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
   EXPECT_FALSE(PathExists(cleanup_file));
-  // The screen stays as it was; the shell goes on below it.
+  // The screen is left as a normal end leaves it: the window gone, the
+  // console line kept, the shell below it.
   ASSERT_TRUE(tmux.WaitForText("after-exit")) << tmux.last_capture();
-  EXPECT_NE(tmux.last_capture().find("Demo window"), std::string::npos);
+  EXPECT_EQ(tmux.last_capture().find("Demo window"), std::string::npos) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.last_capture(), 1), "Toolkit demo") << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.last_capture(), 2), "after-exit") << tmux.last_capture();
 }
 
 TEST_F(ToolkitTmuxTest, ScreenDrawnWithKeysFromAPipe) {

@@ -83,6 +83,15 @@ void FakeTerminal::Type(std::string_view bytes) {
 
 void FakeTerminal::Paste(std::string_view bytes) { keys_.emplace_back(bytes); }
 
+void FakeTerminal::Resize(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  cells_.assign(static_cast<size_t>(width_ * height_), Shown{});
+  column_ = std::min(column_, width_);
+  row_ = std::min(row_, height_);
+  resized_ = true;
+}
+
 KeyRead FakeTerminal::ReadKeys(std::string& bytes, int wait_ms) {
   // Something of a key is pending (a lone Esc): the person paused.
   if (wait_ms >= 0) return KeyRead::kIdle;

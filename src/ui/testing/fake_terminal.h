@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/session.h"
@@ -63,23 +64,38 @@ class FakeTerminal : public Terminal {
   size_t BytesReceived() const { return received_; }
   // Pop-up text the session wrote (it writes none on a drawn screen).
   const std::string& Popups() const { return popups_; }
+  // The bytes a signal would end the screen with, as the session last
+  // made them.
+  const std::string& EndScreen() const { return end_screen_; }
   // Runs action once, right after the first frame that shows text: a test
   // changes the world while a widget waits for its next key.
   void WhenShown(std::string text, std::function<void()> action);
   // Every frame through the writer and read back, as on a real terminal
   // (a benchmark measures that).
   void ShowEveryFrame(bool on) { every_frame_ = on; }
+  // The terminal made larger or smaller, as a user drags its window: it
+  // shows blanks, and the session learns the size at its next frame.
+  void Resize(int width, int height);
 
   // Bytes as the session's writer sends them.
   void Receive(std::string_view bytes);
 
   // The session's side.
-  bool WantsFrames() const override { return every_frame_ || updating_ || !watches_.empty(); }
+  FrameState BeforeFrame() override {
+    return std::exchange(resized_, false) ? FrameState::kUnknown : FrameState::kKnown;
+  }
+  bool Size(int& width, int& height) const override {
+    width = width_;
+    height = height_;
+    return true;
+  }
+  bool WantsFrames() const override { return every_frame_ || updating_ || resized_ || !watches_.empty(); }
   void ShowFrame(std::string_view bytes) override { Receive(bytes); }
   void RingBell() override { Receive("\a"); }
   void Wait(int milliseconds, const std::function<void()>& redraw) override;
   void WriteConsole(std::string_view, bool) override {}
   void WritePopup(std::string_view text) override { popups_.append(text); }
+  void SetEndScreen(std::string_view bytes) override { end_screen_ = bytes; }
   KeyRead ReadKeys(std::string& bytes, int wait_ms) override;
 
  private:
@@ -111,8 +127,10 @@ class FakeTerminal : public Terminal {
   std::vector<Watch> watches_;
   std::deque<std::string> keys_;  // each read hands over the next
   std::string popups_;
+  std::string end_screen_;
   bool updating_ = false;
   bool every_frame_ = false;
+  bool resized_ = false;
   Session session_;  // last: it talks to the members above
 };
 
