@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include "repair/ordinary_way.h"
 #include "scan/archive_answers.h"
@@ -16,6 +18,7 @@
 #include "util/fatal.h"
 #include "util/file.h"
 #include "util/file_names.h"
+#include "util/folder.h"
 #include "util/output_file.h"
 #include "util/sha256.h"
 
@@ -30,18 +33,24 @@ std::string Parent(const std::string& path) {
 
 // mkdir -p: true when dir is a folder afterwards.
 bool MakeFolders(const std::string& dir, std::string& why) {
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    why = "'" + dir + "' is not a folder";
-    return false;
+  std::error_code made;
+  std::error_code looked;
+  if (std::filesystem::create_directories(dir, made) || std::filesystem::is_directory(dir, looked)) return true;
+  // The nearest of its folders that exists, when it is something else, is
+  // what stands in the way.
+  for (std::filesystem::path up = dir; !up.empty(); up = up.parent_path()) {
+    const std::filesystem::file_status status = std::filesystem::status(up, looked);
+    if (std::filesystem::exists(status)) {
+      if (!std::filesystem::is_directory(status)) {
+        why = "'" + up.string() + "' is not a folder";
+        return false;
+      }
+      break;
+    }
+    if (up == up.parent_path()) break;
   }
-  if (dir != Parent(dir) && !MakeFolders(Parent(dir), why)) return false;
-  if (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    why = "cannot make the folder '" + dir + "': " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  why = "cannot make the folder '" + dir + "': " + made.message();
+  return false;
 }
 
 void Skip(FileReport& report, std::string reason) {
@@ -70,7 +79,7 @@ std::string WriteRepair(const FileReport& report, const BatchRepairOptions& opti
 }  // namespace
 
 std::string RepairTarget(const FileReport& report, const BatchRepairOptions& options) {
-  return options.into + "/" + report.relative;
+  return JoinPath(options.into, report.relative);
 }
 
 Placed PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,

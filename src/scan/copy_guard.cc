@@ -10,6 +10,7 @@
 
 #include "scan/shell_words.h"
 #include "util/fatal.h"
+#include "util/folder.h"
 
 namespace tova::scan {
 
@@ -23,7 +24,7 @@ bool Place(const std::string& resolved, std::string& place) {
   const std::string base = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
   char real[PATH_MAX];
   if (::realpath(folder.c_str(), real) == nullptr) return false;
-  place = std::string(real) + "/" + base;
+  place = JoinPath(real, base);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "scan/candidates.h"
 #include "util/fatal.h"
 #include "util/file.h"
+#include "util/folder.h"
 #include "util/text.h"
 
 namespace tova::scan {
@@ -67,7 +68,7 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
       made.outcome = RepairOutcome::kSkipped;
       made.reason = "the reader cannot read " + read_from + " (" + std::string(ReaderStatusName(v.status)) + ")";
     } else {
-      made.path = *folder + "/" + report.relative + (text ? ".txt" : ".odt");
+      made.path = JoinPath(*folder, report.relative) + (text ? ".txt" : ".odt");
       const Placed placed = PlaceFile(made.path, report.path, options.force, &guard, [&bytes](File& out) {
         out.Write(bytes.data(), bytes.size());
         return std::string();

@@ -12,17 +12,14 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "scan/manifest.h"
-#include <utility>
+#include "util/folder.h"
 
 namespace tova::scan {
 
 namespace {
-
-std::string Join(const std::string& dir, const std::string& name) {
-  return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
-}
 
 std::string BaseName(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -46,23 +43,13 @@ std::string ListedRelative(std::string path) {
 
 // A folder's entries, sorted, with their types as the folder tells them.
 struct FolderEntries {
-  std::vector<std::pair<std::string, unsigned char>> entries;
+  std::vector<FolderEntry> entries;
   std::string problem;  // why the folder cannot be read ("" when it can)
 };
 
-FolderEntries ReadFolder(const std::string& path) {
+FolderEntries ReadEntries(const std::string& path) {
   FolderEntries read;
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) {
-    read.problem = std::strerror(errno);
-    return read;
-  }
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") read.entries.emplace_back(std::move(name), entry->d_type);
-  }
-  ::closedir(dir);
-  std::sort(read.entries.begin(), read.entries.end());
+  if (!ReadFolder(path, read.entries, read.problem) && read.problem.empty()) read.problem = "cannot be read";
   return read;
 }
 
@@ -93,7 +80,7 @@ class FolderReader {
       if (!slot.done) {
         queue_.erase(std::remove(queue_.begin(), queue_.end(), path), queue_.end());
         lock.unlock();
-        FolderEntries read = ReadFolder(path);
+        FolderEntries read = ReadEntries(path);
         lock.lock();
         Finish(path, std::move(read));
       }
@@ -121,7 +108,7 @@ class FolderReader {
   // A folder read: its subfolders are wanted next.
   void Finish(const std::string& path, FolderEntries read) {
     for (const auto& [name, type] : read.entries) {
-      if (type == DT_DIR) Want(Join(path, name));
+      if (type == DT_DIR) Want(JoinPath(path, name));
     }
     Slot& slot = slots_[path];
     slot.read = std::move(read);
@@ -137,7 +124,7 @@ class FolderReader {
       const std::string path = queue_.front();
       queue_.pop_front();
       lock.unlock();
-      FolderEntries read = ReadFolder(path);
+      FolderEntries read = ReadEntries(path);
       lock.lock();
       Finish(path, std::move(read));
     }
@@ -186,7 +173,7 @@ class Walker {
       return;
     }
     for (const auto& [name, type] : read.entries) {
-      const std::string child = Join(path, name);
+      const std::string child = JoinPath(path, name);
       const std::string child_relative = relative.empty() ? name : relative + "/" + name;
       bool folder = type == DT_DIR;
       bool file = type == DT_REG;

@@ -9,6 +9,7 @@
 
 #include "scan/identification.h"
 #include "scan/json_lines.h"
+#include "util/folder.h"
 
 namespace tova::scan {
 
@@ -41,7 +42,7 @@ std::string Manifests::Append(const std::string& folder, const ManifestEntry& en
   std::lock_guard lock(mutex_);
   auto at = open_.find(folder);
   if (at == open_.end()) {
-    const std::string path = folder + "/" + kManifestName;
+    const std::string path = JoinPath(folder, kManifestName);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return "cannot open '" + path + "': " + std::strerror(errno);
     at = open_.emplace(folder, fd).first;

@@ -1,10 +1,12 @@
 #include "util/file_names.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <optional>
+#include <vector>
+
+#include "util/folder.h"
 
 namespace tova {
 
@@ -17,16 +19,14 @@ bool Exists(const std::string& path) {
 
 // The case-insensitive match of component in directory dir, or nothing.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (dirent* entry = ::readdir(d)) {
-    std::string candidate = entry->d_name;
-    if (::strcasecmp(candidate.c_str(), component.c_str()) != 0) continue;
-    if (!best || candidate < *best) best = candidate;
+  std::vector<FolderEntry> entries;
+  std::string why;
+  if (!ReadFolder(dir, entries, why)) return std::nullopt;
+  // In byte order: the first match is the one a listing shows first.
+  for (const FolderEntry& entry : entries) {
+    if (::strcasecmp(entry.name.c_str(), component.c_str()) == 0) return entry.name;
   }
-  ::closedir(d);
-  return best;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -137,6 +137,24 @@ TEST_F(RepairIntoTest, AFileThereIsReplacedOnlyWithForce) {
   EXPECT_TRUE(ReadFile(damaged) == Document(Cat({Text("x"), {0xC8}, Text("y")})));
 }
 
+// The folder is made as deep as asked; a file where a folder should be
+// fails the copy and is named, and a folder named with a slash at its end
+// gives its copies' names one slash.
+TEST_F(RepairIntoTest, TheFolderIsMadeWhereNoFileStandsInItsWay) {
+  const std::string damaged = Put("DAMAGED.WP", Document(Cat({Text("x"), {0xC8}, Text("y")})));
+  WriteFile(dir_ / "blocker", Text("precious"));
+  ProcessResult r = Scan({damaged, "--repair-into", dir_ / "blocker/deeper/still"});
+  EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+  EXPECT_NE(r.out.find("FAILED: '" + (dir_ / "blocker") + "' is not a folder"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile(dir_ / "blocker") == Text("precious"));
+  r = Scan({damaged, "--repair-into", out_ + "/a/b/"});
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_TRUE(ReadFile(out_ + "/a/b/DAMAGED.WP") == Tova(damaged, {}, ""));
+  EXPECT_NE(ReadFile(out_ + "/a/b/tova-manifest.jsonl").size(), 0u);
+  r = Scan({damaged, "--json", "--repair-into", out_ + "/a/b/", "--force"});
+  EXPECT_NE(r.out.find("\"" + out_ + "/a/b/DAMAGED.WP\""), std::string::npos) << r.out;
+}
+
 TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   ::mkdir((in_ + "/1990").c_str(), 0755);
   ::mkdir((in_ + "/1991").c_str(), 0755);

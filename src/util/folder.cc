@@ -1,0 +1,41 @@
+#include "util/folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tova {
+
+bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& why) {
+  entries.clear();
+  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+  if (dir == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    entries.push_back({name, entry->d_type});
+  }
+  ::closedir(dir);
+  std::sort(entries.begin(), entries.end());
+  return true;
+}
+
+bool LeadsToFolder(const std::string& folder, const FolderEntry& entry) {
+  if (entry.type == DT_DIR) return true;
+  if (entry.type != DT_UNKNOWN && entry.type != DT_LNK) return false;
+  struct stat st;
+  return ::stat(JoinPath(folder, entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace tova

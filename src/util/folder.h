@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tova {
+
+// One entry of a folder, with its type as the folder tells it (a dirent
+// DT_ value; DT_UNKNOWN where the file system does not say).
+struct FolderEntry {
+  std::string name;
+  unsigned char type;
+  bool operator<(const FolderEntry& other) const { return name < other.name; }
+};
+
+// The entries of the folder at path but "." and "..", in byte order of
+// their names. False, with the system's reason in why, when the folder
+// cannot be read.
+bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& why);
+
+// Whether the entry of folder is a folder: by its type, or, where the type
+// does not say or it is a symbolic link, by what its name leads to.
+bool LeadsToFolder(const std::string& folder, const FolderEntry& entry);
+
+// name inside folder: one '/' between them ("/" + name at the root).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace tova
