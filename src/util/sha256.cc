@@ -8,6 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TOVA_SHA256_HARDWARE 1
+#endif
+
 namespace tova {
 
 namespace {
@@ -24,12 +29,75 @@ constexpr uint32_t kRound[64] = {
 
 uint32_t Rotate(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+#ifdef TOVA_SHA256_HARDWARE
+// The processor's SHA extensions, where it has them: about five times the
+// portable rounds' speed, which an archive of large files feels. The state
+// is kept as the instructions want it, ABEF and CDGH.
+__attribute__((target("sha,sse4.1,ssse3"))) void HardwareBlocks(uint32_t* state, const uint8_t* p, size_t count) {
+  const __m128i big_endian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  const __m128i dcba = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0xB1);
+  const __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
+  __m128i abef = _mm_alignr_epi8(dcba, hgfe, 8);
+  __m128i cdgh = _mm_blend_epi16(hgfe, dcba, 0xF0);
+  for (; count > 0; --count, p += 64) {
+    const __m128i abef_before = abef;
+    const __m128i cdgh_before = cdgh;
+    // w[j % 4] holds the words 4j .. 4j + 3 of the schedule.
+    __m128i w[4];
+    for (int j = 0; j < 4; ++j) {
+      w[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j)), big_endian);
+    }
+    for (int j = 0; j < 16; ++j) {
+      if (j >= 4) {
+        __m128i next = _mm_sha256msg1_epu32(w[j % 4], w[(j - 3) % 4]);
+        next = _mm_add_epi32(next, _mm_alignr_epi8(w[(j - 1) % 4], w[(j - 2) % 4], 4));
+        w[j % 4] = _mm_sha256msg2_epu32(next, w[(j - 1) % 4]);
+      }
+      __m128i words = _mm_add_epi32(w[j % 4], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound + 4 * j)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+      words = _mm_shuffle_epi32(words, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+    }
+    abef = _mm_add_epi32(abef, abef_before);
+    cdgh = _mm_add_epi32(cdgh, cdgh_before);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
+}
+
+bool HasShaInstructions() {
+  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
 }  // namespace
 
-Sha256::Sha256()
-    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+Sha256::Sha256(Rounds rounds)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      hardware_(rounds == Rounds::kFastest && HardwareAvailable()) {}
 
-void Sha256::Block(const uint8_t* p) {
+void Sha256::Blocks(const uint8_t* p, size_t count) {
+#ifdef TOVA_SHA256_HARDWARE
+  if (hardware_) {
+    HardwareBlocks(state_.data(), p, count);
+    return;
+  }
+#endif
+  for (; count > 0; --count, p += 64) PortableBlock(p);
+}
+
+bool Sha256::HardwareAvailable() {
+#ifdef TOVA_SHA256_HARDWARE
+  return HasShaInstructions();
+#else
+  return false;
+#endif
+}
+
+void Sha256::PortableBlock(const uint8_t* p) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = static_cast<uint32_t>(p[4 * i]) << 24 | static_cast<uint32_t>(p[4 * i + 1]) << 16 |
@@ -74,10 +142,13 @@ void Sha256::Add(const void* bytes, size_t count) {
     p += take;
     count -= take;
     if (pending_count_ < pending_.size()) return;
-    Block(pending_.data());
+    Blocks(pending_.data(), 1);
     pending_count_ = 0;
   }
-  for (; count >= 64; p += 64, count -= 64) Block(p);
+  const size_t whole = count / 64;
+  Blocks(p, whole);
+  p += 64 * whole;
+  count -= 64 * whole;
   std::memcpy(pending_.data(), p, count);
   pending_count_ = count;
 }
@@ -101,7 +172,7 @@ std::string Sha256::HexDigest() {
 
 std::string Sha256OfDescriptor(int fd) {
   Sha256 sha;
-  std::vector<uint8_t> block(1 << 16);
+  std::vector<uint8_t> block(1 << 18);
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(fd, block.data(), block.size(), at);
     if (n < 0 && errno == EINTR) continue;

@@ -12,18 +12,25 @@ namespace tova {
 
 class Sha256 {
  public:
-  Sha256();
+  // kFastest: the processor's SHA instructions where it has them.
+  // kPortable: the plain rounds, everywhere (the digests are the same).
+  enum class Rounds { kFastest, kPortable };
+  explicit Sha256(Rounds rounds = Rounds::kFastest);
+  static bool HardwareAvailable();
   void Add(const void* bytes, size_t count);
   // The digest as 64 lower-case hex digits; the object is spent after it.
   std::string HexDigest();
 
  private:
-  void Block(const uint8_t* block);
+  // count whole 64-byte blocks at p.
+  void Blocks(const uint8_t* p, size_t count);
+  void PortableBlock(const uint8_t* block);
 
   std::array<uint32_t, 8> state_;
   std::array<uint8_t, 64> pending_{};
   size_t pending_count_ = 0;
   uint64_t total_ = 0;
+  bool hardware_;
 };
 
 // The digest of the file at path, or "" when it cannot be read.
