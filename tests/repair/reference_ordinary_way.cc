@@ -411,6 +411,9 @@ class Reference {
     const Bytes as_found(&W(s), &W(s) + total);
     const uint8_t code = W(s);
     const uint8_t sub = W(s + 1);
+    // Where the text begins: the model's own copy of the engine's table.
+    // Comparing the two cannot catch an error they share; text_start_test
+    // holds both to libwpd and to real documents.
     int text_start = 0;
     switch (code) {
       case 0xD5:

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/test_files.h"
+
 namespace tova {
 namespace {
 
@@ -73,11 +82,44 @@ TEST(SmallTextOperations, WildcardsCaseAndSpans) {
   EXPECT_FALSE(BytesEqual("**FIX*!", "**FIX**", 7));
 }
 
-TEST(BannerLines, SixLinesEndingEmpty) {
-  auto lines = BannerLines("TOVA -- The Mendwell For WPerf5.x Version 3.0", "x");
-  ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], "TOVA -- The Mendwell For WPerf5.x Version 3.0");
-  EXPECT_EQ(lines[5], "");
+// The banner shows the title and the attribution it is given, ends with an
+// empty line so that what follows on the console stands apart, and its usage
+// line shows no option that the manual page does not give.
+TEST(BannerLines, ShowWhatTheyAreGivenAndOnlyOptionsTheManualGives) {
+  const std::pair<std::string, std::string> givens[] = {{"A title", "the test edition"},
+                                                        {"Another, longer title", "a second attribution"}};
+  for (const auto& [title, attribution] : givens) {
+    const std::vector<std::string> lines = BannerLines(title, attribution);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), title);
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.size() >= attribution.size() &&
+                                     line.compare(line.size() - attribution.size(), attribution.size(),
+                                                  attribution) == 0;
+                            }),
+              1)
+        << attribution;
+  }
+
+  const std::vector<std::string> lines = BannerLines("t", "a");
+  const auto usage = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& line) { return line.find("Usage: tova ") != std::string::npos; });
+  ASSERT_NE(usage, lines.end());
+  const std::vector<uint8_t> page = test::ReadFile(std::string(TOVA_SOURCE_DIR) + "/doc/tova.1.scd");
+  const std::string manual(page.begin(), page.end());
+  const auto options_of = [](const std::string& text, const std::regex& option) {
+    std::set<std::string> found;
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), option); m != std::sregex_iterator(); ++m) {
+      found.insert((*m)[1]);
+    }
+    return found;
+  };
+  const std::set<std::string> shown = options_of(*usage, std::regex(R"(\[-([a-z]))"));
+  const std::set<std::string> documented = options_of(manual, std::regex(R"(\[\*-([a-z])\*)"));
+  EXPECT_FALSE(shown.empty()) << *usage;
+  for (const std::string& option : shown) EXPECT_EQ(documented.count(option), 1u) << "-" << option;
 }
 
 }  // namespace
