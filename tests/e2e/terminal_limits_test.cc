@@ -45,11 +45,14 @@ TEST_F(TerminalLimitsTest, ContinuesNeverLeaveTheTerminalRaw) {
     std::thread continues([&] {
       while (!done) ::kill(tova.pid(), SIGCONT);
     });
-    const bool asked = tova.WaitForOutput("WP5 doc file?");
+    // Every continue costs the program a wake-up and the terminal's
+    // settings asked again: under the storm a sanitized build may take
+    // seconds to draw a question.
+    const bool asked = tova.WaitForOutput("WP5 doc file?", 60000);
     tova.Type("y");
-    const bool asked_version = tova.WaitForOutput("Enter 0 or 1");
+    const bool asked_version = tova.WaitForOutput("Enter 0 or 1", 60000);
     tova.Type("1\r");
-    const int status = tova.Wait();
+    const int status = tova.Wait(60000);
     done = true;
     continues.join();
     ASSERT_TRUE(asked && asked_version) << tova.Output();
