@@ -86,7 +86,7 @@ std::vector<std::string> BannerLines(std::string_view title, std::string_view at
       "  Salvages damaged WP5 (WordPerfect 5.0/5.1) document files.",
       "  " + std::string(attribution),
       "  The damaged file is only read; the repair goes to a new file.",
-      "  Usage: tova Infile Outfile [-d[hex]] [-gfilespec] [-m]",
+      "  Usage: tova Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]",
       "",
   };
 }

@@ -85,7 +85,7 @@ TEST(SmallTextOperations, WildcardsCaseAndSpans) {
 // The banner shows the title and the attribution it is given, ends with an
 // empty line so that what follows on the console stands apart, and its usage
 // line shows no option that the manual page does not give.
-TEST(BannerLines, ShowWhatTheyAreGivenAndOnlyOptionsTheManualGives) {
+TEST(BannerLines, ShowWhatTheyAreGivenAndTheOptionsTheManualGives) {
   const std::pair<std::string, std::string> givens[] = {{"A title", "the test edition"},
                                                         {"Another, longer title", "a second attribution"}};
   for (const auto& [title, attribution] : givens) {
@@ -119,7 +119,7 @@ TEST(BannerLines, ShowWhatTheyAreGivenAndOnlyOptionsTheManualGives) {
   const std::set<std::string> shown = options_of(*usage, std::regex(R"(\[-([a-z]))"));
   const std::set<std::string> documented = options_of(manual, std::regex(R"(\[\*-([a-z])\*)"));
   EXPECT_FALSE(shown.empty()) << *usage;
-  for (const std::string& option : shown) EXPECT_EQ(documented.count(option), 1u) << "-" << option;
+  EXPECT_EQ(shown, documented) << *usage;
 }
 
 }  // namespace
