@@ -1,6 +1,9 @@
 #include "scan/scan_command_line.h"
 
+#include <getopt.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace tova::scan {
 
@@ -61,104 +64,179 @@ const std::string& ScanVersion() {
   return line;
 }
 
+namespace {
+
+// The options' codes past the characters of the short ones.
+enum LongOnly : int {
+  kDetail = 256,
+  kJson,
+  kCsv,
+  kOnlyDamaged,
+  kFilesFrom,
+  kRepairInto,
+  kForce,
+  kTextInto,
+  kOdtInto,
+  kAssumeWp5,
+  kWpVersion,
+  kNoReader,
+  kReadAll,
+  kReaderTimeout,
+  kNoProgress,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"recursive", no_argument, nullptr, 'r'},
+    {"detail", no_argument, nullptr, kDetail},
+    {"json", no_argument, nullptr, kJson},
+    {"csv", no_argument, nullptr, kCsv},
+    {"only-damaged", no_argument, nullptr, kOnlyDamaged},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"repair-into", required_argument, nullptr, kRepairInto},
+    {"force", no_argument, nullptr, kForce},
+    {"text-into", required_argument, nullptr, kTextInto},
+    {"odt-into", required_argument, nullptr, kOdtInto},
+    {"assume-wp5", no_argument, nullptr, kAssumeWp5},
+    {"wp-version", required_argument, nullptr, kWpVersion},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"no-reader", no_argument, nullptr, kNoReader},
+    {"read-all", no_argument, nullptr, kReadAll},
+    {"reader-timeout", required_argument, nullptr, kReaderTimeout},
+    {"no-progress", no_argument, nullptr, kNoProgress},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "-" first: every argument comes back in its place, a name as code 1, so
+// the options are read in order whatever POSIXLY_CORRECT says; ":" next:
+// a missing value is told apart from an unknown option, and getopt itself
+// prints nothing.
+constexpr char kShortOptions[] = "-:r0j:h";
+
+// The option an argument names: "--name" of "--name=value", or "-c".
+std::string OptionNamed(const char* argument, int short_option) {
+  if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
+    const char* equals = std::strchr(argument, '=');
+    return equals == nullptr ? std::string(argument) : std::string(argument, equals);
+  }
+  return std::string("-") + static_cast<char>(short_option);
+}
+
+// Why getopt_long refused the argument it last looked at.
+std::string Refusal(int code, char* const* argv, int next, int short_option) {
+  // getopt has moved past the argument only once it has taken it whole.
+  const char* argument = argv[next - 1];
+  const bool long_one = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
+  if (code == ':') return "option '" + OptionNamed(long_one ? argument : nullptr, short_option) + "' needs a value";
+  if (long_one && short_option != 0) return "option '" + OptionNamed(argument, 0) + "' takes no value";
+  if (long_one) {
+    const std::string name = OptionNamed(argument, 0).substr(2);
+    int matches = 0;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) matches += std::strncmp(o->name, name.c_str(), name.size()) == 0;
+    if (matches > 1) return "option '--" + name + "' is ambiguous";
+    return "unknown option '" + std::string(argument) + "'";
+  }
+  return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
+}
+
+}  // namespace
+
 ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments) {
   ParsedScanCommandLine parsed;
   ScanOptions& o = parsed.options;
-  bool options_ended = false;
   bool force = false;
+  // getopt_long wants a program name first and writable strings.
+  std::vector<std::string> words = {"tova-scan"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // a fresh parse, whatever one before left
+  opterr = 0;
   auto done = [&] { return !parsed.error.empty() || parsed.help || parsed.show_version; };
-  for (size_t k = 0; k < arguments.size() && !done(); ++k) {
-    const std::string& argument = arguments[k];
-    if (options_ended || argument.size() < 2 || argument[0] != '-') {
-      o.paths.push_back(argument);
-      continue;
-    }
-    std::string name = argument;
-    std::string value;
-    bool has_value = false;
-    if (argument.rfind("--", 0) == 0) {
-      const size_t equals = argument.find('=');
-      if (equals != std::string::npos) {
-        name = argument.substr(0, equals);
-        value = argument.substr(equals + 1);
-        has_value = true;
-      }
-    } else if (argument.size() > 2 && argument[1] == 'j') {
-      name = "-j";
-      value = argument.substr(2);
-      has_value = true;
-    }
-    auto take_value = [&]() -> bool {
-      if (has_value) return true;
-      if (k + 1 >= arguments.size()) {
-        parsed.error = "option '" + name + "' needs a value";
-        return false;
-      }
-      value = arguments[++k];
-      return true;
-    };
-    auto no_value = [&]() -> bool {
-      if (has_value) parsed.error = "option '" + name + "' takes no value";
-      return !has_value;
-    };
-    if (name == "--") {
-      options_ended = true;
-    } else if (name == "-r" || name == "--recursive") {
-      if (no_value()) o.recursive = true;
-    } else if (name == "--detail") {
-      if (no_value()) o.detail = true;
-    } else if (name == "--json") {
-      if (no_value()) o.json = true;
-    } else if (name == "--force") {
-      if (no_value()) force = true;
-    } else if (name == "--assume-wp5") {
-      if (no_value()) o.assume_wp5 = true;
-    } else if (name == "--no-progress") {
-      if (no_value()) o.progress = false;
-    } else if (name == "--no-reader") {
-      if (no_value()) o.reader = false;
-    } else if (name == "--read-all") {
-      if (no_value()) o.read_sound = true;
-    } else if (name == "--reader-timeout") {
-      if (take_value() && !ParseCount(value, 1, 3600, o.reader_timeout)) {
-        parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";
-      }
-    } else if (name == "-h" || name == "--help") {
-      if (no_value()) parsed.help = true;
-    } else if (name == "--version") {
-      if (no_value()) parsed.show_version = true;
-    } else if (name == "--repair-into") {
-      if (take_value()) {
+  while (!done()) {
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (code == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case 1:
+        o.paths.push_back(value);
+        break;
+      case 'r':
+        o.recursive = true;
+        break;
+      case kDetail:
+        o.detail = true;
+        break;
+      case kJson:
+        o.json = true;
+        break;
+      case kCsv:
+        o.csv = true;
+        break;
+      case kOnlyDamaged:
+        o.only_damaged = true;
+        break;
+      case kForce:
+        force = true;
+        break;
+      case kAssumeWp5:
+        o.assume_wp5 = true;
+        break;
+      case kNoProgress:
+        o.progress = false;
+        break;
+      case kNoReader:
+        o.reader = false;
+        break;
+      case kReadAll:
+        o.read_sound = true;
+        break;
+      case '0':
+        o.null_separated = true;
+        break;
+      case 'h':
+        parsed.help = true;
+        break;
+      case kVersion:
+        parsed.show_version = true;
+        break;
+      case kReaderTimeout:
+        if (!ParseCount(value, 1, 3600, o.reader_timeout)) {
+          parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";
+        }
+        break;
+      case kRepairInto:
         o.repair_into = value;
         if (value.empty()) parsed.error = "--repair-into needs a folder";
-      }
-    } else if (name == "--text-into" || name == "--odt-into") {
-      if (take_value()) {
-        (name == "--text-into" ? o.text_into : o.odt_into) = value;
-        if (value.empty()) parsed.error = name + " needs a folder";
-      }
-    } else if (name == "--files-from") {
-      if (take_value()) {
+        break;
+      case kTextInto:
+      case kOdtInto:
+        (code == kTextInto ? o.text_into : o.odt_into) = value;
+        if (value.empty()) parsed.error = std::string(code == kTextInto ? "--text-into" : "--odt-into") + " needs a folder";
+        break;
+      case kFilesFrom:
         o.files_from = value;
         if (value.empty()) parsed.error = "--files-from needs a file (- for standard input)";
-      }
-    } else if (name == "-0" || name == "--null") {
-      if (no_value()) o.null_separated = true;
-    } else if (name == "--csv") {
-      if (no_value()) o.csv = true;
-    } else if (name == "--only-damaged") {
-      if (no_value()) o.only_damaged = true;
-    } else if (name == "--wp-version") {
-      if (take_value() && !ParseCount(value, 0, 1, o.version)) {
-        parsed.error = "--wp-version takes 0 or 1, not '" + value + "'";
-      }
-    } else if (name == "-j" || name == "--jobs") {
-      if (take_value() && !ParseCount(value, 1, 4096, o.jobs)) {
-        parsed.error = "--jobs takes a number of threads, not '" + value + "'";
-      }
-    } else {
-      parsed.error = "unknown option '" + argument + "'";
+        break;
+      case kWpVersion:
+        if (!ParseCount(value, 0, 1, o.version)) parsed.error = "--wp-version takes 0 or 1, not '" + value + "'";
+        break;
+      case 'j':
+        if (!ParseCount(value, 1, 4096, o.jobs)) parsed.error = "--jobs takes a number of threads, not '" + value + "'";
+        break;
+      default:
+        parsed.error = Refusal(code, argv.data(), optind, optopt);
+        break;
     }
+  }
+  // After "--" every argument is a name.
+  if (!done()) {
+    for (int k = optind; k < argc; ++k) o.paths.emplace_back(argv[static_cast<size_t>(k)]);
   }
   o.force = force;
   if (parsed.error.empty() && !parsed.help && !parsed.show_version) {

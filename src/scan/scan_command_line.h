@@ -37,8 +37,9 @@ struct ParsedScanCommandLine {
 };
 
 // tova-scan [options] FILE|FOLDER... (arguments without the program name).
-// Long options take their value as the next argument or after "=";
-// "--" ends the options.
+// Read by getopt_long, in order: long options take their value as the next
+// argument or after "=" and may be cut short while unique, short ones go
+// together; "--" ends the options.
 ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help.

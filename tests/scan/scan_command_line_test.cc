@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -60,6 +61,48 @@ TEST(ScanCommandLineTest, AVersionAfterTheEndOfTheOptionsIsAFileName) {
   EXPECT_FALSE(parsed.show_version);
   EXPECT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.paths, std::vector<std::string>{"--version"});
+}
+
+// The GNU habits getopt_long gives: short options together, long ones cut
+// short while they stay unique, a value attached or apart, names and
+// options in any order (even under POSIXLY_CORRECT), "-" a name.
+TEST(ScanCommandLineTest, OptionsFollowTheGnuHabits) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> paths;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-r0j4", "--files-from", "LIST"}, {}, ""},
+      {{"A", "--rec", "B", "-j", "2", "--json"}, {"A", "B"}, ""},
+      {{"-", "--jobs=3", "-r"}, {"-"}, ""},
+      {{"--re", "A"}, {}, "option '--re' is ambiguous"},
+      {{"-rx", "A"}, {}, "unknown option '-x'"},
+      {{"A", "-j"}, {}, "option '-j' needs a value"},
+      {{"--json=yes", "A"}, {}, "option '--json' takes no value"},
+      {{"A", "--", "-r", "--json"}, {"A", "-r", "--json"}, ""},
+  };
+  for (const bool posixly_correct : {false, true}) {
+    if (posixly_correct) ::setenv("POSIXLY_CORRECT", "1", 1);
+    for (const Case& c : cases) {
+      std::string shown;
+      for (const std::string& a : c.arguments) shown += a + " ";
+      SCOPED_TRACE(shown + (posixly_correct ? "(POSIXLY_CORRECT)" : ""));
+      const ParsedScanCommandLine parsed = ParseScanCommandLine(c.arguments);
+      EXPECT_EQ(parsed.error, c.error);
+      if (!c.error.empty()) continue;
+      EXPECT_EQ(parsed.options.paths, c.paths);
+    }
+    ::unsetenv("POSIXLY_CORRECT");
+  }
+  const ParsedScanCommandLine together = ParseScanCommandLine({"-r0j4", "--files-from", "LIST"});
+  EXPECT_TRUE(together.options.recursive);
+  EXPECT_TRUE(together.options.null_separated);
+  EXPECT_EQ(together.options.jobs, 4);
+  const ParsedScanCommandLine cut = ParseScanCommandLine({"A", "--rec", "--only-d", "--reader-t=5"});
+  EXPECT_TRUE(cut.options.recursive);
+  EXPECT_TRUE(cut.options.only_damaged);
+  EXPECT_EQ(cut.options.reader_timeout, 5);
 }
 
 struct ScanRun {
