@@ -65,8 +65,7 @@ StandardTerminal::StandardTerminal() {
     if (choice.too_small) terminal::WriteAll(kStderr, TooSmallNote());
     return;
   }
-  setup_.caps = ReadTerminalCaps(
-      std::getenv("TERM"), Utf8Locale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+  setup_.caps = ReadTerminalCaps(std::getenv("TERM"), LocaleIsUtf8());
   // A signal or a stop leaves the screen as it is and puts the shell below it.
   terminal::InstallRestoreHandlers(
       kStdout, setup_.caps.leave_alternate + "\x1b[0m\x1b[?7h\x1b[?25h" + CursorTo(1, choice.height) + "\r\n");

@@ -1,6 +1,9 @@
 #include "ui/terminal_caps.h"
 
-#include <strings.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstring>
 
 #include <string_view>
 
@@ -11,16 +14,6 @@
 namespace tova::ui {
 
 namespace {
-
-// The codeset part of a locale name ("en_US.UTF-8@euro" gives "UTF-8").
-std::string_view Codeset(std::string_view locale) {
-  const size_t dot = locale.find('.');
-  if (dot == std::string_view::npos) return {};
-  std::string_view codeset = locale.substr(dot + 1);
-  return codeset.substr(0, codeset.find('@'));
-}
-
-bool Set(const char* value) { return value != nullptr && *value != '\0'; }
 
 // The terminal's character for a line-drawing part, from acsc pairs.
 bool MapAlternate(std::string_view acsc, char part, char& drawn) {
@@ -40,10 +33,12 @@ const char* StringCapability(const char* name) {
 
 }  // namespace
 
-bool Utf8Locale(const char* lc_all, const char* lc_ctype, const char* lang) {
-  const char* name = Set(lc_all) ? lc_all : Set(lc_ctype) ? lc_ctype : Set(lang) ? lang : "C";
-  const std::string codeset(Codeset(name));
-  return strcasecmp(codeset.c_str(), "UTF-8") == 0 || strcasecmp(codeset.c_str(), "utf8") == 0;
+bool LocaleIsUtf8() {
+  const locale_t chosen = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (chosen == static_cast<locale_t>(nullptr)) return false;
+  const bool utf8 = std::strcmp(::nl_langinfo_l(CODESET, chosen), "UTF-8") == 0;
+  ::freelocale(chosen);
+  return utf8;
 }
 
 TerminalCaps CapsFromTerminfo(int colours, const char* acsc, const char* smacs, const char* rmacs,

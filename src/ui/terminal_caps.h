@@ -32,9 +32,11 @@ struct TerminalCaps {
   char vertical = 'x';
 };
 
-// The character set of the locale the environment names (LC_ALL, else
-// LC_CTYPE, else LANG) is UTF-8.
-bool Utf8Locale(const char* lc_all, const char* lc_ctype, const char* lang);
+// Whether the character set of the locale the environment chooses for
+// characters (LC_ALL, LC_CTYPE, LANG, as setlocale reads them) is UTF-8. A
+// locale that is not installed is the C locale, as to every other program.
+// The program's own locale stays as it is.
+bool LocaleIsUtf8();
 
 // The terminfo facts of term, for a locale that is or is not UTF-8. A term
 // with no terminfo entry is taken for a plain terminal: monochrome, frames

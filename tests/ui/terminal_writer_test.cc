@@ -115,13 +115,37 @@ TEST(TerminalCapsTest, WhatTheTerminfoEntryAndTheLocaleAllow) {
   EXPECT_EQ(ReadTerminalCaps("no-such-terminal-type", true).colours, 0);
 }
 
-TEST(TerminalCapsTest, Utf8LocaleByTheVariableThatDecides) {
-  EXPECT_TRUE(Utf8Locale(nullptr, nullptr, "C.UTF-8"));
-  EXPECT_TRUE(Utf8Locale("", "", "en_US.utf8"));
-  EXPECT_TRUE(Utf8Locale(nullptr, "de_DE.UTF-8@euro", "C"));
-  EXPECT_FALSE(Utf8Locale("C", nullptr, "C.UTF-8"));  // LC_ALL wins
-  EXPECT_FALSE(Utf8Locale(nullptr, nullptr, "en_US.ISO-8859-1"));
-  EXPECT_FALSE(Utf8Locale(nullptr, nullptr, nullptr));
+// The locale's verdict by the variable that decides, as every other program
+// takes it; C.UTF-8 is the UTF-8 locale every system has.
+TEST(TerminalCapsTest, LocaleIsUtf8ByTheVariableThatDecides) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  } const cases[] = {
+      {nullptr, nullptr, "C.UTF-8", true},
+      {"", "", "C.utf8", true},
+      {nullptr, "C.UTF-8", "C", true},
+      {"C", nullptr, "C.UTF-8", false},           // LC_ALL wins
+      {nullptr, nullptr, "xx_NOWHERE.UTF-8", false},  // not installed: the C locale
+      {nullptr, nullptr, nullptr, false},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  };
+  for (const Case& c : cases) {
+    set("LC_ALL", c.lc_all);
+    set("LC_CTYPE", c.lc_ctype);
+    set("LANG", c.lang);
+    EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.lc_all ? c.lc_all : "-") << " " << (c.lc_ctype ? c.lc_ctype : "-") << " "
+                                       << (c.lang ? c.lang : "-");
+  }
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) ::unsetenv(name);
 }
 
 }  // namespace
