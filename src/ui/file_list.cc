@@ -1,8 +1,6 @@
 #include "ui/file_list.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "ui/utf8.h"
 #include "util/file_names.h"
+#include "util/folder.h"
 
 namespace tova::ui {
 
@@ -49,14 +48,6 @@ std::string CurrentFolder() {
   if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
   return buffer;
-}
-
-bool IsDirectory(const std::string& folder, const dirent* entry) {
-  if (entry->d_type == DT_DIR) return true;
-  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
-  struct stat st;
-  const std::string path = (folder == "/" ? "/" : folder + "/") + entry->d_name;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ComesBefore(const ListedName& a, const ListedName& b) {
@@ -105,20 +96,15 @@ FolderAndMask SplitMask(const std::string& name) {
 
 bool ListFolder(const std::string& folder, const std::string& mask, std::vector<ListedName>& names) {
   names.clear();
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == ".") continue;
-    if (name == "..") {
-      if (folder != "/") names.push_back({name, true});
-      continue;
-    }
-    if (name[0] == '.') continue;
-    const bool directory = IsDirectory(folder, entry);
-    if (directory || MatchesMask(name, mask)) names.push_back({name, directory});
+  std::vector<FolderEntry> entries;
+  std::string why;
+  if (!ReadFolder(folder, entries, why)) return false;
+  if (folder != "/") names.push_back({"..", true});
+  for (const FolderEntry& entry : entries) {
+    if (entry.name[0] == '.') continue;
+    const bool directory = LeadsToFolder(folder, entry);
+    if (directory || MatchesMask(entry.name, mask)) names.push_back({entry.name, directory});
   }
-  ::closedir(dir);
   std::sort(names.begin(), names.end(), ComesBefore);
   return true;
 }
