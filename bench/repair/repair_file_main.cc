@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   tova::PosixFile input;
   tova::OutputFile output;
-  if (!input.OpenForReading(argv[1]) || !output.Create(argv[2])) {
+  if (!input.OpenForReading(argv[1]).ok() || !output.Create(argv[2]).ok()) {
     std::fprintf(stderr, "cannot open the files\n");
     return 2;
   }

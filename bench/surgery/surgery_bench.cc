@@ -51,7 +51,7 @@ void BM_DrasticSurgery(benchmark::State& state, std::string input_name) {
     request.doc_start = 16;
     tova::PosixFile input;
     tova::OutputFile output;
-    if (!input.OpenForReading(input_name) || !output.Create(output_name)) {
+    if (!input.OpenForReading(input_name).ok() || !output.Create(output_name).ok()) {
       state.SkipWithError("cannot open the files");
       break;
     }

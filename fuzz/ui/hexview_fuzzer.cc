@@ -82,7 +82,7 @@ void RunSelection(int width, int height, std::span<const uint8_t> file, const st
   terminal.session().ConsoleWrite("console line\nWorking.");
   const std::string before = terminal.Screen();
   tova::PosixFile input;
-  Check(input.OpenForReading(path));
+  Check(input.OpenForReading(path).ok());
   Enter(terminal, keys);
   try {
     const std::optional<tova::surgery::DocStart> start =

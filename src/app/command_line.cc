@@ -103,8 +103,8 @@ RunRequest CheckCommandLine(const CommandLine& line, ui::Session& session, Posix
                       !SameFile(request.output_name, line.donor_name);
   request.donor_name = line.donor_name;
 
-  if (!input.OpenForReading(request.input_name)) {
-    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, input.FailureReason()));
+  if (const Status opened = input.OpenForReading(request.input_name); !opened.ok()) {
+    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, opened.failure().message));
   }
   if (request.use_donor && !request.drastic) FatalError("-g option valid only for Drastic Surgery, but -d not used");
   std::string hex = line.start_hex_text;

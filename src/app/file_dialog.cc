@@ -113,8 +113,8 @@ RunRequest FileAndModeDialog(ui::Session& session, PosixFile& input) {
       AskPrefixFile(dialog, request);
     }
   }
-  if (!input.OpenForReading(request.input_name)) {
-    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, input.FailureReason()));
+  if (const Status opened = input.OpenForReading(request.input_name); !opened.ok()) {
+    FatalError("Problem opening input file", RefusedName("cannot open", request.input_name, opened.failure().message));
   }
   return request;
 }

@@ -70,8 +70,8 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
 
 void CreateOutputFile(const RunRequest& request, ProgramState& state) {
   const std::string& name = request.output_name;
-  if (!state.output.Create(name)) {
-    FatalError("Unable to create output file", RefusedName("cannot create", name, state.output.FailureReason()));
+  if (const Status created = state.output.Create(name); !created.ok()) {
+    FatalError("Unable to create output file", RefusedName("cannot create", name, created.failure().message));
   }
   WatchOutputForSignals(state.output);
 }

@@ -31,26 +31,22 @@ std::string Parent(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
 }
 
-// mkdir -p: true when dir is a folder afterwards.
-bool MakeFolders(const std::string& dir, std::string& why) {
+// mkdir -p: refused unless dir is a folder afterwards.
+Status MakeFolders(const std::string& dir) {
   std::error_code made;
   std::error_code looked;
-  if (std::filesystem::create_directories(dir, made) || std::filesystem::is_directory(dir, looked)) return true;
+  if (std::filesystem::create_directories(dir, made) || std::filesystem::is_directory(dir, looked)) return {};
   // The nearest of its folders that exists, when it is something else, is
   // what stands in the way.
   for (std::filesystem::path up = dir; !up.empty(); up = up.parent_path()) {
     const std::filesystem::file_status status = std::filesystem::status(up, looked);
     if (std::filesystem::exists(status)) {
-      if (!std::filesystem::is_directory(status)) {
-        why = "'" + up.string() + "' is not a folder";
-        return false;
-      }
+      if (!std::filesystem::is_directory(status)) return Refused(QuotedName(up.string()) + " is not a folder");
       break;
     }
     if (up == up.parent_path()) break;
   }
-  why = "cannot make the folder '" + dir + "': " + made.message();
-  return false;
+  return Refused("cannot make the folder " + QuotedName(dir) + ": " + made.message());
 }
 
 void Skip(FileReport& report, std::string reason) {
@@ -104,15 +100,14 @@ Placed PlaceFile(const std::string& target, const std::string& input_path, bool 
   if (!force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
     return skip(QuotedName(target) + " exists (--force replaces it)");
   }
-  std::string why;
-  if (!MakeFolders(Parent(target), why)) return fail(why);
+  if (const Status folders = MakeFolders(Parent(target)); !folders.ok()) return fail(folders.failure().message);
   if (shared != nullptr) {
     if (std::string refused = shared->Claim(target); !refused.empty()) return skip(std::move(refused));
   }
   CopyGuard unguarded;
   CopyGuard& guard = shared != nullptr ? *shared : unguarded;
   OutputFile output;
-  if (!guard.Create(output, target, why)) return fail(why);
+  if (const Status created = guard.Create(output, target); !created.ok()) return fail(created.failure().message);
   std::string failure;
   try {
     failure = write(output);
@@ -154,7 +149,9 @@ void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::S
   const std::string target = RepairTarget(report, options);
   PosixFile input;
   const Placed placed = PlaceFile(target, report.path, options.force, options.guard, [&](File& output) {
-    if (!input.OpenForReading(report.path)) return RefusedName("cannot open", report.path, input.FailureReason());
+    if (const Status opened = input.OpenForReading(report.path); !opened.ok()) {
+      return RefusedName("cannot open", report.path, opened.failure().message);
+    }
     return WriteRepair(report, options, buffers, input, output);
   });
   report.outcome = placed.outcome;

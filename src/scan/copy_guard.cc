@@ -57,20 +57,16 @@ std::string CopyGuard::Claim(const std::string& target) {
   return "";
 }
 
-bool CopyGuard::Create(OutputFile& output, const std::string& target, std::string& why) {
+Status CopyGuard::Create(OutputFile& output, const std::string& target) {
   std::lock_guard lock(mutex_);
-  if (stopped_) {
-    why = "the scan was stopped";
-    return false;
-  }
+  if (stopped_) return Refused("the scan was stopped");
   // A copy is never written into an existing file in place: a failure
   // could not give the old bytes back.
-  if (!output.Create(target, false)) {
-    why = RefusedName("cannot create", target, output.FailureReason());
-    return false;
+  if (const Status created = output.Create(target, false); !created.ok()) {
+    return Refused(RefusedName("cannot create", target, created.failure().message));
   }
   open_.push_back(&output);
-  return true;
+  return {};
 }
 
 void CopyGuard::Forget(const OutputFile& output) {

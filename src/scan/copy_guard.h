@@ -27,9 +27,10 @@ class CopyGuard {
   // copy of the run took). Target's folder must exist.
   std::string Claim(const std::string& target);
 
-  // The copy's output, created unless the run is stopping (then false with
-  // why set). Until Finish or Discard a stop removes its temporary file.
-  bool Create(OutputFile& output, const std::string& target, std::string& why);
+  // The copy's output, created unless the system refuses it or the run is
+  // stopping (the failure's message says which, whole). Until Finish or
+  // Discard a stop removes its temporary file.
+  Status Create(OutputFile& output, const std::string& target);
   // The copy is whole: its bytes take the name. Throws IoFailure when the
   // system refuses, or when the run was stopped meanwhile.
   void Finish(OutputFile& output);

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<uint8_t> WholeFile(const std::string& path) {
   PosixFile file;
-  if (!file.OpenForReading(path)) return {};
+  if (!file.OpenForReading(path).ok()) return {};
   std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, FileSize32(file))));
   bytes.resize(file.Read(bytes.data(), bytes.size()));
   return bytes;

@@ -49,7 +49,12 @@ struct FolderEntries {
 
 FolderEntries ReadEntries(const std::string& path) {
   FolderEntries read;
-  if (!ReadFolder(path, read.entries, read.problem) && read.problem.empty()) read.problem = "cannot be read";
+  Result<std::vector<FolderEntry>> entries = ReadFolder(path);
+  if (entries.ok()) {
+    read.entries = entries.TakeValue();
+  } else {
+    read.problem = entries.failure().message;
+  }
   return read;
 }
 

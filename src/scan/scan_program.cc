@@ -288,24 +288,19 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGua
 }
 
 // The names of a list: one a line, or each ending with NUL.
-bool ReadList(const std::string& from, bool null_separated, std::istream* standard_input,
-              std::vector<std::string>& names, std::string& why) {
+Result<std::vector<std::string>> ReadList(const std::string& from, bool null_separated,
+                                          std::istream* standard_input) {
   std::string text;
   if (from == "-") {
-    if (standard_input == nullptr) {
-      why = "no standard input to read the list from";
-      return false;
-    }
+    if (standard_input == nullptr) return Refused("no standard input to read the list from");
     text.assign(std::istreambuf_iterator<char>(*standard_input), std::istreambuf_iterator<char>());
   } else {
     std::ifstream in(from, std::ios::binary);
-    if (!in) {
-      why = "cannot read the list '" + from + "': " + std::strerror(errno);
-      return false;
-    }
+    if (!in) return Refused("cannot read the list '" + from + "': " + std::strerror(errno));
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   const char end = null_separated ? '\0' : '\n';
+  std::vector<std::string> names;
   for (size_t at = 0; at < text.size();) {
     size_t next = text.find(end, at);
     if (next == std::string::npos) next = text.size();
@@ -314,7 +309,7 @@ bool ReadList(const std::string& from, bool null_separated, std::istream* standa
     if (!name.empty()) names.push_back(std::move(name));
     at = next + 1;
   }
-  return true;
+  return names;
 }
 
 }  // namespace
@@ -343,11 +338,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
 
   std::vector<std::string> listed;
   if (!options.files_from.empty()) {
-    std::string why;
-    if (!ReadList(options.files_from, options.null_separated, standard_input, listed, why)) {
-      err << PlainLineText("tova-scan: " + why) << '\n';
+    Result<std::vector<std::string>> list = ReadList(options.files_from, options.null_separated, standard_input);
+    if (!list.ok()) {
+      err << PlainLineText("tova-scan: " + list.failure().message) << '\n';
       return kExitTrouble;
     }
+    listed = list.TakeValue();
   }
   // The files are listed before the first copy is written: the copies of
   // this run are never inputs, wherever they go.

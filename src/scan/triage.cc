@@ -77,6 +77,7 @@ HeaderVerdict VerdictOf(FailureKind kind) {
     case FailureKind::kOutOfMemory:
     case FailureKind::kDonorUnopenable:
     case FailureKind::kDonorInvalid:
+    case FailureKind::kRefused:
       break;
   }
   return HeaderVerdict::kWp5;
@@ -229,13 +230,12 @@ FileReport TriageFile(const std::string& path, const TriageOptions& options, rep
     // bytes in memory.
     if (options.memory != nullptr) {
       FileFacts facts;
-      std::string why;
-      const WholeRead read = ReadWholeFile(path, kReadWhole, *options.memory, facts, why);
-      if (read == WholeRead::kFailed) {
-        Unreadable(report, why);
+      const Result<WholeRead> read = ReadWholeFile(path, kReadWhole, *options.memory, facts);
+      if (!read.ok()) {
+        Unreadable(report, read.failure().message);
         return report;
       }
-      if (read == WholeRead::kRead) {
+      if (*read == WholeRead::kRead) {
         report.file_size = facts.size;
         report.modified = facts.modified;
         if (options.checksums && facts.size <= kReadableBytes) {
@@ -250,8 +250,8 @@ FileReport TriageFile(const std::string& path, const TriageOptions& options, rep
       }
     }
     PosixFile input;
-    if (!input.OpenForReading(path)) {
-      Unreadable(report, input.FailureReason());
+    if (const Status opened = input.OpenForReading(path); !opened.ok()) {
+      Unreadable(report, opened.failure().message);
       return report;
     }
     report.file_size = input.Size();

@@ -22,7 +22,9 @@ Failure NoValidPrefix(const std::string& donor_name) {
 // points into the header) and its bytes from 16 up to its own pointer.
 Status WriteBorrowedPrefix(const std::string& donor_name, repair::StreamBuffers& buffers, File& output) {
   PosixFile donor;
-  if (!donor.OpenForReading(donor_name)) return CannotOpen(donor_name, donor.FailureReason());
+  if (const Status opened = donor.OpenForReading(donor_name); !opened.ok()) {
+    return CannotOpen(donor_name, opened.failure().message);
+  }
 
   uint8_t* header = buffers.window().Bytes();
   const size_t got = buffers.ReadIntoWindow(donor, wp5::kHeaderSize);

@@ -60,18 +60,14 @@ class BytesSource : public ByteSource {
 
 }  // namespace
 
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string& reason) {
+Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& name) {
   auto file = std::make_unique<PosixFile>();
-  if (!file->OpenForReading(name)) {
-    reason = file->FailureReason();
-    return nullptr;
-  }
+  if (const Status opened = file->OpenForReading(name); !opened.ok()) return opened.failure();
   try {
     PosixFile& opened = *file;
-    return std::make_unique<FileSource>(opened, std::move(file));
+    return std::unique_ptr<ByteSource>(std::make_unique<FileSource>(opened, std::move(file)));
   } catch (const IoFailure& failure) {
-    reason = std::strerror(failure.error_number());  // its size cannot be had
-    return nullptr;
+    return Refused(std::strerror(failure.error_number()));  // its size cannot be had
   }
 }
 

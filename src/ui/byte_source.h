@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outcome.h"
+
 namespace tova {
 class PosixFile;
 }
@@ -28,9 +30,9 @@ class ByteSource {
 };
 
 // A regular file, opened read-only (names found in either letter case);
-// nullptr when it cannot be opened or is no regular file, with the reason
-// in reason. The size is taken once, at opening.
-std::unique_ptr<ByteSource> OpenFileSource(const std::string& name, std::string& reason);
+// refused (kRefused, the system's reason in its message) when it cannot be
+// opened or is no regular file. The size is taken once, at opening.
+Result<std::unique_ptr<ByteSource>> OpenFileSource(const std::string& name);
 // A file the caller has open already and keeps open while the source
 // lives; read by position, so its own position stays where it is. nullptr
 // with the reason when its size cannot be had.

@@ -72,16 +72,15 @@ bool FileBrowser::Relayout(int left, int top, int right, int bottom) {
 }
 
 int FileBrowser::Open(const std::string& name) {
-  std::string reason;
-  std::unique_ptr<ByteSource> source = OpenFileSource(name, reason);
-  if (source == nullptr) {
-    open_failure_ = reason;
+  Result<std::unique_ptr<ByteSource>> source = OpenFileSource(name);
+  if (!source.ok()) {
+    open_failure_ = source.failure().message;
     source_.reset();
     size_ = 0;
     error_ = kBrowserCannotOpen;
     return error_;
   }
-  return Open(std::move(source));
+  return Open(source.TakeValue());
 }
 
 int FileBrowser::Open(std::unique_ptr<ByteSource> source) {

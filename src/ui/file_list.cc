@@ -96,11 +96,10 @@ FolderAndMask SplitMask(const std::string& name) {
 
 bool ListFolder(const std::string& folder, const std::string& mask, std::vector<ListedName>& names) {
   names.clear();
-  std::vector<FolderEntry> entries;
-  std::string why;
-  if (!ReadFolder(folder, entries, why)) return false;
+  const Result<std::vector<FolderEntry>> entries = ReadFolder(folder);
+  if (!entries.ok()) return false;
   if (folder != "/") names.push_back({"..", true});
-  for (const FolderEntry& entry : entries) {
+  for (const FolderEntry& entry : *entries) {
     if (entry.name[0] == '.') continue;
     const bool directory = LeadsToFolder(folder, entry);
     if (directory || MatchesMask(entry.name, mask)) names.push_back({entry.name, directory});

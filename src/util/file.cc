@@ -22,27 +22,22 @@ PosixFile::~PosixFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool PosixFile::OpenForReading(const std::string& name) {
+Status PosixFile::OpenForReading(const std::string& name) {
   if (fd_ >= 0) Close();
-  failure_reason_.clear();
   std::string path = ResolveName(name);
   // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    failure_reason_ = std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return Refused(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    failure_reason_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return false;
+    return Refused(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   position_ = 0;
   name_ = name;
-  return true;
+  return {};
 }
 
 size_t PosixFile::Read(void* into, size_t count) {
@@ -62,20 +57,16 @@ size_t PosixFile::Read(void* into, size_t count) {
   return got;
 }
 
-WholeRead ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into, FileFacts& facts,
-                        std::string& why) {
+Result<WholeRead> ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into,
+                                FileFacts& facts) {
   // Non-blocking, so that a FIFO is refused instead of waiting for a
   // writer; to a regular file's reads it makes no difference.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return WholeRead::kFailed;
-  }
+  if (fd < 0) return Refused(std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     ::close(fd);
-    return WholeRead::kFailed;
+    return Refused(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   }
   facts.size = static_cast<int64_t>(st.st_size);
   facts.modified = static_cast<int64_t>(st.st_mtime);
@@ -90,9 +81,9 @@ WholeRead ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8
     const ssize_t n = ::read(fd, into.data() + got, readable - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      why = std::strerror(errno);
+      const int error = errno;
       ::close(fd);
-      return WholeRead::kFailed;
+      return Refused(std::strerror(error));
     }
     if (n == 0) break;  // shorter than it was a moment ago
     got += static_cast<size_t>(n);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outcome.h"
+
 namespace tova {
 
 // A file opened for block transfers. The engine reads and writes through
@@ -41,11 +43,10 @@ class PosixFile : public File {
 
   // Opens an existing regular file read-only (a salvage tool never writes
   // its input). A missing name, a directory, no access, or anything that is
-  // not a regular file (a FIFO or device has no size to scan by) give false,
-  // and FailureReason() tells why. Reads end at kReadableBytes, as at the
-  // end of the file; Size() is the size on disk.
-  bool OpenForReading(const std::string& name);
-  const std::string& FailureReason() const { return failure_reason_; }
+  // not a regular file (a FIFO or device has no size to scan by) are
+  // refused (kRefused, the reason in its message). Reads end at
+  // kReadableBytes, as at the end of the file; Size() is the size on disk.
+  Status OpenForReading(const std::string& name);
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -62,21 +63,21 @@ class PosixFile : public File {
   int fd_ = -1;
   int64_t position_ = 0;  // where the next Read starts
   std::string name_;
-  std::string failure_reason_;
 };
 
 // A file read whole into memory, at the cost a small file must have: open,
 // one size query, one read (or as many as a short read needs), close; the
 // name is taken as it is spelled. into keeps its capacity from file to
 // file. kTooLarge (nothing read) for a file of more than limit bytes, to be
-// read through PosixFile instead.
-enum class WholeRead { kRead, kTooLarge, kFailed };
+// read through PosixFile instead. A file that cannot be read is refused
+// (kRefused), as PosixFile refuses it.
+enum class WholeRead { kRead, kTooLarge };
 struct FileFacts {
   int64_t size = 0;      // on disk
   int64_t modified = 0;  // seconds since 1970
 };
-WholeRead ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into, FileFacts& facts,
-                        std::string& why);
+Result<WholeRead> ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into,
+                                FileFacts& facts);
 
 // Writes count bytes to fd, going on after EINTR and short writes; a refused
 // write throws IoFailure naming name (101 when nothing more is taken).

@@ -19,11 +19,10 @@ bool Exists(const std::string& path) {
 
 // The case-insensitive match of component in directory dir, or nothing.
 std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& component) {
-  std::vector<FolderEntry> entries;
-  std::string why;
-  if (!ReadFolder(dir, entries, why)) return std::nullopt;
+  const Result<std::vector<FolderEntry>> entries = ReadFolder(dir);
+  if (!entries.ok()) return std::nullopt;
   // In byte order: the first match is the one a listing shows first.
-  for (const FolderEntry& entry : entries) {
+  for (const FolderEntry& entry : *entries) {
     if (::strcasecmp(entry.name.c_str(), component.c_str()) == 0) return entry.name;
   }
   return std::nullopt;

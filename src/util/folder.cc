@@ -9,13 +9,10 @@
 
 namespace tova {
 
-bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& why) {
-  entries.clear();
+Result<std::vector<FolderEntry>> ReadFolder(const std::string& path) {
   DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-  if (dir == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
+  if (dir == nullptr) return Refused(std::strerror(errno));
+  std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -23,7 +20,7 @@ bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std:
   }
   ::closedir(dir);
   std::sort(entries.begin(), entries.end());
-  return true;
+  return entries;
 }
 
 bool LeadsToFolder(const std::string& folder, const FolderEntry& entry) {

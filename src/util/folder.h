@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outcome.h"
+
 namespace tova {
 
 // One entry of a folder, with its type as the folder tells it (a dirent
@@ -14,9 +16,9 @@ struct FolderEntry {
 };
 
 // The entries of the folder at path but "." and "..", in byte order of
-// their names. False, with the system's reason in why, when the folder
-// cannot be read.
-bool ReadFolder(const std::string& path, std::vector<FolderEntry>& entries, std::string& why);
+// their names; refused (kRefused, the system's reason in its message) when
+// the folder cannot be read.
+Result<std::vector<FolderEntry>> ReadFolder(const std::string& path);
 
 // Whether the entry of folder is a folder: by its type, or, where the type
 // does not say or it is a symbolic link, by what its name leads to.

@@ -21,6 +21,8 @@ enum class FailureKind {
   kOutOfMemory,      // "Insufficient Memory" (or "memory" inside a code)
   kDonorUnopenable,  // "Cannot find or open " + the donor's name
   kDonorInvalid,     // "Cannot get a valid prefix from " + the donor's name
+  kRefused,          // the system refused to open, create or list a name: the
+                     // message is its reason ("No such file or directory")
 };
 
 struct Failure {
@@ -53,6 +55,8 @@ class [[nodiscard]] Result {
   bool ok() const { return value_.has_value(); }
   // Only when ok().
   const T& value() const { return *value_; }
+  // Only when ok(): the value moved out, the result spent.
+  T TakeValue() { return std::move(*value_); }
   const T& operator*() const { return *value_; }
   const T* operator->() const { return &*value_; }
   // Only when !ok().
@@ -63,5 +67,7 @@ class [[nodiscard]] Result {
   std::optional<T> value_;
   std::optional<Failure> failure_;
 };
+
+inline Failure Refused(std::string reason) { return Failure{FailureKind::kRefused, std::move(reason)}; }
 
 }  // namespace tova

@@ -195,46 +195,40 @@ bool OutputTarget(const std::string& name, std::string& target, int& error) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-bool OutputFile::Fail(const std::string& reason) {
-  failure_reason_ = reason;
-  return false;
-}
-
-bool OutputFile::Create(const std::string& name, bool in_place_allowed) {
+Status OutputFile::Create(const std::string& name, bool in_place_allowed) {
   Abandon();
   pending_ = PendingOutput{};
   empty_when_written_ = false;
   name_ = name;
-  failure_reason_.clear();
   kept_as_.clear();
-  if (name.empty()) return Fail(std::strerror(ENOENT));
+  if (name.empty()) return Refused(std::strerror(ENOENT));
 
   std::string target;
   bool through_descriptor = false;
   int error = 0;
-  if (!FollowLinks(ResolveName(name), target, through_descriptor, error)) return Fail(std::strerror(error));
+  if (!FollowLinks(ResolveName(name), target, through_descriptor, error)) return Refused(std::strerror(error));
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return Fail(std::strerror(EISDIR));
+  if (exists && S_ISDIR(st.st_mode)) return Refused(std::strerror(EISDIR));
 
   // A FIFO, a device, or a descriptor's file (/dev/stdout): written as it is.
   if (exists && (!S_ISREG(st.st_mode) || through_descriptor)) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return Fail(std::strerror(errno));
+    if (fd < 0) return Refused(std::strerror(errno));
     if (::isatty(fd)) {
       ::close(fd);
-      return Fail("it is a terminal");
+      return Refused("it is a terminal");
     }
     pending_.fd = fd;
-    return true;
+    return {};
   }
 
   // A write-protected file is not replaced behind its protection.
-  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Fail(std::strerror(errno));
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Refused(std::strerror(errno));
   const std::string base = BaseName(target).substr(0, NAME_MAX - 16);
   const std::string prefix = Folder(target) + "/." + base + ".tova-";
   if (!CopyPath(pending_.final_path, target) || !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
-    return Fail(std::strerror(ENAMETOOLONG));
+    return Refused(std::strerror(ENAMETOOLONG));
   }
   const int fd = CreateTemporary(pending_.temporary_path, prefix.size());
   if (fd >= 0) {
@@ -242,16 +236,16 @@ bool OutputFile::Create(const std::string& name, bool in_place_allowed) {
     pending_.fd = fd;
     pending_.in_temporary = true;
     pending_.replaces_file = exists;
-    return true;
+    return {};
   }
   const int temporary_error = errno;
-  if (!exists || !in_place_allowed) return Fail(std::strerror(temporary_error));
+  if (!exists || !in_place_allowed) return Refused(std::strerror(temporary_error));
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (in_place < 0) return Fail(std::strerror(errno));
+  if (in_place < 0) return Refused(std::strerror(errno));
   pending_.fd = in_place;
   empty_when_written_ = true;
-  return true;
+  return {};
 }
 
 size_t OutputFile::Read(void*, size_t) { throw IoFailure("read", name_, EBADF); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "util/file.h"
+#include "util/outcome.h"
 
 namespace tova {
 
@@ -62,11 +63,11 @@ class OutputFile : public File {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // False when the name cannot be written; FailureReason() tells why.
-  // Without in_place_allowed, a folder that takes no new file refuses the
-  // output even where the existing file could be written in place.
-  bool Create(const std::string& name, bool in_place_allowed = true);
-  const std::string& FailureReason() const { return failure_reason_; }
+  // Refused (kRefused, the reason in its message) when the name cannot be
+  // written. Without in_place_allowed, a folder that takes no new file
+  // refuses the output even where the existing file could be written in
+  // place.
+  Status Create(const std::string& name, bool in_place_allowed = true);
 
   bool IsOpen() const { return pending_.fd >= 0; }
   const std::string& Name() const override { return name_; }
@@ -94,11 +95,9 @@ class OutputFile : public File {
   PendingOutput& pending() { return pending_; }
 
  private:
-  bool Fail(const std::string& reason);
 
   PendingOutput pending_;
   std::string name_;
-  std::string failure_reason_;
   std::string kept_as_;
   bool empty_when_written_ = false;  // written in place: emptied at the first byte
 };

@@ -97,7 +97,7 @@ struct DiskRun {
 DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path, bool overlap_allowed = true) {
   DiskRun run;
   OutputFile output;
-  EXPECT_TRUE(output.Create(output_path)) << output.FailureReason();
+  EXPECT_TRUE(output.Create(output_path).ok());
   ScriptedQuestions questions;
   repair::StreamBuffers buffers;
   buffers.set_overlap_allowed(overlap_allowed);
@@ -130,7 +130,7 @@ DiskRun RepairOnDisk(PosixFile& input, const std::string& output_path, bool over
 DiskRun RepairFileOnDisk(const TempDir& dir, const Bytes& doc, bool overlap_allowed = true) {
   WriteFile(dir / "in.wp", doc);
   PosixFile input;
-  EXPECT_TRUE(input.OpenForReading(dir / "in.wp"));
+  EXPECT_TRUE(input.OpenForReading(dir / "in.wp").ok());
   return RepairOnDisk(input, dir / "out.wp", overlap_allowed);
 }
 
@@ -259,7 +259,7 @@ TEST(OverlappedIo, AWriteRefusedPartWayLeavesTheLoadsWrittenBeforeIt) {
     TempDir dir;
     WriteFile(dir / "in.wp", doc);
     PosixFile input;
-    ASSERT_TRUE(input.OpenForReading(dir / "in.wp"));
+    ASSERT_TRUE(input.OpenForReading(dir / "in.wp").ok());
     DiskRun run;
     {
       FileSizeLimit limited(limit);
@@ -304,7 +304,7 @@ TEST(OverlappedIo, AReadRefusedAheadEndsTheRunWhereTheScanReachesIt) {
     TempDir dir;
     WriteFile(dir / "in.wp", doc);
     InputRefusedAt input(at);
-    ASSERT_TRUE(input.OpenForReading(dir / "in.wp"));
+    ASSERT_TRUE(input.OpenForReading(dir / "in.wp").ok());
     const DiskRun run = RepairOnDisk(input, dir / "out.wp");
     ExpectFailure<IoFailure>(run.failure, "read", dir / "in.wp", EIO);
     EXPECT_TRUE(input.refused_on_other_thread);

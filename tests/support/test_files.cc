@@ -14,6 +14,8 @@
 
 namespace tova::test {
 
+std::string RefusalOf(const Status& status) { return status.ok() ? std::string() : status.failure().message; }
+
 namespace {
 void RemoveTree(const std::string& path) {
   struct stat st;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outcome.h"
+
 namespace tova::test {
 
 class TempDir {
@@ -23,6 +25,8 @@ class TempDir {
 };
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// The reason an open or a create was refused with ("" when it was not).
+std::string RefusalOf(const Status& status);
 std::vector<uint8_t> ReadFile(const std::string& path);
 bool PathExists(const std::string& path);
 // Waits up to five seconds for path to exist and hold bytes.

@@ -129,7 +129,7 @@ TEST_P(DrasticSurgeryTable, WritesPrefixThenInputFromDocStart) {
   MemoryFile input(kInput, "BAD.DOC");
   input.Seek(12345);  // the read position on entry does not matter
   OutputFile output;
-  ASSERT_TRUE(output.Create(output_name));
+  ASSERT_TRUE(output.Create(output_name).ok());
   repair::StreamBuffers buffers;
 
   if (!c.fatal_message.empty()) {

@@ -98,8 +98,8 @@ TEST_P(RebuildCorpusDocument, WordsComeThroughAfterThePrefixIsDestroyed) {
   request.donor_name = donor;
   PosixFile input;
   OutputFile output;
-  ASSERT_TRUE(input.OpenForReading(bad));
-  ASSERT_TRUE(output.Create(rebuilt));
+  ASSERT_TRUE(input.OpenForReading(bad).ok());
+  ASSERT_TRUE(output.Create(rebuilt).ok());
   repair::StreamBuffers buffers;
   ASSERT_TRUE(RunDrasticSurgery(request, buffers, input, output).ok());
   output.Finish();

@@ -87,7 +87,7 @@ class StartSelectionTest : public testing::Test {
   template <class Call>
   std::string Run(Call call) {
     input_.Close();
-    EXPECT_TRUE(input_.OpenForReading(path_));
+    EXPECT_TRUE(input_.OpenForReading(path_).ok());
     start_ = DocStart{-7, false, false};
     left_ = false;
     detail_.clear();

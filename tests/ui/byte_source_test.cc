@@ -17,9 +17,9 @@ TEST(FileSource, EndsAtTwoGibibytesLessOne) {
   const std::string name = dir / "BIG.WP";
   test::WriteFile(name, {});
   ASSERT_EQ(::truncate(name.c_str(), kReadableBytes + 100000), 0);
-  std::string reason;
-  const auto source = OpenFileSource(name, reason);
-  ASSERT_NE(source, nullptr) << reason;
+  Result<std::unique_ptr<ByteSource>> opened = OpenFileSource(name);
+  ASSERT_TRUE(opened.ok()) << opened.failure().message;
+  const std::unique_ptr<ByteSource> source = opened.TakeValue();
   EXPECT_EQ(source->Size(), kReadableBytes);
   uint8_t bytes[16];
   EXPECT_EQ(source->ReadAt(kReadableBytes - 1, bytes, sizeof bytes), 1);

@@ -14,6 +14,7 @@ namespace tova {
 namespace {
 
 using test::ReadFile;
+using test::RefusalOf;
 using test::TempDir;
 using test::WriteFile;
 
@@ -53,7 +54,7 @@ TEST(PosixFile, InputIsOpenedReadOnlyEvenWhenWriteProtected) {
   WriteFile(dir / "ro.doc", {1, 2, 3});
   ::chmod((dir / "ro.doc").c_str(), 0444);
   PosixFile f;
-  ASSERT_TRUE(f.OpenForReading(dir / "RO.DOC"));
+  ASSERT_TRUE(f.OpenForReading(dir / "RO.DOC").ok());
   uint8_t buf[8];
   EXPECT_EQ(f.Read(buf, sizeof buf), 3u);
   EXPECT_THROW(f.Write(buf, 1), IoFailure);  // the input can never be written
@@ -63,14 +64,12 @@ TEST(PosixFile, InputIsOpenedReadOnlyEvenWhenWriteProtected) {
 TEST(PosixFile, OpenRefusesWhatIsNoRegularFileAndSaysWhy) {
   TempDir dir;
   PosixFile f;
-  EXPECT_FALSE(f.OpenForReading(dir / "missing"));
-  EXPECT_EQ(f.FailureReason(), "No such file or directory");
-  EXPECT_FALSE(f.OpenForReading(dir.path()));
-  EXPECT_EQ(f.FailureReason(), "Is a directory");
+  EXPECT_EQ(RefusalOf(f.OpenForReading(dir / "missing")), "No such file or directory");
+  EXPECT_EQ(RefusalOf(f.OpenForReading(dir.path())), "Is a directory");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(f.OpenForReading(dir / "fifo"));  // refused at once, not waiting for a writer
-  EXPECT_EQ(f.FailureReason(), "not a regular file");
-  EXPECT_FALSE(f.OpenForReading("/dev/null"));
+  // Refused at once, not waiting for a writer.
+  EXPECT_EQ(RefusalOf(f.OpenForReading(dir / "fifo")), "not a regular file");
+  EXPECT_FALSE(f.OpenForReading("/dev/null").ok());
 }
 
 // Offsets are 32 signed bits: a larger file ends, for every read, at
@@ -81,7 +80,7 @@ TEST(PosixFile, ReadsEndAtTwoGibibytesLessOne) {
   WriteFile(name, {});
   ASSERT_EQ(::truncate(name.c_str(), kReadableBytes + 4096), 0);
   PosixFile f;
-  ASSERT_TRUE(f.OpenForReading(name));
+  ASSERT_TRUE(f.OpenForReading(name).ok());
   EXPECT_EQ(f.Size(), kReadableBytes + 4096);
   EXPECT_EQ(FileSize32(f), kReadableBytes);
   std::vector<uint8_t> buf(100);

@@ -22,9 +22,9 @@ TEST(ReadFolder, EntriesInByteOrderWithoutTheDotsAndTheirTypes) {
   WriteFile(dir / ".hidden", std::vector<uint8_t>{1});
   ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("a", (dir / "to-a").c_str()), 0);
-  std::vector<FolderEntry> entries = {{"stale", DT_REG}};
-  std::string why;
-  ASSERT_TRUE(ReadFolder(dir.path(), entries, why)) << why;
+  const Result<std::vector<FolderEntry>> read = ReadFolder(dir.path());
+  ASSERT_TRUE(read.ok()) << read.failure().message;
+  const std::vector<FolderEntry>& entries = *read;
   std::vector<std::string> names;
   for (const FolderEntry& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.wp", "a", "b.wp", "to-a"}));
@@ -38,13 +38,9 @@ TEST(ReadFolder, EntriesInByteOrderWithoutTheDotsAndTheirTypes) {
 
 TEST(ReadFolder, AFolderThatCannotBeReadSaysWhy) {
   TempDir dir;
-  std::vector<FolderEntry> entries;
-  std::string why;
-  EXPECT_FALSE(ReadFolder(dir / "missing", entries, why));
-  EXPECT_EQ(why, "No such file or directory");
+  EXPECT_EQ(RefusalOf(ReadFolder(dir / "missing").status()), "No such file or directory");
   WriteFile(dir / "file", std::vector<uint8_t>{1});
-  EXPECT_FALSE(ReadFolder(dir / "file", entries, why));
-  EXPECT_EQ(why, "Not a directory");
+  EXPECT_EQ(RefusalOf(ReadFolder(dir / "file").status()), "Not a directory");
 }
 
 TEST(LeadsToFolder, FollowsLinksAndAsksWhereTheTypeIsUnknown) {

@@ -17,6 +17,7 @@ namespace tova {
 namespace {
 
 using test::ReadFile;
+using test::RefusalOf;
 using test::TempDir;
 using test::WriteFile;
 
@@ -63,7 +64,7 @@ TEST_P(OutputFileRegular, EndsAsTheRunEnds) {
   const ino_t before = c.existed ? Inode(out) : 0;
   {
     OutputFile file;
-    ASSERT_TRUE(file.Create(out)) << file.FailureReason();
+    ASSERT_TRUE(file.Create(out).ok());
     if (!c.written.empty()) file.Write(c.written.data(), c.written.size());
     if (c.existed) {
       EXPECT_EQ(ReadFile(out), kPrecious) << "nothing replaces the old file before the end";
@@ -109,7 +110,7 @@ TEST(OutputFile, NewFileTakesTheUmasksMode) {
   TempDir dir;
   const mode_t before = ::umask(027);
   OutputFile file;
-  const bool created = file.Create(dir / "NEW.DOC");
+  const bool created = file.Create(dir / "NEW.DOC").ok();
   ::umask(before);
   ASSERT_TRUE(created);
   file.Write("x", 1);
@@ -122,12 +123,12 @@ TEST(OutputFile, AnotherLetterCaseReplacesTheExistingFile) {
   WriteFile(dir / "REPORT.DOC", kPrecious);
   {
     OutputFile file;
-    ASSERT_TRUE(file.Create(dir / "report.doc"));
+    ASSERT_TRUE(file.Create(dir / "report.doc").ok());
     file.Abandon();
   }
   EXPECT_EQ(ReadFile(dir / "REPORT.DOC"), kPrecious);
   OutputFile file;
-  ASSERT_TRUE(file.Create(dir / "report.doc"));
+  ASSERT_TRUE(file.Create(dir / "report.doc").ok());
   file.Write("new", 3);
   file.Finish();
   EXPECT_EQ(EveryEntry(dir.path()), std::vector<std::string>{"REPORT.DOC"});
@@ -141,12 +142,12 @@ TEST(OutputFile, SymbolicLinkKeepsItsLinkAndItsTargetIsReplaced) {
   ASSERT_EQ(::symlink("real/TARGET.DOC", (dir / "LINK.DOC").c_str()), 0);
   {
     OutputFile file;
-    ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+    ASSERT_TRUE(file.Create(dir / "LINK.DOC").ok());
     file.Abandon();
     EXPECT_EQ(ReadFile(dir / "real/TARGET.DOC"), kPrecious);
   }
   OutputFile file;
-  ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+  ASSERT_TRUE(file.Create(dir / "LINK.DOC").ok());
   file.Write("new", 3);
   file.Finish();
   struct stat st {};
@@ -160,7 +161,7 @@ TEST(OutputFile, DanglingLinkCreatesItsTarget) {
   TempDir dir;
   ASSERT_EQ(::symlink("NEW.DOC", (dir / "LINK.DOC").c_str()), 0);
   OutputFile file;
-  ASSERT_TRUE(file.Create(dir / "LINK.DOC"));
+  ASSERT_TRUE(file.Create(dir / "LINK.DOC").ok());
   file.Write("x", 1);
   file.Finish();
   EXPECT_EQ(ReadFile(dir / "NEW.DOC"), Bytes{'x'});
@@ -169,13 +170,10 @@ TEST(OutputFile, DanglingLinkCreatesItsTarget) {
 TEST(OutputFile, RefusedNamesSayWhy) {
   TempDir dir;
   OutputFile file;
-  EXPECT_FALSE(file.Create(dir / "no such/OUT.DOC"));
-  EXPECT_EQ(file.FailureReason(), "No such file or directory");
-  EXPECT_FALSE(file.Create(dir.path()));
-  EXPECT_EQ(file.FailureReason(), "Is a directory");
+  EXPECT_EQ(RefusalOf(file.Create(dir / "no such/OUT.DOC")), "No such file or directory");
+  EXPECT_EQ(RefusalOf(file.Create(dir.path())), "Is a directory");
   ::symlink("LOOP.DOC", (dir / "LOOP.DOC").c_str());
-  EXPECT_FALSE(file.Create(dir / "LOOP.DOC"));
-  EXPECT_EQ(file.FailureReason(), "Too many levels of symbolic links");
+  EXPECT_EQ(RefusalOf(file.Create(dir / "LOOP.DOC")), "Too many levels of symbolic links");
   EXPECT_TRUE(EveryEntry(dir.path()) == std::vector<std::string>{"LOOP.DOC"});
 }
 
@@ -185,8 +183,7 @@ TEST(OutputFile, WriteProtectedFileIsNotReplaced) {
   WriteFile(dir / "RO.DOC", kPrecious);
   ::chmod((dir / "RO.DOC").c_str(), 0444);
   OutputFile file;
-  EXPECT_FALSE(file.Create(dir / "RO.DOC"));
-  EXPECT_EQ(file.FailureReason(), "Permission denied");
+  EXPECT_EQ(RefusalOf(file.Create(dir / "RO.DOC")), "Permission denied");
   EXPECT_EQ(ReadFile(dir / "RO.DOC"), kPrecious);
 }
 
@@ -194,7 +191,7 @@ TEST(OutputFile, LongNameStillGetsATemporaryBesideIt) {
   TempDir dir;
   const std::string name = dir / (std::string(250, 'n') + ".DOC");
   OutputFile file;
-  ASSERT_TRUE(file.Create(name)) << file.FailureReason();
+  ASSERT_TRUE(file.Create(name).ok());
   file.Write("x", 1);
   file.Finish();
   EXPECT_EQ(ReadFile(name), Bytes{'x'});
@@ -205,7 +202,7 @@ TEST(OutputFile, DeviceIsWrittenDirectlyAndNeverRemoved) {
   const std::string node = dir / "null";
   if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "mknod not permitted";
   OutputFile file;
-  ASSERT_TRUE(file.Create(node));
+  ASSERT_TRUE(file.Create(node).ok());
   file.Write("x", 1);
   file.Abandon();
   struct stat st {};
@@ -219,15 +216,14 @@ TEST(OutputFile, TerminalIsRefused) {
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
   const std::string terminal = ::ptsname(master);
   OutputFile file;
-  EXPECT_FALSE(file.Create(terminal));
-  EXPECT_EQ(file.FailureReason(), "it is a terminal");
+  EXPECT_EQ(RefusalOf(file.Create(terminal)), "it is a terminal");
   ::close(master);
 }
 
 TEST(OutputFile, FailedEndLeavesAFileThatTookTheTemporaryNameAlone) {
   TempDir dir;
   OutputFile file;
-  ASSERT_TRUE(file.Create(dir / "OUT.DOC"));
+  ASSERT_TRUE(file.Create(dir / "OUT.DOC").ok());
   const std::string temporary = file.pending().temporary_path;
   // Someone else's file now stands under the temporary name.
   ::unlink(temporary.c_str());
@@ -244,7 +240,7 @@ TEST(OutputFile, APartialRepairNeverReplacesAFile) {
   WriteFile(out + ".partial", {'o', 'l', 'd'});
   {
     OutputFile file;
-    ASSERT_TRUE(file.Create(out));
+    ASSERT_TRUE(file.Create(out).ok());
     file.Write("new", 3);
     file.Abandon();
     EXPECT_EQ(file.KeptAs(), out + ".partial.1");
@@ -255,7 +251,7 @@ TEST(OutputFile, APartialRepairNeverReplacesAFile) {
   // A new output whose name another program took meanwhile: that file is
   // kept too.
   OutputFile file;
-  ASSERT_TRUE(file.Create(dir / "LATE.DOC"));
+  ASSERT_TRUE(file.Create(dir / "LATE.DOC").ok());
   file.Write("mine", 4);
   WriteFile(dir / "LATE.DOC", kPrecious);
   file.Abandon();
@@ -268,7 +264,7 @@ TEST(OutputFile, DiscardedOutputLeavesTheNameAsItWas) {
   WriteFile(dir / "OLD.DOC", kPrecious);
   for (const char* name : {"OLD.DOC", "NEW.DOC"}) {
     OutputFile file;
-    ASSERT_TRUE(file.Create(dir / name));
+    ASSERT_TRUE(file.Create(dir / name).ok());
     file.Write("partial", 7);
     file.Discard();
     EXPECT_FALSE(file.IsOpen());
