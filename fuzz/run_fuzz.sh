@@ -24,7 +24,12 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
       -DTOVA_BUILD_FUZZ=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
   fi
 fi
-cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer tova_hexview_fuzzer >/dev/null
+# The build's own output only when it fails (ninja says its errors on
+# standard output).
+if ! built=$(cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer tova_hexview_fuzzer 2>&1); then
+  echo "$built"
+  exit 1
+fi
 prompt_seconds=$((seconds / 4))
 hexview_seconds=$((seconds / 4))
 seconds=$((seconds - prompt_seconds - hexview_seconds))

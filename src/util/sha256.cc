@@ -9,6 +9,7 @@
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define TOVA_SHA256_HARDWARE 1
 #endif
@@ -67,8 +68,15 @@ __attribute__((target("sha,sse4.1,ssse3"))) void HardwareBlocks(uint32_t* state,
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+// CPUID: SHA is bit 29 of EBX in leaf 7; SSSE3 and SSE4.1 bits 9 and 19 of
+// ECX in leaf 1 (every compiler's __builtin_cpu_supports does not know "sha").
 bool HasShaInstructions() {
-  static const bool has = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  static const bool has = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & (1u << 9)) == 0 || (c & (1u << 19)) == 0) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
+    return (b & (1u << 29)) != 0;
+  }();
   return has;
 }
 #endif
