@@ -63,7 +63,11 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
   const size_t batch = std::max<size_t>(1, std::min<size_t>(64, ahead / 2));
   for (size_t next = 0; next < count;) {
     if (!finished[next].load()) {
-      const size_t until = std::min(next + batch - 1, count - 1);
+      // The end of the batch, or, when that one is in already (a file
+      // before it is slow), the first one still out: waiting for one that
+      // is in would return at once, again and again.
+      size_t until = std::min(next + batch - 1, count - 1);
+      if (finished[until].load()) until = next;
       std::unique_lock lock(mutex);
       deliverer_waits_for.store(until);
       // Finished between the look and the store: no wake-up will come.

@@ -2,6 +2,7 @@
 // JSON Lines, folders, threads, the progress bar.
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -209,6 +210,27 @@ TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
     EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
     EXPECT_EQ(std::count(worked.begin(), worked.end(), 1), 500);
   }
+}
+
+// While a slow first item holds up delivery and the rest of its batch is
+// done, the delivering thread sleeps: it takes next to no processor time,
+// where looking again and again would take all of one.
+TEST(OrderedPool, TheDelivererSleepsWhileASlowItemHoldsUpItsBatch) {
+  const auto thread_cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double before = thread_cpu();
+  size_t delivered = 0;
+  RunInOrder(
+      200, 4, 128,
+      [](size_t index, int) {
+        if (index == 0) ::usleep(300000);
+      },
+      [&](size_t) { ++delivered; }, [](size_t) {});
+  EXPECT_EQ(delivered, 200u);
+  EXPECT_LT(thread_cpu() - before, 0.1) << "seconds of processor time while waiting 0.3 s";
 }
 
 TEST(ProgressBar, FillsAsFilesAreDoneAndLeavesTheLastColumnFree) {
