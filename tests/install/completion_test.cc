@@ -106,7 +106,7 @@ TEST_F(CompletionTest, ZshReadsItsFileWhichSpecifiesEveryOption) {
   const std::string file = tree_ / "share/zsh/vendor-completions/_tova-scan";
   const ProcessResult syntax = RunProcess({zsh, "-n", file});
   EXPECT_EQ(syntax.exit_code, 0) << syntax.err;
-  // Each spec of _arguments: '(exclusions)'{-r,--recursive}'[text]' or
+  // Each option entry of _arguments: '(exclusions)'{-r,--recursive}'[text]' or
   // '--name=[text]:...': the option names stand before the text.
   const std::vector<uint8_t> bytes = ReadFile(file);
   const std::string text(bytes.begin(), bytes.end());
