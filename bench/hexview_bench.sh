@@ -20,14 +20,8 @@ bash "$root/tools/install_deps.sh" bench
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 rounds=${1:-9}
 
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if [[ $build == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null)
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
-  fi
-fi
-cmake --build "$build" --target tova_hexview_bench >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build tova_hexview_bench
 bench=$build/bench/hexview/tova_hexview_bench
 
 work=$(mktemp -d /tmp/tova-hexview-bench-XXXXXX)

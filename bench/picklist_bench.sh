@@ -11,10 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install_deps.sh" bench
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 files=${1:-100000}
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  (cd "$root" && cmake --preset bench >/dev/null)
-fi
-cmake --build "$build" --target tova_picklist_bench >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build tova_picklist_bench
 
 work=$(mktemp -d /tmp/tova-picklist-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -38,17 +38,11 @@ binary=${1:-$build/src/app/tova}
 rounds=${TOVA_BENCH_ROUNDS:-7}
 sync_first=${TOVA_BENCH_SYNC:-1}
 
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if [[ $build == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null)
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
-  fi
-fi
 targets=(tova_repair_bench tova_repair_file tova_make_document tova_plain_walk)
 # The program itself, when it is the one in this build that is measured.
 [[ $binary == "$build/src/app/tova" ]] && targets+=(tova)
-cmake --build "$build" --target "${targets[@]}" >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build "${targets[@]}"
 tools=$build/bench/repair
 
 if [[ -x $binary ]]; then

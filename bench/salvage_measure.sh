@@ -14,14 +14,8 @@ bash "$root/tools/install_deps.sh" bench test
 seeds=${1:-5}
 work=${2:-}
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if [[ $build == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null)
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
-  fi
-fi
-cmake --build "$build" --target tova tova-scan tova_salvage_measure >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build tova tova-scan tova_salvage_measure
 if [[ -z $work ]]; then
   work=$(mktemp -d /tmp/tova-salvage.XXXXXX)
   trap 'rm -rf "$work"' EXIT

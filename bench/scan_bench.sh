@@ -17,14 +17,8 @@ bash "$root/tools/install_deps.sh" bench
 rounds=${1:-7}
 count=${2:-10000}
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if [[ $build == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null)
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
-  fi
-fi
-cmake --build "$build" --target tova-scan tova_make_archive >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build tova-scan tova_make_archive
 scan=$build/src/scan/tova-scan
 cores=$(nproc)
 

@@ -18,14 +18,8 @@ count=${2:-20000}
 corpus=$root/../shared/corpus
 [[ -d $corpus ]] || { echo "scan_rg_bench: no corpus at $corpus"; exit 2; }
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  if [[ $build == "$root/build/bench" ]]; then
-    (cd "$root" && cmake --preset bench >/dev/null)
-  else
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVA_BUILD_BENCH=ON -DTOVA_BUILD_TESTS=OFF >/dev/null
-  fi
-fi
-cmake --build "$build" --target tova-scan tova_make_corpus_archive >/dev/null
+source "$root/bench/bench_build.sh"
+bench_build tova-scan tova_make_corpus_archive
 scan=$build/src/scan/tova-scan
 
 work=$(mktemp -d /tmp/tova-rg-bench.XXXXXX)
