@@ -5,13 +5,13 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+#include "support/spawned.h"
 
 extern char** environ;
 
@@ -47,13 +47,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, int width, int heig
     if (tty < 0) ::_exit(126);
     ::ioctl(tty, TIOCSCTTY, 0);
     for (int fd = 0; fd <= 2; ++fd) ::dup2(tty, fd);
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
+    PrepareChildForExec();
     ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
   }
@@ -61,10 +55,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, int width, int heig
 }
 
 PtyProcess::~PtyProcess() {
-  if (status_ < 0 && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  EndChild(pid_, status_);
   FlowOn(true);
   stop_ = true;
   if (reader_.joinable()) reader_.join();
@@ -122,19 +113,7 @@ termios PtyProcess::Settings() const {
 
 void PtyProcess::FlowOn(bool on) { ::tcflow(slave_, on ? TCOON : TCOOFF); }
 
-int PtyProcess::Wait(int timeout_ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (status_ < 0) {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      status_ = status;
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= end) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-}
+int PtyProcess::Wait(int timeout_ms) { return WaitForChild(pid_, status_, timeout_ms); }
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&

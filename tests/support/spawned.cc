@@ -37,23 +37,12 @@ Spawned::Spawned(const std::vector<std::string>& argv, const SpawnStreams& strea
   OpenAs(streams.in, 0, O_RDONLY);
   if (streams.out_fd < 0) OpenAs(streams.out, 1, O_WRONLY | O_CREAT | O_TRUNC);
   OpenAs(streams.err, 2, O_WRONLY | O_CREAT | O_TRUNC);
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  const rlimit no_core{0, 0};
-  ::setrlimit(RLIMIT_CORE, &no_core);
+  PrepareChildForExec();
   ::execv(args[0], args.data());
   ::_exit(127);
 }
 
-Spawned::~Spawned() {
-  if (status_ < 0 && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-}
+Spawned::~Spawned() { EndChild(pid_, status_); }
 
 bool Spawned::Running() {
   if (status_ >= 0) return false;
@@ -65,19 +54,36 @@ bool Spawned::Running() {
 
 void Spawned::Signal(int signal_number) { ::kill(pid_, signal_number); }
 
-int Spawned::Wait(int timeout_ms) {
+int Spawned::Wait(int timeout_ms) { return WaitForChild(pid_, status_, timeout_ms); }
+
+void PrepareChildForExec() {
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit no_core{0, 0};
+  ::setrlimit(RLIMIT_CORE, &no_core);
+}
+
+int WaitForChild(pid_t pid, int& status, int timeout_ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (status_ < 0) {
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      status_ = status;
+  while (status < 0) {
+    int got = 0;
+    if (::waitpid(pid, &got, WNOHANG) == pid) {
+      status = got;
       break;
     }
     if (std::chrono::steady_clock::now() >= end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void EndChild(pid_t pid, int status) {
+  if (status >= 0 || pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace tova::test

@@ -21,6 +21,17 @@ struct SpawnStreams {
   int out_fd = -1;
 };
 
+// For a child between fork and exec: every descriptor past the standard
+// streams closed, every signal at its default action and none blocked, no
+// core dump.
+void PrepareChildForExec();
+// Reaps the child pid once it has ended, within timeout_ms; status keeps
+// what waitpid gave (-1 until then). The exit code, 128 + the signal's
+// number when a signal ended it, or -1 when it has not ended in time.
+int WaitForChild(pid_t pid, int& status, int timeout_ms);
+// Kills and reaps the child pid unless status says it was reaped.
+void EndChild(pid_t pid, int status);
+
 class Spawned {
  public:
   // argv[0] is the program's path.
