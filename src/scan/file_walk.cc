@@ -52,6 +52,7 @@ FolderEntries ReadEntries(const std::string& path) {
   Result<std::vector<FolderEntry>> entries = ReadFolder(path);
   if (entries.ok()) {
     read.entries = entries.TakeValue();
+    std::sort(read.entries.begin(), read.entries.end());
   } else {
     read.problem = entries.failure().message;
   }

@@ -21,11 +21,13 @@ bool Exists(const std::string& path) {
 std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& component) {
   const Result<std::vector<FolderEntry>> entries = ReadFolder(dir);
   if (!entries.ok()) return std::nullopt;
-  // In byte order: the first match is the one a listing shows first.
+  // Of several matches, the first in byte order, whatever order the folder
+  // keeps them in.
+  std::optional<std::string> best;
   for (const FolderEntry& entry : *entries) {
-    if (::strcasecmp(entry.name.c_str(), component.c_str()) == 0) return entry.name;
+    if (::strcasecmp(entry.name.c_str(), component.c_str()) == 0 && (!best || entry.name < *best)) best = entry.name;
   }
-  return std::nullopt;
+  return best;
 }
 
 }  // namespace

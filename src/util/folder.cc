@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,7 +18,6 @@ Result<std::vector<FolderEntry>> ReadFolder(const std::string& path) {
     entries.push_back({name, entry->d_type});
   }
   ::closedir(dir);
-  std::sort(entries.begin(), entries.end());
   return entries;
 }
 

@@ -15,8 +15,8 @@ struct FolderEntry {
   bool operator<(const FolderEntry& other) const { return name < other.name; }
 };
 
-// The entries of the folder at path but "." and "..", in byte order of
-// their names; refused (kRefused, the system's reason in its message) when
+// The entries of the folder at path but "." and "..", in the order the
+// folder gives them (each caller sorts as it shows them); refused (kRefused, the system's reason in its message) when
 // the folder cannot be read.
 Result<std::vector<FolderEntry>> ReadFolder(const std::string& path);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace tova::test {
 namespace {
 
-TEST(ReadFolder, EntriesInByteOrderWithoutTheDotsAndTheirTypes) {
+TEST(ReadFolder, EntriesWithoutTheDotsAndTheirTypes) {
   TempDir dir;
   WriteFile(dir / "b.wp", std::vector<uint8_t>{1});
   WriteFile(dir / "B.wp", std::vector<uint8_t>{1});
@@ -27,6 +28,7 @@ TEST(ReadFolder, EntriesInByteOrderWithoutTheDotsAndTheirTypes) {
   const std::vector<FolderEntry>& entries = *read;
   std::vector<std::string> names;
   for (const FolderEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".hidden", "B.wp", "a", "b.wp", "to-a"}));
   // Where the file system tells the types, a link is a link: whether it
   // leads to a folder is LeadsToFolder's question.
