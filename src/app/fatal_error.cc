@@ -2,10 +2,13 @@
 
 #include "app/signal_cleanup.h"
 #include "ui/message_window.h"
+#include "util/deadly_signals.h"
 
 namespace tova::app {
 
 void EndOutputOfFailedRun(ProgramState& state) {
+  // Ended here or by the handler, never half by each.
+  DeadlySignalsHeld held;
   StopWatchingOutput();
   state.output.Abandon();
 }

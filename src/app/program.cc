@@ -25,6 +25,7 @@
 #include "ui/session.h"
 #include "ui/standard_terminal.h"
 #include "ui/utf8.h"
+#include "util/deadly_signals.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/outcome.h"
@@ -70,16 +71,24 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
 
 void CreateOutputFile(const RunRequest& request, ProgramState& state) {
   const std::string& name = request.output_name;
-  if (const Status created = state.output.Create(name); !created.ok()) {
+  Status created;
+  {
+    // A signal between the temporary file's making and its watch would
+    // leave the file behind.
+    DeadlySignalsHeld held;
+    created = state.output.Create(name);
+    WatchOutputForSignals(state.output);
+  }
+  if (!created.ok()) {
     FatalError("Unable to create output file", RefusedName("cannot create", name, created.failure().message));
   }
-  WatchOutputForSignals(state.output);
 }
 
 // A finished run: the repaired bytes take the output's name.
 void FinishOutputFile(ProgramState& state) {
-  state.output.Finish();
+  DeadlySignalsHeld held;
   StopWatchingOutput();
+  state.output.Finish();
 }
 
 // One dot per refill of the window. Damaged input can refill millions of

@@ -9,10 +9,13 @@ namespace tova::app {
 // A signal that ends the run ends the output as a failed run ends it: bytes
 // written take the output's name where no file had it, or are kept beside
 // the file that had it (named on stderr); an untouched temporary file is
-// removed.
+// removed. Called with the deadly signals held (DeadlySignalsHeld) in the
+// same step as the output's Create, so that no signal finds the temporary
+// file unwatched.
 void WatchOutputForSignals(OutputFile& output);
-// Called before the output is finished or abandoned, so that the handler
-// never looks at a descriptor another file may have taken over.
+// Called, with the deadly signals held, as the output is finished or
+// abandoned, so that the handler never looks at a descriptor another file
+// may have taken over, nor at an output half ended.
 void StopWatchingOutput();
 
 // The stderr line that names a partial repair kept beside an existing file,

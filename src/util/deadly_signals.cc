@@ -1,5 +1,6 @@
 #include "util/deadly_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <string.h>
 
@@ -23,6 +24,15 @@ const std::vector<int>& DeadlySignals() {
   }();
   return signals;
 }
+
+DeadlySignalsHeld::DeadlySignalsHeld() {
+  sigset_t deadly;
+  sigemptyset(&deadly);
+  for (const int s : DeadlySignals()) sigaddset(&deadly, s);
+  pthread_sigmask(SIG_BLOCK, &deadly, &previous_);
+}
+
+DeadlySignalsHeld::~DeadlySignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 const char* SignalName(int signal_number) {
   static thread_local std::string name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <vector>
 
 namespace tova {
@@ -12,6 +14,21 @@ namespace tova {
 // SIGILL, SIGSYS, SIGTRAP) nor SIGABRT, which abort() raises on the way
 // out of std::terminate.
 const std::vector<int>& DeadlySignals();
+
+// Holds the deadly signals back in this thread while it lives: a step
+// that makes or ends a file and records it for the signal handler is done
+// whole before a handler can look. A signal sent meanwhile waits and comes
+// at the end of the scope.
+class DeadlySignalsHeld {
+ public:
+  DeadlySignalsHeld();
+  ~DeadlySignalsHeld();
+  DeadlySignalsHeld(const DeadlySignalsHeld&) = delete;
+  DeadlySignalsHeld& operator=(const DeadlySignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // The signal's name without "SIG": "TERM", "RTMIN+3".
 const char* SignalName(int signal_number);

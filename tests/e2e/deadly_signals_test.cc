@@ -73,6 +73,11 @@ TEST_F(DeadlySignalsTest, TovaEndsCleanlyOnEachSignal) {
   const std::string in = dir_ / "IN.WP";
   WriteFile(in, Document(RandomText(24 << 20, 7), 16));
   const Bytes precious = Text("precious");
+  // A signal that comes as the run ends, its output finished, finds the
+  // whole repair in place: that is no loss either.
+  const std::string whole = dir_ / "WHOLE.WP";
+  ASSERT_EQ(Spawned({TovaBinary(), in, whole}).Wait(), 0);
+  const Bytes repaired = ReadFile(whole);
   const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -89,7 +94,8 @@ TEST_F(DeadlySignalsTest, TovaEndsCleanlyOnEachSignal) {
       EXPECT_EQ(status, 128 + s);
       EXPECT_EQ(Leftovers(dir_.path()), std::vector<std::string>{});
       if (existing) {
-        EXPECT_TRUE(ReadFile(out) == precious) << "the existing output keeps its bytes";
+        const Bytes now = ReadFile(out);
+        EXPECT_TRUE(now == precious || now == repaired) << "the existing output keeps its bytes";
       }
     }
   }
