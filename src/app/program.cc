@@ -71,15 +71,11 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
 
 void CreateOutputFile(const RunRequest& request, ProgramState& state) {
   const std::string& name = request.output_name;
-  Status created;
-  {
-    // A signal between the temporary file's making and its watch would
-    // leave the file behind.
-    DeadlySignalsHeld held;
-    created = state.output.Create(name);
-    WatchOutputForSignals(state.output);
-  }
-  if (!created.ok()) {
+  // Watched before it is made: the temporary file is made and recorded
+  // with the signals held, so a signal finds it whole or not at all, while
+  // the open of a FIFO that waits for its reader can still be interrupted.
+  WatchOutputForSignals(state.output);
+  if (const Status created = state.output.Create(name); !created.ok()) {
     FatalError("Unable to create output file", RefusedName("cannot create", name, created.failure().message));
   }
 }

@@ -40,7 +40,6 @@ std::string KeptBesideLine(const OutputFile& output) {
 }
 
 void WatchOutputForSignals(OutputFile& output) {
-  if (!output.IsOpen()) return;
   watched.store(&output.pending());
   ui::terminal::SetSignalCleanup(&EndOutputOnSignal);
 }

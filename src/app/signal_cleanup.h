@@ -9,9 +9,9 @@ namespace tova::app {
 // A signal that ends the run ends the output as a failed run ends it: bytes
 // written take the output's name where no file had it, or are kept beside
 // the file that had it (named on stderr); an untouched temporary file is
-// removed. Called with the deadly signals held (DeadlySignalsHeld) in the
-// same step as the output's Create, so that no signal finds the temporary
-// file unwatched.
+// removed. Called before the output's Create, which makes and records its
+// temporary file with the deadly signals held: no signal finds the file
+// unwatched or half recorded.
 void WatchOutputForSignals(OutputFile& output);
 // Called, with the deadly signals held, as the output is finished or
 // abandoned, so that the handler never looks at a descriptor another file

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "util/deadly_signals.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 
@@ -230,15 +231,23 @@ Status OutputFile::Create(const std::string& name, bool in_place_allowed) {
   if (!CopyPath(pending_.final_path, target) || !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
     return Refused(std::strerror(ENAMETOOLONG));
   }
-  const int fd = CreateTemporary(pending_.temporary_path, prefix.size());
-  if (fd >= 0) {
-    if (exists) TakeOwnerAndMode(fd, st);
-    pending_.fd = fd;
-    pending_.in_temporary = true;
-    pending_.replaces_file = exists;
+  int temporary_error = 0;
+  {
+    // A signal handler that ends this output sees the temporary file with
+    // its record or neither.
+    DeadlySignalsHeld held;
+    const int fd = CreateTemporary(pending_.temporary_path, prefix.size());
+    temporary_error = errno;
+    if (fd >= 0) {
+      pending_.replaces_file = exists;
+      pending_.in_temporary = true;
+      pending_.fd = fd;
+    }
+  }
+  if (pending_.fd >= 0) {
+    if (exists) TakeOwnerAndMode(pending_.fd, st);
     return {};
   }
-  const int temporary_error = errno;
   if (!exists || !in_place_allowed) return Refused(std::strerror(temporary_error));
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);

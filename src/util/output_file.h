@@ -91,7 +91,8 @@ class OutputFile : public File {
   // The file the bytes go to in the end (links followed), once created.
   const char* FinalPath() const { return pending_.final_path; }
 
-  // For a signal handler; valid while IsOpen().
+  // For a signal handler: lives as long as this object; its fd is -1 while
+  // nothing is open.
   PendingOutput& pending() { return pending_; }
 
  private:

@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,28 @@ TEST_F(DeadlySignalsTest, TovaEndsCleanlyOnEachSignal) {
         EXPECT_TRUE(now == precious || now == repaired) << "the existing output keeps its bytes";
       }
     }
+  }
+}
+
+// An output FIFO with no reader holds tova in its open: a signal still ends
+// it there.
+TEST_F(DeadlySignalsTest, TovaWaitingForAFifosReaderEndsOnASignal) {
+  const std::string in = dir_ / "IN.WP";
+  const std::string fifo = dir_ / "OUT.FIFO";
+  WriteFile(in, Document(Text("small"), 16));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const int s : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(s));
+    Spawned tova({TovaBinary(), in, fifo});
+    // Until it sits in the open (openat in /proc/PID/syscall), or 5 s.
+    const std::string syscall_file = "/proc/" + std::to_string(tova.pid()) + "/syscall";
+    for (int i = 0; i < 500; ++i) {
+      const Bytes now = ReadFile(syscall_file);
+      if (std::string(now.begin(), now.end()).rfind(std::to_string(SYS_openat) + " ", 0) == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    tova.Signal(s);
+    EXPECT_EQ(tova.Wait(5000), 128 + s);
   }
 }
 
