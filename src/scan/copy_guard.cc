@@ -60,9 +60,7 @@ std::string CopyGuard::Claim(const std::string& target) {
 Status CopyGuard::Create(OutputFile& output, const std::string& target) {
   std::lock_guard lock(mutex_);
   if (stopped_) return Refused("the scan was stopped");
-  // A copy is never written into an existing file in place: a failure
-  // could not give the old bytes back.
-  if (const Status created = output.Create(target, false); !created.ok()) {
+  if (const Status created = output.Create(target, OutputFile::Places::kRegularFileOnly); !created.ok()) {
     return Refused(RefusedName("cannot create", target, created.failure().message));
   }
   open_.push_back(&output);

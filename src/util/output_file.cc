@@ -196,7 +196,7 @@ bool OutputTarget(const std::string& name, std::string& target, int& error) {
 
 OutputFile::~OutputFile() { Abandon(); }
 
-Status OutputFile::Create(const std::string& name, bool in_place_allowed) {
+Status OutputFile::Create(const std::string& name, Places places) {
   Abandon();
   pending_ = PendingOutput{};
   empty_when_written_ = false;
@@ -211,6 +211,9 @@ Status OutputFile::Create(const std::string& name, bool in_place_allowed) {
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return Refused(std::strerror(EISDIR));
+  if (exists && places == Places::kRegularFileOnly && (!S_ISREG(st.st_mode) || through_descriptor)) {
+    return Refused("it is not a regular file");
+  }
 
   // A FIFO, a device, or a descriptor's file (/dev/stdout): written as it is.
   if (exists && (!S_ISREG(st.st_mode) || through_descriptor)) {
@@ -248,7 +251,7 @@ Status OutputFile::Create(const std::string& name, bool in_place_allowed) {
     if (exists) TakeOwnerAndMode(pending_.fd, st);
     return {};
   }
-  if (!exists || !in_place_allowed) return Refused(std::strerror(temporary_error));
+  if (!exists || places == Places::kRegularFileOnly) return Refused(std::strerror(temporary_error));
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (in_place < 0) return Refused(std::strerror(errno));

@@ -63,11 +63,18 @@ class OutputFile : public File {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Where a repair may go.
+  enum class Places {
+    kAnyWritable,  // as described above
+    // A regular file only, always through a temporary file: a FIFO, a
+    // device or a folder that takes no new file refuses the output (a
+    // batch copy must neither wait for a FIFO's reader nor write a file in
+    // place, where a failure could not give the old bytes back).
+    kRegularFileOnly,
+  };
   // Refused (kRefused, the reason in its message) when the name cannot be
-  // written. Without in_place_allowed, a folder that takes no new file
-  // refuses the output even where the existing file could be written in
-  // place.
-  Status Create(const std::string& name, bool in_place_allowed = true);
+  // written there.
+  Status Create(const std::string& name, Places places = Places::kAnyWritable);
 
   bool IsOpen() const { return pending_.fd >= 0; }
   const std::string& Name() const override { return name_; }

@@ -116,6 +116,29 @@ TEST_F(CopyPlacesTest, TwoCopiesNeverShareAPlace) {
   }
 }
 
+// A copy is a regular file: a FIFO in its place would hold the scan in its
+// open until some reader came, and a device would take the bytes away.
+TEST_F(CopyPlacesTest, ACopyNeverGoesIntoAFifoOrADevice) {
+  MakeFolder("archive");
+  MakeFolder("out");
+  Put("archive/F.WP");
+  Put("archive/D.WP");
+  ASSERT_EQ(::mkfifo((dir_ / "out/F.WP").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir_ / "out/D.WP").c_str()), 0);
+  const ProcessResult r = Scan({"-j1", "-r", dir_ / "archive", "--repair-into", dir_ / "out", "--force"});
+  EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+  for (const char* name : {"F.WP", "D.WP"}) {
+    EXPECT_NE(r.out.find("FAILED: cannot create '" + dir_.path() + "/out/" + name + "': it is not a regular file"),
+              std::string::npos)
+        << r.out;
+  }
+  EXPECT_NE(r.err.find("0 repaired, 0 skipped, 2 failed"), std::string::npos) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir_ / "out/F.WP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(AllEntriesIn(dir_ / "out"), (std::vector<std::string>{"D.WP", "F.WP"}));
+}
+
 TEST_F(CopyPlacesTest, CopiesIntoTheScannedFolderItself) {
   MakeFolder("rt");
   MakeFolder("rt/deeper");
