@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -229,6 +230,8 @@ TEST_F(BackgroundRunTest, RunThatAsksNothingLeavesTheTerminalAlone) {
 TEST_F(BackgroundRunTest, QuestionStopsTheRunUntilItIsInTheForeground) {
   for (const std::string& redirect : {" >" + dir_.path() + "/log 2>&1", std::string()}) {
     SCOPED_TRACE("redirect '" + redirect + "'");
+    // The files of the round before would answer the waits below at once.
+    for (const char* name : {"before", "during", "stop"}) ::unlink((dir_ / name).c_str());
     // The code goes to a file too: once in the foreground the run draws its
     // screen again, over what the shell printed.
     TmuxSession tmux(
