@@ -42,6 +42,7 @@ targets=(tova_repair_bench tova_repair_file tova_make_document tova_plain_walk)
 # The program itself, when it is the one in this build that is measured.
 [[ $binary == "$build/src/app/tova" ]] && targets+=(tova)
 source "$root/bench/bench_build.sh"
+source "$root/bench/bench_timing.sh"
 bench_build "${targets[@]}"
 tools=$build/bench/repair
 
@@ -57,15 +58,6 @@ work=$(mktemp -d /tmp/tova-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # ---- timing ---------------------------------------------------------------
-now() { date +%s%N; }
-# Nanoseconds that the command given takes, its output discarded.
-elapsed() {
-  local start end
-  start=$(now)
-  "$@" >/dev/null 2>&1 </dev/null
-  end=$(now)
-  echo $((end - start))
-}
 # Each destination goes before a timed run; then dirty data is written.
 fresh_destination() {
   rm -f "$work"/*.out
@@ -79,7 +71,7 @@ measure() {
   for ((r = 0; r < rounds; ++r)); do
     for name in "$@"; do
       fresh_destination
-      eval "times_$name+=(\$(elapsed $name))"
+      eval "times_$name+=(\$(elapsed_ns $name))"
     done
   done
 }

@@ -18,6 +18,7 @@ rounds=${1:-7}
 count=${2:-10000}
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 source "$root/bench/bench_build.sh"
+source "$root/bench/bench_timing.sh"
 bench_build tova-scan tova_make_archive
 scan=$build/src/scan/tova-scan
 cores=$(nproc)
@@ -28,28 +29,21 @@ trap 'rm -rf "$work"' EXIT
 find "$work/archive" -type f -print0 >"$work/list"
 xargs -0 cat <"$work/list" >/dev/null  # into the page cache
 
-seconds() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
 read_all() { xargs -0 cat <"$work/list" >/dev/null; }
 
 one=() all=() cat_times=() bare=()
 for ((r = 0; r < rounds; r++)); do
-  one+=("$(seconds "$scan" --no-progress -j 1 -r "$work/archive")")
-  all+=("$(seconds "$scan" --no-progress -j "$cores" -r "$work/archive")")
-  cat_times+=("$(seconds read_all)")
-  bare+=("$(seconds "$scan" --no-progress --no-reader -j "$cores" -r "$work/archive")")
+  one+=("$(elapsed_ns "$scan" --no-progress -j 1 -r "$work/archive")")
+  all+=("$(elapsed_ns "$scan" --no-progress -j "$cores" -r "$work/archive")")
+  cat_times+=("$(elapsed_ns read_all)")
+  bare+=("$(elapsed_ns "$scan" --no-progress --no-reader -j "$cores" -r "$work/archive")")
 done
 { "$scan" --no-progress -r "$work/archive" || true; } | tail -1
 
 python3 - "$rounds" "$count" "$cores" "${one[@]}" "${all[@]}" "${cat_times[@]}" "${bare[@]}" <<'PY'
 import statistics, sys
 n, files, cores = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-t = [int(x) / 1e6 for x in sys.argv[4:]]
+t = [int(x) / 1e9 for x in sys.argv[4:]]
 one, every, cat, bare = t[:n], t[n:2 * n], t[2 * n:3 * n], t[3 * n:4 * n]
 fps = lambda s: files / s
 print(f"{files} files, {n} rounds interleaved, medians:")

@@ -19,6 +19,7 @@ corpus=$root/../shared/corpus
 [[ -d $corpus ]] || { echo "scan_rg_bench: no corpus at $corpus"; exit 2; }
 build=${TOVA_BENCH_BUILD:-$root/build/bench}
 source "$root/bench/bench_build.sh"
+source "$root/bench/bench_timing.sh"
 bench_build tova-scan tova_make_corpus_archive
 scan=$build/src/scan/tova-scan
 
@@ -28,20 +29,13 @@ trap 'rm -rf "$work"' EXIT
 find "$work/a" -type f -print0 | xargs -0 cat >/dev/null  # into the page cache
 echo "archive: $count files, $(du -sh "$work/a" | cut -f1)"
 
-ms() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
-}
 declare -a scan_all scan_one rg_all rg_one reader_all
 for ((r = 0; r < rounds; r++)); do
-  scan_all+=("$(ms "$scan" --no-progress --no-reader -r "$work/a")")
-  rg_all+=("$(ms rg -c -uuu XYZZYQ "$work/a")")
-  scan_one+=("$(ms "$scan" --no-progress --no-reader -j1 -r "$work/a")")
-  rg_one+=("$(ms rg -j1 -c -uuu XYZZYQ "$work/a")")
-  reader_all+=("$(ms "$scan" --no-progress -r "$work/a")")
+  scan_all+=("$(elapsed_ns "$scan" --no-progress --no-reader -r "$work/a")")
+  rg_all+=("$(elapsed_ns rg -c -uuu XYZZYQ "$work/a")")
+  scan_one+=("$(elapsed_ns "$scan" --no-progress --no-reader -j1 -r "$work/a")")
+  rg_one+=("$(elapsed_ns rg -j1 -c -uuu XYZZYQ "$work/a")")
+  reader_all+=("$(elapsed_ns "$scan" --no-progress -r "$work/a")")
 done
 calls=""
 if command -v strace >/dev/null; then
@@ -53,7 +47,7 @@ python3 - "$rounds" "$count" "$calls" "${scan_all[@]}" "${rg_all[@]}" "${scan_on
   "${reader_all[@]}" <<'PY'
 import statistics, sys
 n, files, calls = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-t = [int(x) / 1e6 for x in sys.argv[4:]]
+t = [int(x) / 1e9 for x in sys.argv[4:]]
 scan_all, rg_all, scan_one, rg_one, reader_all = (t[k * n:(k + 1) * n] for k in range(5))
 m = statistics.median
 print(f"{n} rounds interleaved, medians (s):")
