@@ -46,7 +46,7 @@ std::string Words(int64_t n) { return GroupedNumberText(n) + (n == 1 ? " word" :
 int64_t WordsFromThePrefix(const FileReport& report, const std::vector<uint8_t>& bytes, ReaderChild& reader) {
   if (report.pointer_doubt.empty() || !report.pointer || *report.pointer < wp5::kHeaderSize) return 0;
   for (const TextStart& start : report.starts) {
-    if (start.basis != "index chain" || *report.pointer >= start.offset) continue;
+    if (start.basis != StartBasis::kIndexChain || *report.pointer >= start.offset) continue;
     const auto& prefix = wp5::DefaultPrefix();
     std::vector<uint8_t> misread(prefix.begin(), prefix.end());
     misread.insert(misread.end(), bytes.begin() + *report.pointer,
@@ -187,7 +187,7 @@ void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buf
     report.start_basis = chosen.basis;
   } else {
     report.drastic_start.reset();
-    report.start_basis.clear();
+    report.start_basis.reset();
   }
   report.reason = "the reader gets the most words from " + WayName(chosen) + ": " + Words(chosen.reading.words) +
                   "; " + as_is;

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "repair/repair_report.h"
-#include "scan/evidence.h"
+#include "surgery/evidence.h"
 #include "scan/wp5_reader.h"
 #include "wp5/index_chain.h"
 
 namespace tova::scan {
+
+using surgery::HeaderKind;
+using surgery::StartBasis;
+using surgery::TextStart;
 
 // The header, judged as the Ordinary Way's prefix check judges it, in that
 // order: a header that is not a WP5 header (or a file of fewer than 16
@@ -49,7 +53,7 @@ struct PrefixAnswers {
 struct Candidate {
   Recommendation way = Recommendation::kOrdinary;  // kOrdinary or kDrastic
   std::optional<int64_t> start;  // Drastic Surgery's start of text
-  std::string basis;             // what says the text starts there
+  StartBasis basis = StartBasis::kPointer;  // what says the text starts there
   std::string answers;           // the keys for the Ordinary Way's questions
   ReaderVerdict reading;
 };
@@ -96,7 +100,7 @@ struct FileReport {
   Recommendation recommendation = Recommendation::kCannot;
   // With kDrastic: where the copy starts, and what says so.
   std::optional<int64_t> drastic_start;
-  std::string start_basis;
+  std::optional<StartBasis> start_basis;
 
   // What the reader got from the file as it is, and from each repair that
   // might be made of it (none asked: a file with no damage found is not

@@ -99,7 +99,7 @@ std::string CandidateObject(const Candidate& c) {
   Object o;
   o.Text("way", RecommendationName(c.way))
       .NumberOrNull("start", c.start)
-      .TextOrNull("basis", c.basis)
+      .Raw("basis", c.way == Recommendation::kDrastic ? JsonString(surgery::StartBasisName(c.basis)) : "null")
       .TextOrNull("answers", c.way == Recommendation::kOrdinary ? c.answers : "")
       .Raw("words", c.reading.read() ? std::to_string(c.reading.words) : "null")
       .Text("reader_status", ReaderStatusName(c.reading.status));
@@ -212,7 +212,7 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .Raw("cut_short", report.cut_short ? "true" : "false")
       .Text("recommendation", RecommendationName(report.recommendation))
       .NumberOrNull("start", report.drastic_start)
-      .TextOrNull("start_basis", report.start_basis)
+      .Raw("start_basis", report.start_basis ? JsonString(surgery::StartBasisName(*report.start_basis)) : "null")
       .TextOrNull("command", report.command)
       .TextOrNull("hint", report.hint)
       .Text("header_kind", HeaderKindName(report.header_kind))

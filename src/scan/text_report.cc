@@ -103,7 +103,7 @@ std::string Advice(const FileReport& r) {
       text = "repair the Ordinary Way";
       break;
     case Recommendation::kDrastic:
-      text = "repair by Drastic Surgery from " + Hex(r.drastic_start.value_or(0)) + " hex (" + r.start_basis +
+      text = "repair by Drastic Surgery from " + Hex(r.drastic_start.value_or(0)) + " hex (" + std::string(surgery::StartBasisName(r.start_basis.value_or(StartBasis::kPointer))) +
              ") with the default prefix";
       break;
     case Recommendation::kKeep:

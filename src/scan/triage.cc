@@ -6,7 +6,7 @@
 #include "scan/archive_answers.h"
 #include "scan/candidates.h"
 #include "scan/discard_file.h"
-#include "scan/evidence.h"
+#include "surgery/evidence.h"
 #include "util/fatal.h"
 #include "util/file.h"
 #include "util/sha256.h"
@@ -97,7 +97,7 @@ std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_
 }
 
 void Scan(File& input, FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers) {
-  const Evidence evidence = GatherEvidence(input);
+  const surgery::Evidence evidence = surgery::GatherEvidence(input);
   report.header_kind = evidence.header;
   report.header_basis = evidence.header_basis;
   report.pointer_doubt = evidence.pointer_doubt;
@@ -167,7 +167,7 @@ void RecommendDrastic(FileReport& report, const TextStart& start) {
 void Recommend(FileReport& report) {
   report.hint.clear();
   report.drastic_start.reset();
-  report.start_basis.clear();
+  report.start_basis.reset();
   const bool pointer_trusted = report.pointer_doubt.empty() && report.prefix_size.has_value();
   if (report.unreadable() || report.header == HeaderVerdict::kLocked) {
     report.recommendation = Recommendation::kCannot;
@@ -183,7 +183,7 @@ void Recommend(FileReport& report) {
     }
   } else if (pointer_trusted) {
     if (report.index_chain && !report.index_chain->sound) {
-      RecommendDrastic(report, {*report.pointer, "pointer"});
+      RecommendDrastic(report, {*report.pointer, StartBasis::kPointer});
       if (report.repair_count > 0) report.hint = "the text needs repairs too: run the Ordinary Way on the result";
     } else if (!report.message.empty()) {
       report.recommendation = Recommendation::kCannot;  // the Ordinary Way itself gives up

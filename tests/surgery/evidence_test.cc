@@ -1,15 +1,13 @@
-// What a file says of itself: each kind of header damage on small fixtures,
-// and the words a reader's text holds.
+// What a file says of itself: each kind of header damage on small fixtures.
 
-#include "scan/evidence.h"
+#include "surgery/evidence.h"
 
 #include <gtest/gtest.h>
 
-#include "scan/word_count.h"
 #include "support/wp5_builder.h"
 #include "util/file.h"
 
-namespace tova::scan {
+namespace tova::surgery {
 namespace {
 
 using test::Bytes;
@@ -56,17 +54,17 @@ TEST(Evidence, WhatEachDamageOfTheHeaderLeaves) {
     bool doubted;
   };
   const Case cases[] = {
-      {"sound", doc, HeaderKind::kSound, {{start, "pointer"}}, false},
-      {"signature damaged", With(doc, 1, 'X'), HeaderKind::kDamaged, {{start, "pointer"}}, false},
-      {"header zeroed", Zeroed(doc, 0, 16), HeaderKind::kDamaged, {{start, "index chain"}}, true},
-      {"pointer into the index", WithPointer(doc, 40), HeaderKind::kSound, {{start, "index chain"}}, true},
-      {"pointer into the text", WithPointer(doc, 130), HeaderKind::kSound, {{start, "index chain"}}, true},
-      {"pointer past the end", WithPointer(doc, 100000), HeaderKind::kSound, {{start, "index chain"}}, true},
-      {"pointer negative", WithPointer(doc, -7), HeaderKind::kSound, {{start, "index chain"}}, true},
+      {"sound", doc, HeaderKind::kSound, {{start, StartBasis::kPointer}}, false},
+      {"signature damaged", With(doc, 1, 'X'), HeaderKind::kDamaged, {{start, StartBasis::kPointer}}, false},
+      {"header zeroed", Zeroed(doc, 0, 16), HeaderKind::kDamaged, {{start, StartBasis::kIndexChain}}, true},
+      {"pointer into the index", WithPointer(doc, 40), HeaderKind::kSound, {{start, StartBasis::kIndexChain}}, true},
+      {"pointer into the text", WithPointer(doc, 130), HeaderKind::kSound, {{start, StartBasis::kIndexChain}}, true},
+      {"pointer past the end", WithPointer(doc, 100000), HeaderKind::kSound, {{start, StartBasis::kIndexChain}}, true},
+      {"pointer negative", WithPointer(doc, -7), HeaderKind::kSound, {{start, StartBasis::kIndexChain}}, true},
       // No chain left to say where the text starts: it is found as sound text.
-      {"prefix lost", Zeroed(doc, 0, start), HeaderKind::kLostPrefix, {{start, "sound text"}}, true},
+      {"prefix lost", Zeroed(doc, 0, start), HeaderKind::kLostPrefix, {{start, StartBasis::kSoundText}}, true},
       // A broken chain contradicts nothing: the pointer stands.
-      {"index zeroed", Zeroed(doc, 20, 10), HeaderKind::kSound, {{start, "pointer"}}, false},
+      {"index zeroed", Zeroed(doc, 20, 10), HeaderKind::kSound, {{start, StartBasis::kPointer}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,14 +110,5 @@ TEST(Evidence, TheVersionByteCountsWhereTheHeaderIsWp5s) {
   EXPECT_EQ(Of(With(doc, 11, 7)).version, 0);          // no version byte of WP5's
 }
 
-TEST(CountWords, WordsAreLettersOrNumbersAndNoMarker) {
-  EXPECT_EQ(CountWords("Dear Sir, yours faithfully."), 4);
-  EXPECT_EQ(CountWords("  in 1991 it's a well-known (fact)\n"), 5) << "'a' is a single letter";
-  EXPECT_EQ(CountWords("X@<'Z#.Roman 2dl3|x PX@-Xx"), 0) << "what damaged bytes look like";
-  EXPECT_EQ(CountWords("dam**FIX**aged letter **FIX**"), 1);
-  EXPECT_EQ(CountWords("B\xc3\xbcrgerbrief caf\xc3\xa9"), 2);
-  EXPECT_EQ(CountWords(""), 0);
-}
-
 }  // namespace
-}  // namespace tova::scan
+}  // namespace tova::surgery

@@ -8,12 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/file.h"
 #include "wp5/index_chain.h"
 
-namespace tova::scan {
+namespace tova::surgery {
 
 enum class HeaderKind {
   kSound,       // signature, product type 1 and file type 10
@@ -22,10 +23,19 @@ enum class HeaderKind {
   kNone,        // nothing says WP5
 };
 
+// What says the document text starts at a place.
+enum class StartBasis {
+  kPointer,     // the header's document pointer, trusted
+  kIndexChain,  // the end of the prefix as a sound index chain lays it out
+  kSoundText,   // a long run of sound text where the prefix is lost
+};
+// "pointer", "index chain", "sound text".
+std::string_view StartBasisName(StartBasis basis);
+
 // A place where the document text may start, and what says so.
 struct TextStart {
   int64_t offset = 0;
-  std::string basis;  // "pointer", "index chain" or "sound text"
+  StartBasis basis = StartBasis::kPointer;
   bool operator==(const TextStart&) const = default;
 };
 
@@ -65,4 +75,4 @@ Evidence GatherEvidence(File& input);
 // sound for kLongSoundRun bytes, or up to the end of the file.
 bool ReadsAsPlainText(File& input, int64_t offset, int64_t size);
 
-}  // namespace tova::scan
+}  // namespace tova::surgery

@@ -1,4 +1,4 @@
-#include "scan/evidence.h"
+#include "surgery/evidence.h"
 
 #include <algorithm>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "wp5/little_endian.h"
 #include "wp5/prefix.h"
 
-namespace tova::scan {
+namespace tova::surgery {
 
 namespace {
 
@@ -64,7 +64,7 @@ std::vector<TextStart> SoundTextStarts(File& input, int64_t size) {
     const bool to_the_end = at + run.length == bytes.size() && from + static_cast<int64_t>(bytes.size()) == size;
     const bool counts = run.codes > 0 && (static_cast<int64_t>(run.length) >= kLongSoundRun || to_the_end);
     if (counts) {
-      if (starts.empty()) starts.push_back({from + static_cast<int64_t>(at), "sound text"});
+      if (starts.empty()) starts.push_back({from + static_cast<int64_t>(at), StartBasis::kSoundText});
       if (run.length > longest) {
         longest = run.length;
         longest_at = at;
@@ -73,12 +73,12 @@ std::vector<TextStart> SoundTextStarts(File& input, int64_t size) {
     at += run.length + 1;
   }
   if (!starts.empty() && from + static_cast<int64_t>(longest_at) != starts.front().offset) {
-    starts.push_back({from + static_cast<int64_t>(longest_at), "sound text"});
+    starts.push_back({from + static_cast<int64_t>(longest_at), StartBasis::kSoundText});
   }
   return starts;
 }
 
-void AddStart(std::vector<TextStart>& starts, int64_t offset, const char* basis) {
+void AddStart(std::vector<TextStart>& starts, int64_t offset, StartBasis basis) {
   for (const TextStart& s : starts) {
     if (s.offset == offset) return;
   }
@@ -86,6 +86,18 @@ void AddStart(std::vector<TextStart>& starts, int64_t offset, const char* basis)
 }
 
 }  // namespace
+
+std::string_view StartBasisName(StartBasis basis) {
+  switch (basis) {
+    case StartBasis::kPointer:
+      return "pointer";
+    case StartBasis::kIndexChain:
+      return "index chain";
+    case StartBasis::kSoundText:
+      break;
+  }
+  return "sound text";
+}
 
 bool ReadsAsPlainText(File& input, int64_t offset, int64_t size) {
   if (offset < 0 || offset >= size) return false;
@@ -147,12 +159,12 @@ Evidence GatherEvidence(File& input) {
                       " up to the document pointer";
   }
   const bool pointer_trusted = e.pointer_doubt.empty();
-  if (pointer_trusted) AddStart(e.starts, std::max<int64_t>(e.pointer, wp5::kHeaderSize), "pointer");
-  if (chain && e.layout.end <= e.size - 2) AddStart(e.starts, e.layout.end, "index chain");
+  if (pointer_trusted) AddStart(e.starts, std::max<int64_t>(e.pointer, wp5::kHeaderSize), StartBasis::kPointer);
+  if (chain && e.layout.end <= e.size - 2) AddStart(e.starts, e.layout.end, StartBasis::kIndexChain);
   // No chain and no pointer to go by: the prefix is lost, and the text is
   // where sound text runs long.
   if (!chain && !pointer_trusted) {
-    for (const TextStart& s : SoundTextStarts(input, e.size)) AddStart(e.starts, s.offset, s.basis.c_str());
+    for (const TextStart& s : SoundTextStarts(input, e.size)) AddStart(e.starts, s.offset, s.basis);
     if (e.header == HeaderKind::kNone && !e.starts.empty()) {
       e.header = HeaderKind::kLostPrefix;
       e.header_basis = "sound WP5 text from " + std::to_string(e.starts.front().offset);
@@ -168,4 +180,4 @@ Evidence GatherEvidence(File& input) {
   return e;
 }
 
-}  // namespace tova::scan
+}  // namespace tova::surgery
