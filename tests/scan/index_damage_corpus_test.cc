@@ -14,8 +14,8 @@
 #include <string>
 
 #include "repair/stream_buffers.h"
-#include "scan/batch_repair.h"
-#include "scan/triage.h"
+#include "scan/copies/batch_repair.h"
+#include "scan/analysis/triage.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 #include "wp5/index_chain.h"

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <sstream>
 
-#include "scan/wp5_reader.h"
+#include "scan/reader/wp5_reader.h"
 #include "support/damage.h"
 #include "support/run_process.h"
 #include "support/test_files.h"

@@ -1,7 +1,7 @@
 // tova-scan's --version and --wp-version: the first asks for the program's
 // version and takes no value, the second gives a made-up header its version.
 
-#include "scan/scan_command_line.h"
+#include "scan/run/scan_command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "scan/scan_program.h"
+#include "scan/run/scan_program.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 

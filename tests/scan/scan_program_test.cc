@@ -11,9 +11,9 @@
 #include <regex>
 #include <sstream>
 
-#include "scan/ordered_pool.h"
-#include "scan/progress_bar.h"
-#include "scan/scan_program.h"
+#include "scan/run/ordered_pool.h"
+#include "scan/run/progress_bar.h"
+#include "scan/run/scan_program.h"
 #include "support/run_process.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"

@@ -1,16 +1,16 @@
 // One file's triage: the header verdict, the layout of the file, the index
 // chain, the repairs counted and the recommendation, on small fixtures.
 
-#include "scan/triage.h"
+#include "scan/analysis/triage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "scan/json_lines.h"
-#include "scan/shell_words.h"
-#include "scan/text_report.h"
-#include "scan/tova_command.h"
+#include "scan/report/json_lines.h"
+#include "util/shell_words.h"
+#include "scan/report/text_report.h"
+#include "scan/analysis/tova_command.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 

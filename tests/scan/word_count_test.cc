@@ -1,6 +1,6 @@
 // The words a reader's text holds.
 
-#include "scan/word_count.h"
+#include "scan/reader/word_count.h"
 
 #include <gtest/gtest.h>
 

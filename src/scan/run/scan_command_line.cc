@@ -1,0 +1,256 @@
+#include "scan/run/scan_command_line.h"
+
+#include <getopt.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace tova::scan {
+
+namespace {
+
+bool ParseCount(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+const std::string& ScanUsage() {
+  static const std::string usage =
+      "Usage: tova-scan [OPTION]... FILE|FOLDER...\n"
+      "Triage of WP5 documents: for each file the header, the prefix and its index\n"
+      "chain, the text, the repairs the Ordinary Way would make, and what to do:\n"
+      "where damage is found, the repair the WP5 reader (libwpd) reads best.\n"
+      "Nothing is written unless --repair-into is given.\n"
+      "\n"
+      "  -r, --recursive       scan the files in the folders named, and below\n"
+      "      --detail          list every repair\n"
+      "      --json            one JSON object per file (JSON Lines) on standard output\n"
+      "      --csv             one CSV row per file on standard output, after a header\n"
+      "      --only-damaged    report only the files that need something\n"
+      "      --files-from FILE scan the files FILE names, one a line (- for standard input)\n"
+      "  -0, --null            with --files-from: the names end with NUL, not a line end\n"
+      "      --repair-into DIR repair every file that needs it into DIR, under its\n"
+      "                        name below the folder scanned (a file named: its own name)\n"
+      "      --force           with --repair-into, --text-into, --odt-into: replace files\n"
+      "                        that are there already\n"
+      "      --text-into DIR   the text the reader reads of each document, into DIR as .txt\n"
+      "      --odt-into DIR    the same as OpenDocument text (.odt)\n"
+      "      --assume-wp5      repair a file whose header is not a WP5 header as one\n"
+      "      --wp-version 0|1  the version a made-up header gets (5.0 or 5.1; default:\n"
+      "                        its version byte where that is sound, else 0)\n"
+      "  -j, --jobs N          scan with N threads (default: one per core)\n"
+      "      --no-reader       do not ask the WP5 reader (libwpd) which repair reads best\n"
+      "      --read-all        ask the reader about files with no damage found too\n"
+      "      --reader-timeout S  give the reader S seconds a file (default 10)\n"
+      "      --no-progress     no progress bar on standard error\n"
+      "  -h, --help            this text\n"
+      "      --version         the version of tova-scan\n"
+      "\n"
+      "Exit status: 0 no damage found in any file, 1 damage found in some file (it\n"
+      "needs a repair, is best kept as it is, or TOVA cannot help it), 2 some file\n"
+      "could not be read or a repaired copy could not be written, or the command\n"
+      "line is wrong.\n";
+  return usage;
+}
+
+const std::string& ScanVersion() {
+  static const std::string line = std::string("tova-scan (TOVA) ") + TOVA_VERSION + "\n";
+  return line;
+}
+
+namespace {
+
+// The options' codes past the characters of the short ones.
+enum LongOnly : int {
+  kDetail = 256,
+  kJson,
+  kCsv,
+  kOnlyDamaged,
+  kFilesFrom,
+  kRepairInto,
+  kForce,
+  kTextInto,
+  kOdtInto,
+  kAssumeWp5,
+  kWpVersion,
+  kNoReader,
+  kReadAll,
+  kReaderTimeout,
+  kNoProgress,
+  kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"recursive", no_argument, nullptr, 'r'},
+    {"detail", no_argument, nullptr, kDetail},
+    {"json", no_argument, nullptr, kJson},
+    {"csv", no_argument, nullptr, kCsv},
+    {"only-damaged", no_argument, nullptr, kOnlyDamaged},
+    {"files-from", required_argument, nullptr, kFilesFrom},
+    {"null", no_argument, nullptr, '0'},
+    {"repair-into", required_argument, nullptr, kRepairInto},
+    {"force", no_argument, nullptr, kForce},
+    {"text-into", required_argument, nullptr, kTextInto},
+    {"odt-into", required_argument, nullptr, kOdtInto},
+    {"assume-wp5", no_argument, nullptr, kAssumeWp5},
+    {"wp-version", required_argument, nullptr, kWpVersion},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"no-reader", no_argument, nullptr, kNoReader},
+    {"read-all", no_argument, nullptr, kReadAll},
+    {"reader-timeout", required_argument, nullptr, kReaderTimeout},
+    {"no-progress", no_argument, nullptr, kNoProgress},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// "-" first: every argument comes back in its place, a name as code 1, so
+// the options are read in order whatever POSIXLY_CORRECT says; ":" next:
+// a missing value is told apart from an unknown option, and getopt itself
+// prints nothing.
+constexpr char kShortOptions[] = "-:r0j:h";
+
+// The option an argument names: "--name" of "--name=value", or "-c".
+std::string OptionNamed(const char* argument, int short_option) {
+  if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
+    const char* equals = std::strchr(argument, '=');
+    return equals == nullptr ? std::string(argument) : std::string(argument, equals);
+  }
+  return std::string("-") + static_cast<char>(short_option);
+}
+
+// Why getopt_long refused the argument it last looked at.
+std::string Refusal(int code, char* const* argv, int next, int short_option) {
+  // getopt has moved past the argument only once it has taken it whole.
+  const char* argument = argv[next - 1];
+  const bool long_one = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
+  if (code == ':') return "option '" + OptionNamed(long_one ? argument : nullptr, short_option) + "' needs a value";
+  if (long_one && short_option != 0) return "option '" + OptionNamed(argument, 0) + "' takes no value";
+  if (long_one) {
+    const std::string name = OptionNamed(argument, 0).substr(2);
+    int matches = 0;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) matches += std::strncmp(o->name, name.c_str(), name.size()) == 0;
+    if (matches > 1) return "option '--" + name + "' is ambiguous";
+    return "unknown option '" + std::string(argument) + "'";
+  }
+  return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
+}
+
+}  // namespace
+
+ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments) {
+  ParsedScanCommandLine parsed;
+  ScanOptions& o = parsed.options;
+  bool force = false;
+  // getopt_long wants a program name first and writable strings.
+  std::vector<std::string> words = {"tova-scan"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;  // a fresh parse, whatever one before left
+  opterr = 0;
+  auto done = [&] { return !parsed.error.empty() || parsed.help || parsed.show_version; };
+  while (!done()) {
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (code == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case 1:
+        o.paths.push_back(value);
+        break;
+      case 'r':
+        o.recursive = true;
+        break;
+      case kDetail:
+        o.detail = true;
+        break;
+      case kJson:
+        o.json = true;
+        break;
+      case kCsv:
+        o.csv = true;
+        break;
+      case kOnlyDamaged:
+        o.only_damaged = true;
+        break;
+      case kForce:
+        force = true;
+        break;
+      case kAssumeWp5:
+        o.assume_wp5 = true;
+        break;
+      case kNoProgress:
+        o.progress = false;
+        break;
+      case kNoReader:
+        o.reader = false;
+        break;
+      case kReadAll:
+        o.read_sound = true;
+        break;
+      case '0':
+        o.null_separated = true;
+        break;
+      case 'h':
+        parsed.help = true;
+        break;
+      case kVersion:
+        parsed.show_version = true;
+        break;
+      case kReaderTimeout:
+        if (!ParseCount(value, 1, 3600, o.reader_timeout)) {
+          parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";
+        }
+        break;
+      case kRepairInto:
+        o.repair_into = value;
+        if (value.empty()) parsed.error = "--repair-into needs a folder";
+        break;
+      case kTextInto:
+      case kOdtInto:
+        (code == kTextInto ? o.text_into : o.odt_into) = value;
+        if (value.empty()) parsed.error = std::string(code == kTextInto ? "--text-into" : "--odt-into") + " needs a folder";
+        break;
+      case kFilesFrom:
+        o.files_from = value;
+        if (value.empty()) parsed.error = "--files-from needs a file (- for standard input)";
+        break;
+      case kWpVersion:
+        if (!ParseCount(value, 0, 1, o.version)) parsed.error = "--wp-version takes 0 or 1, not '" + value + "'";
+        break;
+      case 'j':
+        if (!ParseCount(value, 1, 4096, o.jobs)) parsed.error = "--jobs takes a number of threads, not '" + value + "'";
+        break;
+      default:
+        parsed.error = Refusal(code, argv.data(), optind, optopt);
+        break;
+    }
+  }
+  // After "--" every argument is a name.
+  if (!done()) {
+    for (int k = optind; k < argc; ++k) o.paths.emplace_back(argv[static_cast<size_t>(k)]);
+  }
+  o.force = force;
+  if (parsed.error.empty() && !parsed.help && !parsed.show_version) {
+    if (o.paths.empty() && o.files_from.empty()) {
+      parsed.error = "no file or folder to scan";
+    } else if (o.force && o.repair_into.empty() && o.text_into.empty() && o.odt_into.empty()) {
+      parsed.error = "--force is only for --repair-into, --text-into and --odt-into";
+    } else if (o.json && o.csv) {
+      parsed.error = "--json and --csv cannot both be the report";
+    } else if (o.null_separated && o.files_from.empty()) {
+      parsed.error = "-0 is only for --files-from";
+    }
+  }
+  return parsed;
+}
+
+}  // namespace tova::scan
