@@ -23,6 +23,8 @@ bool IsWordCharacter(char c) { return IsLetter(c) || IsDigit(c); }
 // letters or more (with an apostrophe or hyphen between them), or a
 // number. Damaged bytes the reader shows as characters make tokens that
 // mix letters, digits and signs, and a single letter as often as not.
+}  // namespace
+
 bool IsWord(std::string_view token) {
   size_t first = 0;
   size_t last = token.size();
@@ -45,8 +47,6 @@ bool IsWord(std::string_view token) {
   }
   return letters >= 2;
 }
-
-}  // namespace
 
 int64_t CountWords(std::string_view text) {
   int64_t words = 0;

@@ -12,4 +12,7 @@ namespace tova::scan {
 // that holds the repair's marker **FIX** was cut by damage and is no word.
 int64_t CountWords(std::string_view text);
 
+// Whether one token between blanks reads as a word by that rule.
+bool IsWord(std::string_view token);
+
 }  // namespace tova::scan
