@@ -9,6 +9,7 @@
 #include "repair/fix_marker.h"
 #include "repair/code_frame.h"
 #include "repair/window_bytes.h"
+#include "util/little_endian.h"
 #include "wp5/code_tables.h"
 
 namespace tova::repair {
@@ -145,8 +146,7 @@ class TextCodeRebuild {
   }
 
   void PutWord(size_t index, size_t value) {
-    out_[index] = static_cast<uint8_t>(value & 0xFF);
-    out_[index + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    WriteWord(&out_[index], static_cast<uint16_t>(value));
   }
 
   // The counted text's rebuilt length: the bytes this level holds past the
@@ -342,8 +342,8 @@ void TextCodeRebuild::Rebuild(int at) {
     return;
   }
   PutWord(start + 2, length);
-  const uint8_t trailer[4] = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8), subgroup,
-                              code};
+  uint8_t trailer[4] = {0, 0, subgroup, code};
+  WriteWord(trailer, static_cast<uint16_t>(length));
   Append(trailer, sizeof trailer);
   if (report_.report != nullptr) HoldRebuilt(at, src_len + 4, start, first_report, journal_start);
 }

@@ -13,14 +13,14 @@
 
 #include "repair/input_window.h"
 #include "wp5/code_tables.h"
-#include "wp5/little_endian.h"
+#include "util/little_endian.h"
 
 namespace tova::repair {
 
 // The little-endian word at window positions at, at + 1.
-inline int WordAt(const InputWindow& b, int at) { return wp5::ReadWord(b.Bytes() + (at - 1)); }
+inline int WordAt(const InputWindow& b, int at) { return ReadWord(b.Bytes() + (at - 1)); }
 inline void SetWordAt(InputWindow& b, int at, int value) {
-  wp5::WriteWord(b.Bytes() + (at - 1), static_cast<uint16_t>(value & 0xFFFF));
+  WriteWord(b.Bytes() + (at - 1), static_cast<uint16_t>(value & 0xFFFF));
 }
 
 // Whether the fixed-length code at code, length bytes long (its lead
@@ -40,10 +40,10 @@ inline bool FixedCodeIsSound(const uint8_t* code, int available) {
 inline bool VariableFrameIsIntact(const uint8_t* code, int available, int& total) {
   total = 0;
   if (available < 4) return false;
-  const int n = wp5::ReadWord(code + 2);
+  const int n = ReadWord(code + 2);
   total = n + 4;
   if (n + 4 > available) return false;
-  return wp5::ReadWord(code + n) == n && code[n + 2] == code[1] && code[n + 3] == code[0];
+  return ReadWord(code + n) == n && code[n + 2] == code[1] && code[n + 3] == code[0];
 }
 
 // Bit k set where p[k] is a code byte (0xC0 and up), for k < 16.

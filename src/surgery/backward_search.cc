@@ -3,7 +3,7 @@
 #include <array>
 
 #include "wp5/code_tables.h"
-#include "wp5/little_endian.h"
+#include "util/little_endian.h"
 
 namespace tova::surgery {
 
@@ -43,7 +43,7 @@ int CodeEndingAt(const repair::InputWindow& window, int end) {
     const uint8_t subgroup = window.At(end - 1);
     // In int, so a length word of 0xFFFC or more never wraps to a small size.
     const uint8_t length_word[2] = {length_low, length_high};
-    const int total = wp5::ReadWord(length_word) + 4;
+    const int total = ReadWord(length_word) + 4;
     if (total > end) return 0;
     const int head = end - total + 1;
     const bool header_agrees = window.At(head) == b && window.At(head + 1) == subgroup &&

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "repair/sound_run.h"
-#include "wp5/little_endian.h"
+#include "util/little_endian.h"
 #include "wp5/prefix.h"
 
 namespace tova::surgery {
@@ -31,16 +31,16 @@ int64_t SurvivingPrefixEnd(const std::vector<uint8_t>& bytes, int64_t from, int6
   int64_t end = from;
   for (size_t at = 0; at + wp5::kIndexSlotSize <= bytes.size(); ++at) {
     if (bytes[at] != 0xFB || bytes[at + 1] != 0xFF) continue;
-    const int slots = wp5::ReadWord(&bytes[at + 2]);
-    const int block_size = wp5::ReadWord(&bytes[at + 4]);
+    const int slots = ReadWord(&bytes[at + 2]);
+    const int block_size = ReadWord(&bytes[at + 4]);
     if (slots < 2 || block_size != wp5::kIndexSlotSize * slots || at + static_cast<size_t>(block_size) > bytes.size())
       continue;
     int64_t named = from + static_cast<int64_t>(at) + block_size;
     bool whole = true;
     for (int e = 1; e < slots && whole; ++e) {
       const uint8_t* entry = &bytes[at + static_cast<size_t>(e) * wp5::kIndexSlotSize];
-      const int64_t length = wp5::ReadLong(entry + 2);
-      const int64_t offset = wp5::ReadLong(entry + 6);
+      const int64_t length = ReadLong(entry + 2);
+      const int64_t offset = ReadLong(entry + 6);
       if (length == 0) continue;
       whole = offset >= wp5::kHeaderSize && offset + length <= size;
       named = std::max(named, offset + length);

@@ -149,6 +149,21 @@ void MemoryFile::Write(const void* from, size_t count) {
   position_ = static_cast<int64_t>(end);
 }
 
+size_t ByteViewFile::Read(void* into, size_t count) {
+  const auto left = static_cast<size_t>(std::max<int64_t>(0, Size() - position_));
+  const size_t got = std::min(count, left);
+  if (got > 0) std::memcpy(into, bytes_.data() + position_, got);
+  position_ += static_cast<int64_t>(got);
+  return got;
+}
+
+void ByteViewFile::Write(const void*, size_t) { throw IoFailure("write", name_, EBADF); }
+
+void ByteViewFile::Seek(int64_t offset) {
+  if (offset < 0) throw IoFailure("seek", name_, EINVAL);
+  position_ = offset;
+}
+
 void MemoryFile::Seek(int64_t offset) {
   if (offset < 0) throw IoFailure("seek", name_, EINVAL);
   position_ = offset;

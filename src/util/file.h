@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,24 @@ Result<WholeRead> ReadWholeFile(const std::string& path, size_t limit, std::vect
 // Writes count bytes to fd, going on after EINTR and short writes; a refused
 // write throws IoFailure naming name (101 when nothing more is taken).
 void WriteWhole(int fd, const void* from, size_t count, const std::string& name);
+
+// Bytes held elsewhere, read as a file (a write is refused): a document in
+// memory read again and again with no copy of it made.
+class ByteViewFile : public File {
+ public:
+  explicit ByteViewFile(std::span<const uint8_t> bytes, std::string name = "memory")
+      : bytes_(bytes), name_(std::move(name)) {}
+  const std::string& Name() const override { return name_; }
+  size_t Read(void* into, size_t count) override;
+  void Write(const void* from, size_t count) override;
+  void Seek(int64_t offset) override;
+  int64_t Size() override { return static_cast<int64_t>(bytes_.size()); }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::string name_;
+  int64_t position_ = 0;
+};
 
 // A file held in memory, for tests and fuzzing.
 class MemoryFile : public File {

@@ -57,14 +57,17 @@ int32_t HexTextToValue(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-std::string HexText(uint32_t value) {
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i) {
-    text[static_cast<size_t>(i)] = kHexDigits[value & 0xF];
+std::string HexDigits(uint64_t value, int at_least) {
+  std::string text;
+  do {
+    text += kHexDigits[value & 0xF];
     value >>= 4;
-  }
-  return text;
+  } while (value != 0);
+  while (static_cast<int>(text.size()) < at_least) text += '0';
+  return {text.rbegin(), text.rend()};
 }
+
+std::string HexText(uint32_t value) { return HexDigits(value, 8); }
 
 std::string GroupedNumberText(int64_t value) {
   const bool negative = value < 0;

@@ -33,7 +33,10 @@ bool IsHexText(std::string& text);
 // gives 0.
 int32_t HexTextToValue(std::string_view text);
 
-// Eight upper-case hex digits with leading zeros.
+// Upper-case hex digits, with leading zeros up to at_least of them: the
+// form -d reads back (IsHexText, HexTextToValue) and the hex view shows.
+std::string HexDigits(uint64_t value, int at_least = 1);
+// Eight of them: HexDigits(value, 8).
 std::string HexText(uint32_t value);
 
 // Decimal with a comma between groups of three digits: -1,234,567.

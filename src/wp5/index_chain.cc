@@ -6,19 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "wp5/little_endian.h"
+#include "util/little_endian.h"
 #include "wp5/prefix.h"
+#include "util/text.h"
 
 namespace tova::wp5 {
 
 namespace {
-
-
-std::string Hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
 
 IndexChainVerdict Broken(IndexChainVerdict verdict, int64_t at, std::string problem) {
   verdict.sound = false;
@@ -92,7 +86,7 @@ IndexChainVerdict Walk(File& file, int64_t prefix_size, bool lays_out_graphics) 
     const int slots = ReadWord(head + 2);
     const int size = ReadWord(head + 4);
     const int64_t next = ReadLong(head + 6);
-    if (type != kIndexBlockType) return Broken(verdict, at, where + ": type " + Hex4(type) + ", not FFFB");
+    if (type != kIndexBlockType) return Broken(verdict, at, where + ": type " + HexDigits(type, 4) + ", not FFFB");
     if (slots < 1 || size != kIndexSlotSize * slots) {
       return Broken(verdict, at,
                     where + ": size " + std::to_string(size) + " for " + std::to_string(slots) + " slots");

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "util/text.h"
-#include "wp5/little_endian.h"
+#include "util/little_endian.h"
 
 namespace tova::wp5 {
 

@@ -15,6 +15,7 @@
 
 #include "repair/stream_buffers.h"
 #include "scan/copies/batch_repair.h"
+#include "scan/analysis/evidence_decision.h"
 #include "scan/analysis/triage.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
@@ -44,6 +45,15 @@ std::vector<std::pair<size_t, size_t>> Blocks(const Bytes& doc) {
   return blocks;
 }
 
+FileReport Triaged(const std::string& path, repair::StreamBuffers& buffers) {
+  HeldBytes held;
+  FileReport report;
+  report.listing.path = path;
+  TriageFile(report, TriageOptions{}, buffers, held);
+  report.decision = EvidenceDecision(report.findings, false);
+  return report;
+}
+
 TEST(IndexDamageCorpus, WhatTheReaderRefusesBreaksTheChainRule) {
   std::vector<std::string> healthy;
   for (const std::string& path : test::CorpusFiles()) {
@@ -62,9 +72,10 @@ TEST(IndexDamageCorpus, WhatTheReaderRefusesBreaksTheChainRule) {
   for (const std::string& path : healthy) {
     const Bytes doc = test::ReadFile(path);
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    const FileReport sound = TriageFile(path, TriageOptions{}, buffers);
-    ASSERT_TRUE(sound.index_chain && sound.index_chain->sound) << name << ": " << sound.index_chain->problem;
-    EXPECT_EQ(sound.recommendation, Recommendation::kNone) << name;
+    const FileReport sound = Triaged(path, buffers);
+    const Findings& found = sound.findings;
+    ASSERT_TRUE(found.index_chain && found.index_chain->sound) << name << ": " << found.index_chain->problem;
+    EXPECT_EQ(sound.decision.recommendation, Recommendation::kNone) << name;
 
     // Two copies per index block: one byte of its header changed, and one
     // byte of its entries.
@@ -78,17 +89,19 @@ TEST(IndexDamageCorpus, WhatTheReaderRefusesBreaksTheChainRule) {
         if (ReaderReads(copy_path)) continue;
         ++refused;
         SCOPED_TRACE(name + " with byte " + std::to_string(where) + " changed");
-        FileReport report = TriageFile(copy_path, TriageOptions{}, buffers);
-        ASSERT_TRUE(report.index_chain.has_value());
-        EXPECT_FALSE(report.index_chain->sound) << "the reader refuses a copy whose chain is sound";
-        EXPECT_EQ(report.recommendation, Recommendation::kDrastic);
+        FileReport report = Triaged(copy_path, buffers);
+        ASSERT_TRUE(report.findings.index_chain.has_value());
+        EXPECT_FALSE(report.findings.index_chain->sound) << "the reader refuses a copy whose chain is sound";
+        EXPECT_TRUE(report.decision.repairs_by(RepairWay::kDrastic));
         // The recommended repair makes it readable.
-        report.relative = "repaired-" + std::to_string(copies) + ".wp";
-        BatchRepairOptions into;
+        report.listing.relative = "repaired-" + std::to_string(copies) + ".wp";
+        CopyOptions into;
         into.into = dir.path();
-        RepairInto(report, into, buffers);
-        ASSERT_EQ(report.outcome, RepairOutcome::kRepaired) << report.outcome_reason;
-        EXPECT_TRUE(ReaderReads(report.repaired_to)) << "the reader refuses the repair too";
+        CopyGuard guard;
+        MadeRepairs made(copy);
+        RepairInto(report, into, guard, made, buffers);
+        ASSERT_EQ(report.copy.outcome, RepairOutcome::kRepaired) << report.copy.reason;
+        EXPECT_TRUE(ReaderReads(report.copy.path)) << "the reader refuses the repair too";
       }
     }
   }

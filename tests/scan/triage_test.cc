@@ -10,7 +10,9 @@
 #include "scan/report/json_lines.h"
 #include "util/shell_words.h"
 #include "scan/report/text_report.h"
-#include "scan/analysis/tova_command.h"
+#include "scan/analysis/evidence_decision.h"
+#include "scan/report/json_writer.h"
+#include "scan/report/repeat_command.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
 
@@ -25,7 +27,7 @@ struct TriageCase {
   const char* name;
   Bytes file;
   HeaderVerdict header;
-  Recommendation recommendation;
+  std::string recommendation;
   const char* index_chain;  // "sound", "broken" or "" for none
   int64_t repairs;          // -1: some
   std::string command;      // for IN.WP into REPAIRED.WP
@@ -50,33 +52,48 @@ std::vector<TriageCase> Cases() {
   Bytes not_wp5 = WithByte(sound, 1, 'X');
   Bytes not_wp5_keyed = WithByte(not_wp5, 12, 7);
   return {
-      {"sound", sound, HeaderVerdict::kWp5, Recommendation::kNone, "sound", 0, ""},
-      {"header and text only", test::Document(Text("plain")), HeaderVerdict::kWp5, Recommendation::kNone, "sound", 0,
+      {"sound", sound, HeaderVerdict::kWp5, "none", "sound", 0, ""},
+      {"header and text only", test::Document(Text("plain")), HeaderVerdict::kWp5, "none", "sound", 0,
        ""},
-      {"damaged text", damaged_text, HeaderVerdict::kWp5, Recommendation::kOrdinary, "sound", -1,
+      {"damaged text", damaged_text, HeaderVerdict::kWp5, "ordinary", "sound", -1,
        "tova IN.WP REPAIRED.WP"},
-      {"index bytes zeroed", zeroed_block, HeaderVerdict::kWp5, Recommendation::kDrastic, "broken", 0,
+      {"index bytes zeroed", zeroed_block, HeaderVerdict::kWp5, "drastic", "broken", 0,
        "tova IN.WP REPAIRED.WP -d64"},
       // The rest of the header is WP5's: its version byte says 5.1.
-      {"not a WP5 header", not_wp5, HeaderVerdict::kNotWp5, Recommendation::kOrdinary, "sound", 1,
+      {"not a WP5 header", not_wp5, HeaderVerdict::kNotWp5, "ordinary", "sound", 1,
        "printf 'y1\\n' | tova IN.WP REPAIRED.WP"},
-      {"not a WP5 header, key set", not_wp5_keyed, HeaderVerdict::kNotWp5, Recommendation::kOrdinary, "sound", 2,
+      {"not a WP5 header, key set", not_wp5_keyed, HeaderVerdict::kNotWp5, "ordinary", "sound", 2,
        "printf 'y1\\nn' | tova IN.WP REPAIRED.WP"},
       // A key on a document whose prefix and text read plain is damage.
-      {"key on a plain document", WithByte(sound, 12, 7), HeaderVerdict::kWp5, Recommendation::kOrdinary, "sound", 1,
+      {"key on a plain document", WithByte(sound, 12, 7), HeaderVerdict::kWp5, "ordinary", "sound", 1,
        "printf 'n' | tova IN.WP REPAIRED.WP"},
-      {"locked", Cat({test::Header(16, 8310), Ciphered(700)}), HeaderVerdict::kLocked, Recommendation::kCannot, "",
+      {"locked", Cat({test::Header(16, 8310), Ciphered(700)}), HeaderVerdict::kLocked, "cannot", "",
        0, ""},
       {"pointer negative", Cat({test::Header(-3), Text("text")}), HeaderVerdict::kPointerNegative,
-       Recommendation::kCannot, "", 0, ""},
+       "cannot", "", 0, ""},
       {"pointer past the end", Cat({test::Header(500), Text("text")}), HeaderVerdict::kPointerPastEnd,
-       Recommendation::kCannot, "", 0, ""},
+       "cannot", "", 0, ""},
       {"pointer into the header", Cat({test::Header(8), Text("text")}), HeaderVerdict::kPointerBelow16,
-       Recommendation::kOrdinary, "sound", 1, "tova IN.WP REPAIRED.WP"},
-      {"fewer than 16 bytes", Text("short"), HeaderVerdict::kNotWp5, Recommendation::kCannot, "", 0, ""},
+       "ordinary", "sound", 1, "tova IN.WP REPAIRED.WP"},
+      {"fewer than 16 bytes", Text("short"), HeaderVerdict::kNotWp5, "cannot", "", 0, ""},
       {"a text file", Text("Dear Sir, this is no word processor's file at all.\n"), HeaderVerdict::kNotWp5,
-       Recommendation::kCannot, "", 0, ""},
+       "cannot", "", 0, ""},
   };
+}
+
+// The file at path, triaged and decided by the evidence.
+FileReport Triaged(const std::string& path, const TriageOptions& options = {}) {
+  repair::StreamBuffers buffers;
+  HeldBytes held;
+  FileReport report;
+  report.listing.path = path;
+  TriageFile(report, options, buffers, held);
+  report.decision = EvidenceDecision(report.findings, false);
+  return report;
+}
+
+std::string Recommended(const FileReport& r) {
+  return std::string(RecommendationName(r.decision.recommendation, r.decision.plan));
 }
 
 class TriageTable : public testing::TestWithParam<TriageCase> {};
@@ -86,22 +103,23 @@ TEST_P(TriageTable, VerdictsAndRecommendation) {
   test::TempDir dir;
   const std::string path = dir / "IN.WP";
   test::WriteFile(path, c.file);
-  repair::StreamBuffers buffers;
-  FileReport report = TriageFile(path, TriageOptions{}, buffers);
-  report.path = "IN.WP";
-  EXPECT_EQ(HeaderVerdictName(report.header), HeaderVerdictName(c.header)) << report.message;
-  EXPECT_EQ(RecommendationName(report.recommendation), RecommendationName(c.recommendation)) << report.message;
-  const std::string chain = !report.index_chain ? "" : report.index_chain->sound ? "sound" : "broken";
+  FileReport report = Triaged(path);
+  const Findings& f = report.findings;
+  EXPECT_EQ(HeaderVerdictName(f.header), HeaderVerdictName(c.header)) << f.message;
+  EXPECT_EQ(Recommended(report), c.recommendation) << f.message;
+  const std::string chain = !f.index_chain ? "" : f.index_chain->sound ? "sound" : "broken";
   EXPECT_EQ(chain, c.index_chain);
   if (c.repairs >= 0) {
-    EXPECT_EQ(report.repair_count, c.repairs);
+    EXPECT_EQ(f.repair_count, c.repairs);
   } else {
-    EXPECT_GT(report.repair_count, 0);
+    EXPECT_GT(f.repair_count, 0);
   }
-  EXPECT_EQ(report.file_size, static_cast<int64_t>(c.file.size()));
-  EXPECT_EQ(TovaCommand(report, "REPAIRED.WP"), c.command);
-  if (report.prefix_size) {
-    EXPECT_EQ(*report.text_size, static_cast<int64_t>(c.file.size()) - *report.prefix_size);
+  EXPECT_EQ(report.facts.size, static_cast<int64_t>(c.file.size()));
+  const std::string command =
+      report.decision.repairs() ? TovaCommand(*report.decision.plan, "IN.WP", "REPAIRED.WP") : "";
+  EXPECT_EQ(command, c.command);
+  if (f.prefix_size) {
+    EXPECT_EQ(*f.text_size, static_cast<int64_t>(c.file.size()) - *f.prefix_size);
   }
 }
 
@@ -116,32 +134,30 @@ INSTANTIATE_TEST_SUITE_P(Files, TriageTable, testing::ValuesIn(Cases()),
 
 TEST(Triage, FilesThatCannotBeRead) {
   test::TempDir dir;
-  repair::StreamBuffers buffers;
-  const FileReport missing = TriageFile(dir / "NONE.WP", TriageOptions{}, buffers);
+  const FileReport missing = Triaged(dir / "NONE.WP");
   EXPECT_TRUE(missing.unreadable());
-  EXPECT_EQ(missing.message, "No such file or directory");
-  EXPECT_EQ(missing.recommendation, Recommendation::kCannot);
-  const FileReport folder = TriageFile(dir.path(), TriageOptions{}, buffers);
+  EXPECT_EQ(missing.findings.message, "No such file or directory");
+  EXPECT_EQ(Recommended(missing), "cannot");
+  const FileReport folder = Triaged(dir.path());
   EXPECT_TRUE(folder.unreadable());
-  EXPECT_EQ(SummaryLine(folder), dir.path() + ": unreadable: " + folder.message);
+  EXPECT_EQ(SummaryLine(folder), dir.path() + ": unreadable: " + folder.findings.message);
 }
 
 TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
   test::TempDir dir;
   test::WriteFile(dir / "IN.WP", test::Document(Cat({Text("a"), {0xC8}, Text("b"), {0xFF, 0xFF}, Text("c")})));
-  repair::StreamBuffers buffers;
   TriageOptions options;
-  const FileReport counted = TriageFile(dir / "IN.WP", options, buffers);
+  const Findings counted = Triaged(dir / "IN.WP", options).findings;
   ASSERT_GT(counted.repair_count, 1);
   EXPECT_TRUE(counted.repairs.empty());
   options.keep_repairs = true;
-  const FileReport kept = TriageFile(dir / "IN.WP", options, buffers);
+  const Findings kept = Triaged(dir / "IN.WP", options).findings;
   EXPECT_EQ(static_cast<int64_t>(kept.repairs.size()), kept.repair_count);
   EXPECT_EQ(kept.bytes_dropped, counted.bytes_dropped);
   options.max_kept_repairs = 1;
-  const FileReport capped = TriageFile(dir / "IN.WP", options, buffers);
-  EXPECT_EQ(capped.repairs.size(), 1u);
-  EXPECT_EQ(capped.repair_count, kept.repair_count);
+  const FileReport capped = Triaged(dir / "IN.WP", options);
+  EXPECT_EQ(capped.findings.repairs.size(), 1u);
+  EXPECT_EQ(capped.findings.repair_count, kept.repair_count);
   const std::vector<std::string> lines = DetailLines(capped);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines.back(), "    ... and " + std::to_string(kept.repair_count - 1) + " more");
@@ -150,14 +166,12 @@ TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
 TEST(Triage, TheLineOfAFile) {
   test::TempDir dir;
   test::WriteFile(dir / "IN.WP", test::IndexedDocument(Cat({Text("ab"), {0xC8, 0xC9}, Text("cd")})));
-  repair::StreamBuffers buffers;
-  FileReport report = TriageFile(dir / "IN.WP", TriageOptions{}, buffers);
-  report.path = "letters/IN.WP";
-  report.command = TovaCommand(report, "REPAIRED.WP");
+  FileReport report = Triaged(dir / "IN.WP");
+  report.listing.path = "letters/IN.WP";
   // Two repairs: the run of invalid bytes, and the marker in its place.
   EXPECT_EQ(SummaryLine(report),
             "letters/IN.WP: WP5 document; prefix 90, index chain sound, text 6; 2 repairs (2 bytes dropped, 7 added); "
-            "repair the Ordinary Way: tova letters/IN.WP REPAIRED.WP");
+            "repair the Ordinary Way: tova letters/IN.WP letters/IN.FIX");
 }
 
 TEST(TovaCommand, QuotesNamesForTheShell) {

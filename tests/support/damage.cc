@@ -4,18 +4,16 @@
 #include <random>
 #include <stdexcept>
 
+#include "util/little_endian.h"
+
 namespace tova::test {
 
 namespace {
 
-int32_t Pointer(const std::vector<uint8_t>& d) {
-  return static_cast<int32_t>(static_cast<uint32_t>(d[4]) | static_cast<uint32_t>(d[5]) << 8 |
-                              static_cast<uint32_t>(d[6]) << 16 | static_cast<uint32_t>(d[7]) << 24);
-}
+int32_t Pointer(const std::vector<uint8_t>& d) { return static_cast<int32_t>(ReadLong(&d[4])); }
 
 void SetPointer(std::vector<uint8_t>& d, int64_t pointer) {
-  const auto v = static_cast<uint32_t>(static_cast<int32_t>(pointer));
-  for (int i = 0; i < 4; ++i) d[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  WriteLong(&d[4], static_cast<uint32_t>(static_cast<int32_t>(pointer)));
 }
 
 class Chooser {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/analysis/file_report.h"
+#include "scan/analysis/repair_plan.h"
 #include "wp5/prefix.h"
 
 namespace tova::scan {

@@ -1,14 +1,16 @@
 #pragma once
 
 // The repairs that might be made of a damaged file, each made in memory and
-// handed to the reader, and the choice among them: the one the reader gets
-// the most words from, and only when that is at least as many as it gets
-// from the file as it is.
+// handed to the reader. The list of candidates is CandidatePlans: a new
+// candidate is a plan there (and its way in repair_plan.h).
+
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "repair/stream_buffers.h"
 #include "scan/analysis/file_report.h"
-#include "scan/reader/reader_child.h"
-#include "util/file.h"
+#include "scan/reader/reader.h"
 
 namespace tova::scan {
 
@@ -16,22 +18,32 @@ namespace tova::scan {
 // something might be done about it, or, with read_sound, none was found
 // (the reader may still stumble on damage in the prefix's packets, which
 // the checks see only the frame of).
-bool WantsReader(const FileReport& report, bool assume_wp5, bool read_sound);
+bool WantsReader(const Findings& findings, const Decision& evidence, bool assume_wp5, bool read_sound);
 
-// Reads the file as it is and every candidate (the Ordinary Way with the
-// answers found; where the prefix is in doubt, Drastic Surgery from each
-// start found), then chooses: report's recommendation, start and answers
-// become the chosen candidate's, kKeep when every repair loses words, or
-// kCannot when none gives a word. Where the reader gives no verdict at all
-// the recommendation stays as the evidence made it.
-void WeighCandidates(FileReport& report, File& input, repair::StreamBuffers& buffers, ReaderChild& reader,
-                     bool assume_wp5);
+// The prefix as it stands is not to be trusted: Drastic Surgery may do
+// better. So it is too where no damage was found but the reader cannot
+// read the file: what it stumbles on lies in the prefix, where the checks
+// see only the chain's frame.
+bool PrefixInDoubt(const Findings& findings, const Decision& evidence, const ReaderVerdict& as_is);
 
-// The bytes of a repair of the file (whose bytes are input): the Ordinary
-// Way with the answers found, or Drastic Surgery from start. Empty when it
-// cannot be made.
-std::vector<uint8_t> RepairInMemory(const FileReport& report, Recommendation way, int64_t start,
-                                    const std::vector<uint8_t>& input, repair::StreamBuffers& buffers,
-                                    bool assume_wp5);
+// The repairs worth reading: the Ordinary Way with the answers found where
+// the pointer names the start of text (from anywhere else it walks the
+// prefix as text), and, where the prefix is in doubt, Drastic Surgery from
+// each start found.
+std::vector<RepairPlan> CandidatePlans(const Findings& findings, const Decision& evidence,
+                                       const ReaderVerdict& as_is, bool assume_wp5);
+
+// The readings, and the bytes of each candidate read (made[k] is
+// readings.candidates[k]'s repair).
+struct Weighed {
+  Readings readings;
+  std::vector<std::vector<uint8_t>> made;
+};
+
+// Reads the file as it is (input: its bytes) and every candidate that can
+// be made. Where the file is too large for the reader, or the reader reads
+// a file with no damage found, no candidate is made.
+Weighed ReadCandidates(const Findings& findings, const Decision& evidence, std::span<const uint8_t> input,
+                       Reader& reader, repair::StreamBuffers& buffers, bool assume_wp5);
 
 }  // namespace tova::scan

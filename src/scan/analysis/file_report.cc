@@ -17,23 +17,21 @@ std::string_view HeaderVerdictName(HeaderVerdict verdict) {
     case HeaderVerdict::kPointerBelow16:
       return "pointer-below-16";
     case HeaderVerdict::kUnreadable:
-      return "unreadable";
+      break;
   }
   return "unreadable";
 }
 
-std::string_view RecommendationName(Recommendation recommendation) {
+std::string_view RecommendationName(Recommendation recommendation, const std::optional<RepairPlan>& plan) {
   switch (recommendation) {
     case Recommendation::kNone:
       return "none";
-    case Recommendation::kOrdinary:
-      return "ordinary";
-    case Recommendation::kDrastic:
-      return "drastic";
+    case Recommendation::kRepair:
+      return plan ? RepairWayName(plan->way) : "cannot";
     case Recommendation::kKeep:
       return "keep";
     case Recommendation::kCannot:
-      return "cannot";
+      break;
   }
   return "cannot";
 }
@@ -47,9 +45,11 @@ std::string_view RepairOutcomeName(RepairOutcome outcome) {
     case RepairOutcome::kSkipped:
       return "skipped";
     case RepairOutcome::kFailed:
-      return "failed";
+      break;
   }
-  return "";
+  return "failed";
 }
+
+std::string_view ExportKindName(ExportKind kind) { return kind == ExportKind::kText ? "text" : "odt"; }
 
 }  // namespace tova::scan

@@ -1,6 +1,9 @@
 #pragma once
 
-// What a scan finds out about one file, and what a batch repair did with it.
+// What a scan finds out about one file and what it does with it, a part
+// for each stage that fills it in: the walk's listing, the file's facts,
+// the triage's findings, the reader's readings, the decision, and the
+// copies written.
 
 #include <cstdint>
 #include <optional>
@@ -9,15 +12,11 @@
 #include <vector>
 
 #include "repair/repair_report.h"
-#include "surgery/evidence.h"
-#include "scan/reader/wp5_reader.h"
+#include "scan/analysis/repair_plan.h"
+#include "scan/reader/reader.h"
 #include "wp5/index_chain.h"
 
 namespace tova::scan {
-
-using surgery::HeaderKind;
-using surgery::StartBasis;
-using surgery::TextStart;
 
 // The header, judged as the Ordinary Way's prefix check judges it, in that
 // order: a header that is not a WP5 header (or a file of fewer than 16
@@ -33,43 +32,24 @@ enum class HeaderVerdict {
 };
 std::string_view HeaderVerdictName(HeaderVerdict verdict);
 
-enum class Recommendation {
-  kNone,      // no damage found: nothing to do
-  kOrdinary,  // the Ordinary Way
-  kDrastic,   // Drastic Surgery with the default prefix from a start of text
-  kKeep,      // damage found, but the reader gets more from the file as it is than from any repair
-  kCannot,    // TOVA cannot help (locked, no text start, too short, unreadable)
-};
-std::string_view RecommendationName(Recommendation recommendation);
-
-// The answers the Ordinary Way's prefix questions get.
-struct PrefixAnswers {
-  bool wp5 = true;    // "Are you sure input file is a WP5 doc file?"
-  int version = 0;    // "Is it 5.0, or 5.1?"
-  bool locked = false;  // "Is input file locked (password protected)?"
-};
-
-// A repair that might be made of the file, and what the reader got from it.
-struct Candidate {
-  Recommendation way = Recommendation::kOrdinary;  // kOrdinary or kDrastic
-  std::optional<int64_t> start;  // Drastic Surgery's start of text
-  StartBasis basis = StartBasis::kPointer;  // what says the text starts there
-  std::string answers;           // the keys for the Ordinary Way's questions
-  ReaderVerdict reading;
-};
-
-// What --repair-into did with the file.
-enum class RepairOutcome { kNotAsked, kRepaired, kSkipped, kFailed };
-std::string_view RepairOutcomeName(RepairOutcome outcome);
-
-struct FileReport {
+// The file as the walk lists it.
+struct Listing {
   std::string path;      // as given or found by the walk
   std::string relative;  // its name under --repair-into
-  HeaderVerdict header = HeaderVerdict::kUnreadable;
-  std::string message;   // why the Ordinary Way gives up, or why the file is unreadable
-  int64_t file_size = -1;
-  std::string sha256;     // of the whole file ("" when not asked for)
+};
+
+// The file's own facts, as read.
+struct Facts {
+  int64_t size = -1;
   int64_t modified = -1;  // its time of last change, in seconds since 1970 (UTC)
+  std::string sha256;     // of the whole file ("" when not asked for)
+};
+
+// What the triage finds: the Ordinary Way's prefix check and its run into
+// nothing, and what the file says of itself beyond them.
+struct Findings {
+  HeaderVerdict header = HeaderVerdict::kUnreadable;
+  std::string message;  // why the Ordinary Way gives up, or why the file is unreadable
   std::optional<int32_t> pointer;      // the header's document pointer
   std::optional<int32_t> prefix_size;  // where the text starts
   std::optional<int64_t> text_size;
@@ -85,7 +65,6 @@ struct FileReport {
   int64_t bytes_added = 0;
   bool cut_short = false;  // the file ends inside a code of its text
 
-  // What the file says of itself beyond the prefix check.
   HeaderKind header_kind = HeaderKind::kNone;
   std::string header_basis;   // why a header that is not sound counts as WP5's
   std::string pointer_doubt;  // why the pointer is not trusted ("" when it is)
@@ -95,44 +74,81 @@ struct FileReport {
   // The answers the Ordinary Way gets, and the keys that give them to tova
   // from a pipe ("" when it asks nothing).
   PrefixAnswers prefix_answers;
-  std::string answers;
-
-  Recommendation recommendation = Recommendation::kCannot;
-  // With kDrastic: where the copy starts, and what says so.
-  std::optional<int64_t> drastic_start;
-  std::optional<StartBasis> start_basis;
-
-  // What the reader got from the file as it is, and from each repair that
-  // might be made of it (none asked: a file with no damage found is not
-  // read); the one chosen (-1: none), and why.
-  ReaderVerdict input_reading;
-  std::vector<Candidate> candidates;
-  int chosen = -1;
-  std::string reason;
-  std::string command;  // the tova command line that makes the repair
-  std::string hint;     // a word on what else might be done
-
-  RepairOutcome outcome = RepairOutcome::kNotAsked;
-  std::string repaired_to;     // the file written, when kRepaired
-  std::string repaired_sha256;  // and its checksum and size
-  int64_t repaired_size = -1;
-  std::string outcome_reason;  // why skipped or failed
-
-  // The reader's text (--text-into) and ODT (--odt-into) of the document, or
-  // of its repair.
-  struct Export {
-    std::string kind;  // "text" or "odt"
-    RepairOutcome outcome = RepairOutcome::kNotAsked;
-    std::string path;  // the file written, when kRepaired
-    std::string sha256;
-    int64_t size = -1;
-    std::string reason;  // why skipped or failed
-    std::string read_from;  // "the file as it is" or the repair's way
-  };
-  std::vector<Export> exports;
+  std::string answer_keys;
 
   bool unreadable() const { return header == HeaderVerdict::kUnreadable; }
-  bool sound() const { return recommendation == Recommendation::kNone; }
+};
+
+// A repair that might be made of the file, and what the reader got from it.
+struct Candidate {
+  RepairPlan plan;
+  ReaderVerdict reading;
+};
+
+// What the reader got from the file as it is and from each repair that
+// might be made of it (none asked: a file with no damage found is not
+// read).
+struct Readings {
+  ReaderVerdict as_is;
+  int64_t words_from_prefix = 0;  // of as_is.words, read out of prefix bytes
+  std::vector<Candidate> candidates;
+};
+
+enum class Recommendation {
+  kNone,    // no damage found: nothing to do
+  kRepair,  // the decision's plan
+  kKeep,    // damage found, but the file as it is reads better than any repair
+  kCannot,  // TOVA cannot help (locked, no text start, too short, unreadable)
+};
+// "none", "keep", "cannot"; a repair by its way's name ("ordinary", "drastic").
+std::string_view RecommendationName(Recommendation recommendation, const std::optional<RepairPlan>& plan);
+
+struct Decision {
+  Recommendation recommendation = Recommendation::kCannot;
+  std::optional<RepairPlan> plan;  // with kRepair
+  int chosen = -1;                 // the candidate chosen (-1: none)
+  std::string reason;              // why, where the reader weighed the repairs
+  std::string hint;                // a word on what else might be done
+  bool repairs() const { return recommendation == Recommendation::kRepair; }
+  bool repairs_by(RepairWay way) const { return repairs() && plan->way == way; }
+};
+
+// What became of a file to be written (a repaired copy or an export).
+enum class RepairOutcome { kNotAsked, kRepaired, kSkipped, kFailed };
+std::string_view RepairOutcomeName(RepairOutcome outcome);
+
+// A file written for the scanned one, or not.
+struct Written {
+  RepairOutcome outcome = RepairOutcome::kNotAsked;
+  std::string path;  // the file written, when kRepaired
+  std::string sha256;
+  int64_t size = -1;
+  std::string reason;  // why skipped or failed
+};
+
+// What the reader reads of the document, handed over.
+enum class ExportKind { kText, kOdt };
+std::string_view ExportKindName(ExportKind kind);  // "text", "odt"
+
+struct Export {
+  ExportKind kind = ExportKind::kText;
+  Written written;
+  // Read from the file as it is, or from the decision's repair.
+  bool from_repair = false;
+};
+
+struct FileReport {
+  Listing listing;
+  Facts facts;
+  Findings findings;
+  Readings readings;
+  Decision decision;
+  Written copy;  // --repair-into
+  std::vector<Export> exports;
+
+  const std::string& path() const { return listing.path; }
+  bool unreadable() const { return findings.unreadable(); }
+  bool sound() const { return decision.recommendation == Recommendation::kNone; }
 };
 
 }  // namespace tova::scan

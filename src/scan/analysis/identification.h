@@ -25,9 +25,16 @@ struct Identification {
 
 Identification Identify(const FileReport& report);
 
-// well-formed (no damage found), damaged (something can be had back),
-// not-well-formed (TOVA cannot help, a locked document included), not-wp5,
-// unreadable.
-std::string_view ArchiveStatus(const FileReport& report);
+enum class ArchiveStatus {
+  kWellFormed,     // no damage found
+  kDamaged,        // something can be had back
+  kNotWellFormed,  // TOVA cannot help, a locked document included
+  kNotWp5,
+  kUnreadable,
+};
+// "well-formed", "damaged", "not-well-formed", "not-wp5", "unreadable".
+std::string_view ArchiveStatusName(ArchiveStatus status);
+
+ArchiveStatus StatusOf(const FileReport& report);
 
 }  // namespace tova::scan

@@ -6,7 +6,6 @@
 
 #include "repair/stream_buffers.h"
 #include "scan/analysis/file_report.h"
-#include "scan/reader/reader_child.h"
 
 namespace tova::scan {
 
@@ -17,27 +16,25 @@ struct TriageOptions {
   int version = -1;            // the answer to "Is it 5.0, or 5.1?" (-1: the file's own)
   bool keep_repairs = false;   // keep each repair, not just the counts
   size_t max_kept_repairs = 100000;
-  // The reader that weighs the repairs of a damaged file (nullptr: none;
-  // the evidence alone chooses), and whether a file with no WP5 evidence is
-  // repaired as one.
-  ReaderChild* reader = nullptr;
-  bool assume_wp5 = false;
-  bool read_sound = false;  // ask the reader about files with no damage found too
-  bool checksums = false;   // the file's SHA-256
-  // Where a small file is read whole (the caller's, kept from file to file;
-  // nullptr: every file is read through PosixFile).
-  std::vector<uint8_t>* memory = nullptr;
+  bool checksums = false;      // the file's SHA-256
+};
+
+// Where a triage leaves the file's bytes: read whole (a file of up to
+// kReadWhole bytes), or not held (a larger one, read through a file).
+struct HeldBytes {
+  std::vector<uint8_t> bytes;
+  bool whole = false;
 };
 
 // Scans one file without writing anything: opens it read-only, judges its
 // header with the Ordinary Way's own check (answering its questions as
 // ArchiveAnswers does), runs the Ordinary Way into nothing to count the
-// repairs it would make, judges the index chain and recommends a repair.
-// buffers is the caller's, reused from file to file.
-FileReport TriageFile(const std::string& path, const TriageOptions& options, repair::StreamBuffers& buffers);
+// repairs it would make, judges the index chain and gathers what the file
+// says of itself. Fills report's facts and findings (report.listing names
+// the file). held is the caller's, reused from file to file; buffers too.
+void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held);
 
-// The recommendation for what a scan found (set by TriageFile; exposed for
-// its tests).
-void Recommend(FileReport& report);
+// The findings of a file that cannot be read at all.
+Findings UnreadableFindings(std::string why);
 
 }  // namespace tova::scan

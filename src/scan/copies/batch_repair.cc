@@ -10,11 +10,7 @@
 #include <functional>
 #include <system_error>
 
-#include "repair/ordinary_way.h"
-#include "scan/analysis/archive_answers.h"
 #include "util/shell_words.h"
-#include "scan/analysis/tova_command.h"
-#include "surgery/drastic_surgery.h"
 #include "util/fatal.h"
 #include "util/file.h"
 #include "util/file_names.h"
@@ -50,37 +46,19 @@ Status MakeFolders(const std::string& dir) {
 }
 
 void Skip(FileReport& report, std::string reason) {
-  report.outcome = RepairOutcome::kSkipped;
-  report.outcome_reason = std::move(reason);
-}
-
-
-// The repair itself, into the open output. Returns the failure's message,
-// or "".
-std::string WriteRepair(const FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers,
-                        File& input, File& output) {
-  if (report.recommendation == Recommendation::kDrastic) {
-    surgery::SurgeryRequest request;
-    request.doc_start = static_cast<int32_t>(report.drastic_start.value_or(0));
-    const auto done = surgery::RunDrasticSurgery(request, buffers, input, output);
-    return done.ok() ? "" : done.failure().message;
-  }
-  PrefixAnswers given = report.prefix_answers;
-  given.wp5 = options.assume_wp5 || report.header_kind != HeaderKind::kNone;
-  ArchiveAnswers answers(given);
-  const Status repaired = repair::RepairDocument(input, output, answers);
-  return repaired.ok() ? "" : repaired.failure().message;
+  report.copy.outcome = RepairOutcome::kSkipped;
+  report.copy.reason = std::move(reason);
 }
 
 }  // namespace
 
-std::string RepairTarget(const FileReport& report, const BatchRepairOptions& options) {
-  return JoinPath(options.into, report.relative);
+std::string RepairTarget(const FileReport& report, const CopyOptions& options) {
+  return JoinPath(options.into, report.listing.relative);
 }
 
-Placed PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
-                 const std::function<std::string(File& output)>& write) {
-  Placed placed;
+Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
+                  const std::function<std::string(File& output)>& write) {
+  Written placed;
   auto skip = [&placed](std::string reason) {
     placed.outcome = RepairOutcome::kSkipped;
     placed.reason = std::move(reason);
@@ -125,42 +103,46 @@ Placed PlaceFile(const std::string& target, const std::string& input_path, bool 
     return fail(failure);
   }
   placed.outcome = RepairOutcome::kRepaired;
+  placed.path = target;
   placed.sha256 = Sha256OfFile(target);
   if (::stat(target.c_str(), &st) == 0) placed.size = static_cast<int64_t>(st.st_size);
   return placed;
 }
 
-void RepairInto(FileReport& report, const BatchRepairOptions& options, repair::StreamBuffers& buffers) {
-  if (report.recommendation == Recommendation::kNone || report.unreadable()) return;
-  if (report.recommendation == Recommendation::kKeep) {
+void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard, MadeRepairs& made,
+                repair::StreamBuffers& buffers) {
+  const Decision& d = report.decision;
+  const Findings& f = report.findings;
+  if (d.recommendation == Recommendation::kNone || report.unreadable()) return;
+  if (d.recommendation == Recommendation::kKeep) {
     Skip(report, "the file as it is reads better than any repair");
     return;
   }
-  if (report.recommendation == Recommendation::kCannot) {
-    Skip(report, report.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
-                 : report.message.empty()                ? "TOVA cannot help"
-                                                         : report.message);
+  if (d.recommendation == Recommendation::kCannot) {
+    Skip(report, f.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
+                 : f.message.empty()                ? "TOVA cannot help"
+                                                    : f.message);
     return;
   }
-  if (report.header_kind == HeaderKind::kNone && !options.assume_wp5) {
+  if (f.header_kind == HeaderKind::kNone && !options.assume_wp5) {
     Skip(report, "not a WP5 header (--assume-wp5 repairs it as one)");
     return;
   }
+  const RepairPlan& plan = *d.plan;
   const std::string target = RepairTarget(report, options);
-  PosixFile input;
-  const Placed placed = PlaceFile(target, report.path, options.force, options.guard, [&](File& output) {
-    if (const Status opened = input.OpenForReading(report.path); !opened.ok()) {
-      return RefusedName("cannot open", report.path, opened.failure().message);
+  report.copy = PlaceFile(target, report.path(), options.force, &guard, [&](File& output) -> std::string {
+    if (const std::vector<uint8_t>* bytes = made.Bytes(plan, buffers); bytes != nullptr) {
+      output.Write(bytes->data(), bytes->size());
+      return "";
     }
-    return WriteRepair(report, options, buffers, input, output);
+    // Too large to hold: made again from the file.
+    PosixFile input;
+    if (const Status opened = input.OpenForReading(report.path()); !opened.ok()) {
+      return RefusedName("cannot open", report.path(), opened.failure().message);
+    }
+    const Status repaired = MakeRepair(plan, input, output, buffers);
+    return repaired.ok() ? "" : repaired.failure().message;
   });
-  report.outcome = placed.outcome;
-  report.outcome_reason = placed.reason;
-  if (placed.outcome != RepairOutcome::kRepaired) return;
-  report.repaired_to = target;
-  report.repaired_sha256 = placed.sha256;
-  report.repaired_size = placed.size;
-  report.command = TovaCommand(report, target);
 }
 
 }  // namespace tova::scan

@@ -1,83 +1,53 @@
 #include "scan/copies/exports.h"
 
 #include "scan/copies/batch_repair.h"
-#include "scan/analysis/candidates.h"
-#include "util/fatal.h"
-#include "util/file.h"
 #include "util/folder.h"
-#include "util/text.h"
 
 namespace tova::scan {
 
-namespace {
-
-std::vector<uint8_t> WholeFile(const std::string& path) {
-  PosixFile file;
-  if (!file.OpenForReading(path).ok()) return {};
-  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, FileSize32(file))));
-  bytes.resize(file.Read(bytes.data(), bytes.size()));
-  return bytes;
+ExportSource ExportSourceOf(const FileReport& report, bool assume_wp5) {
+  if (report.unreadable()) return ExportSource::kNothing;
+  if (report.findings.header_kind == HeaderKind::kNone && !assume_wp5) return ExportSource::kNothing;
+  switch (report.decision.recommendation) {
+    case Recommendation::kNone:
+    case Recommendation::kKeep:
+      return ExportSource::kAsIs;
+    case Recommendation::kRepair:
+      return ExportSource::kRepair;
+    case Recommendation::kCannot:
+      break;
+  }
+  return ExportSource::kNothing;
 }
 
-}  // namespace
-
-void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& guard, ReaderChild& reader,
-                   repair::StreamBuffers& buffers) {
-  if (options.text_into.empty() && options.odt_into.empty()) return;
-  if (report.unreadable()) return;
-  std::vector<uint8_t> document;
-  std::string read_from;
-  try {
-    switch (report.recommendation) {
-      case Recommendation::kNone:
-      case Recommendation::kKeep:
-        if (report.header_kind == HeaderKind::kNone && !options.assume_wp5) return;
-        document = WholeFile(report.path);
-        read_from = "the file as it is";
-        break;
-      case Recommendation::kOrdinary:
-      case Recommendation::kDrastic: {
-        if (report.header_kind == HeaderKind::kNone && !options.assume_wp5) return;
-        const int64_t start = report.drastic_start.value_or(0);
-        document = RepairInMemory(report, report.recommendation, start, WholeFile(report.path), buffers,
-                                  options.assume_wp5);
-        read_from = report.recommendation == Recommendation::kOrdinary
-                        ? "the Ordinary Way"
-                        : "Drastic Surgery from " + GroupedNumberText(start);
-        break;
-      }
-      case Recommendation::kCannot:
-        return;
-    }
-  } catch (const IoFailure&) {
-    document.clear();
-  }
-  const std::pair<const std::string*, const char*> kinds[] = {{&options.text_into, "text"},
-                                                              {&options.odt_into, "odt"}};
+void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& guard, Reader& reader,
+                   std::span<const uint8_t> document, ReaderStatus missing) {
+  const ExportSource source = ExportSourceOf(report, options.assume_wp5);
+  if (source == ExportSource::kNothing) return;
+  const bool from_repair = source == ExportSource::kRepair;
+  const std::string read_from = from_repair ? PlanName(*report.decision.plan) : "the file as it is";
+  const std::pair<const std::string*, ExportKind> kinds[] = {{&options.text_into, ExportKind::kText},
+                                                             {&options.odt_into, ExportKind::kOdt}};
   for (const auto& [folder, kind] : kinds) {
     if (folder->empty()) continue;
-    FileReport::Export made;
+    Export made;
     made.kind = kind;
-    made.read_from = read_from;
+    made.from_repair = from_repair;
     std::string bytes;
-    const bool text = std::string(kind) == "text";
-    const ReaderVerdict v = document.empty() ? ReaderVerdict{ReaderStatus::kUnreadable, 0}
-                                             : reader.Read(document, text ? ReaderWants::kText : ReaderWants::kOdt,
-                                                           &bytes);
+    const bool text = kind == ExportKind::kText;
+    const ReaderVerdict v = document.empty()
+                                ? ReaderVerdict{missing, 0}
+                                : reader.Read(document, text ? ReaderWants::kText : ReaderWants::kOdt, &bytes);
     if (!v.read()) {
-      made.outcome = RepairOutcome::kSkipped;
-      made.reason = "the reader cannot read " + read_from + " (" + std::string(ReaderStatusName(v.status)) + ")";
+      made.written.outcome = RepairOutcome::kSkipped;
+      made.written.reason =
+          "the reader cannot read " + read_from + " (" + std::string(ReaderStatusName(v.status)) + ")";
     } else {
-      made.path = JoinPath(*folder, report.relative) + (text ? ".txt" : ".odt");
-      const Placed placed = PlaceFile(made.path, report.path, options.force, &guard, [&bytes](File& out) {
+      const std::string path = JoinPath(*folder, report.listing.relative) + (text ? ".txt" : ".odt");
+      made.written = PlaceFile(path, report.path(), options.force, &guard, [&bytes](File& out) {
         out.Write(bytes.data(), bytes.size());
         return std::string();
       });
-      made.outcome = placed.outcome;
-      made.reason = placed.reason;
-      made.sha256 = placed.sha256;
-      made.size = placed.size;
-      if (placed.outcome != RepairOutcome::kRepaired) made.path.clear();
     }
     report.exports.push_back(std::move(made));
   }

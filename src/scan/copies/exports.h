@@ -4,12 +4,12 @@
 // in UTF-8 (--text-into) or the document as OpenDocument text (--odt-into),
 // under the document's name below the folder, with .txt or .odt added.
 
+#include <span>
 #include <string>
 
-#include "repair/stream_buffers.h"
-#include "scan/copies/copy_guard.h"
 #include "scan/analysis/file_report.h"
-#include "scan/reader/reader_child.h"
+#include "scan/copies/copy_guard.h"
+#include "scan/reader/reader.h"
 
 namespace tova::scan {
 
@@ -20,11 +20,18 @@ struct ExportOptions {
   bool assume_wp5 = false;
 };
 
-// Of a document with no damage found, or best kept as it is, the file as it
-// is; of one to repair, the repair recommended; of the rest nothing. Each
-// file written or not goes into report.exports. The files are placed as
-// repaired copies are (PlaceFile).
-void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& guard, ReaderChild& reader,
-                   repair::StreamBuffers& buffers);
+// What the exports of a file read: of a document with no damage found, or
+// best kept as it is, the file as it is; of one to repair, the repair
+// decided; of the rest nothing.
+enum class ExportSource { kNothing, kAsIs, kRepair };
+ExportSource ExportSourceOf(const FileReport& report, bool assume_wp5);
+
+// Reads document (the file as it is or its repair, as ExportSourceOf says)
+// for each export asked for and places what the reader makes of it as
+// repaired copies are placed (PlaceFile). An empty document could not be
+// had: the exports are skipped, the reader's status taken to be missing.
+// Each file written or not goes into report.exports.
+void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& guard, Reader& reader,
+                   std::span<const uint8_t> document, ReaderStatus missing = ReaderStatus::kUnreadable);
 
 }  // namespace tova::scan

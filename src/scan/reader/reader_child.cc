@@ -13,6 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
+#include "scan/reader/wp5_reader.h"
+
+#include "util/little_endian.h"
 
 extern char** environ;
 
@@ -73,15 +78,6 @@ bool TransferAll(int fd, uint8_t* bytes, size_t count, bool sending) {
   return true;
 }
 
-void PutLength(uint8_t* into, uint64_t value) {
-  for (int i = 0; i < 8; ++i) into[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t GetLength(const uint8_t* from) {
-  uint64_t value = 0;
-  for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(from[i]) << (8 * i);
-  return value;
-}
 
 }  // namespace
 
@@ -136,7 +132,7 @@ void ReaderChild::End(bool kill) {
   pid_ = -1;
 }
 
-ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document, ReaderWants wants, std::string* made) {
+ReaderVerdict ReaderChild::Read(std::span<const uint8_t> document, ReaderWants wants, std::string* made) {
   if (made != nullptr) made->clear();
   ReaderVerdict verdict;
   if (document.size() > kLargestReadDocument) {
@@ -147,12 +143,12 @@ ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document, ReaderWant
   const Clock::time_point deadline = Clock::now() + timeout_;
   uint8_t request[9];
   request[0] = static_cast<uint8_t>(made != nullptr ? wants : ReaderWants::kWords);
-  PutLength(request + 1, document.size());
+  WriteQuad(request + 1, document.size());
   uint8_t answer[17];
   bool answered = Transfer(socket_, request, sizeof request, true, deadline) &&
                   Transfer(socket_, const_cast<uint8_t*>(document.data()), document.size(), true, deadline) &&
                   Transfer(socket_, answer, sizeof answer, false, deadline);
-  const uint64_t made_size = answered ? GetLength(answer + 9) : 0;
+  const uint64_t made_size = answered ? ReadQuad(answer + 9) : 0;
   if (answered && made_size > 0) {
     std::string bytes(static_cast<size_t>(std::min<uint64_t>(made_size, uint64_t{1} << 32)), '\0');
     answered = made_size <= (uint64_t{1} << 32) &&
@@ -167,7 +163,7 @@ ReaderVerdict ReaderChild::Read(const std::vector<uint8_t>& document, ReaderWant
     return verdict;
   }
   verdict.status = static_cast<ReaderStatus>(answer[0]);
-  verdict.words = static_cast<int64_t>(GetLength(answer + 1));
+  verdict.words = static_cast<int64_t>(ReadQuad(answer + 1));
   if (verdict.status > ReaderStatus::kNotRead) verdict = {ReaderStatus::kCrashed, 0};
   return verdict;
 }
@@ -184,7 +180,7 @@ int ServeReaderRequests(int fd) {
   while (true) {
     uint8_t request[9];
     if (!TransferAll(fd, request, sizeof request, false)) return 0;
-    const uint64_t size = GetLength(request + 1);
+    const uint64_t size = ReadQuad(request + 1);
     if (size > kLargestReadDocument || request[0] > static_cast<uint8_t>(ReaderWants::kOdt)) return 1;
     document.resize(size);
     if (!TransferAll(fd, document.data(), document.size(), false)) return 0;
@@ -194,8 +190,8 @@ int ServeReaderRequests(int fd) {
     if (wants == ReaderWants::kWords) made.clear();
     uint8_t answer[17];
     answer[0] = static_cast<uint8_t>(verdict.status);
-    PutLength(answer + 1, static_cast<uint64_t>(verdict.words));
-    PutLength(answer + 9, made.size());
+    WriteQuad(answer + 1, static_cast<uint64_t>(verdict.words));
+    WriteQuad(answer + 9, made.size());
     if (!TransferAll(fd, answer, sizeof answer, true)) return 0;
     if (!made.empty() && !TransferAll(fd, reinterpret_cast<uint8_t*>(made.data()), made.size(), true)) return 0;
   }

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/reader/wp5_reader.h"
+#include "scan/reader/reader.h"
 
 namespace tova::scan {
 
@@ -28,18 +28,18 @@ inline constexpr const char* kReaderChildArgument = "--reader-child";
 // Documents larger than this are not handed to the reader.
 inline constexpr size_t kLargestReadDocument = 64 << 20;
 
-class ReaderChild {
+class ReaderChild : public Reader {
  public:
   ReaderChild(std::string program, std::chrono::milliseconds timeout);
-  ~ReaderChild();
+  ~ReaderChild() override;
   ReaderChild(const ReaderChild&) = delete;
   ReaderChild& operator=(const ReaderChild&) = delete;
 
   // What the reader gets from the document; kCrashed or kTimedOut when its
   // process died or did not answer within the timeout (it is started again
   // for the next document).
-  ReaderVerdict Read(const std::vector<uint8_t>& document, ReaderWants wants = ReaderWants::kWords,
-                     std::string* made = nullptr);
+  ReaderVerdict Read(std::span<const uint8_t> document, ReaderWants wants = ReaderWants::kWords,
+                     std::string* made = nullptr) override;
 
  private:
   bool Start();

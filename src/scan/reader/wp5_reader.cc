@@ -84,26 +84,6 @@ std::string OdtArchive(std::map<OdfStreamType, XmlStream>& streams) {
 
 }  // namespace
 
-std::string_view ReaderStatusName(ReaderStatus status) {
-  switch (status) {
-    case ReaderStatus::kRead:
-      return "read";
-    case ReaderStatus::kUnreadable:
-      return "unreadable";
-    case ReaderStatus::kLocked:
-      return "locked";
-    case ReaderStatus::kCrashed:
-      return "reader-crashed";
-    case ReaderStatus::kTimedOut:
-      return "reader-timed-out";
-    case ReaderStatus::kTooLarge:
-      return "too-large";
-    case ReaderStatus::kNotRead:
-      return "not-read";
-  }
-  return "not-read";
-}
-
 ReaderVerdict ReadWithLibwpd(const uint8_t* bytes, size_t size, ReaderWants wants, std::string* made) {
   ReaderVerdict verdict;
   verdict.status = ReaderStatus::kUnreadable;

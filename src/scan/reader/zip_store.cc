@@ -2,18 +2,22 @@
 
 #include <array>
 
+#include "util/little_endian.h"
+
 namespace tova::scan {
 
 namespace {
 
 void Put16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
+  uint8_t bytes[2];
+  WriteWord(bytes, static_cast<uint16_t>(v));
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 void Put32(std::string& out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
+  uint8_t bytes[4];
+  WriteLong(bytes, v);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 // 1 January 1980, the earliest time the format has: a copy made from the

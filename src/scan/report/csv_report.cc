@@ -24,19 +24,20 @@ std::string CsvHeader() {
 std::string CsvRow(const FileReport& r) {
   const Identification id = Identify(r);
   const auto number = [](int64_t n) { return n >= 0 ? std::to_string(n) : std::string(); };
+  const ReaderVerdict& as_is = r.readings.as_is;
   const std::string fields[] = {
-      CsvField(r.path),
-      number(r.file_size),
-      r.sha256,
+      CsvField(r.path()),
+      number(r.facts.size),
+      r.facts.sha256,
       id.puid,
       id.format_version,
-      std::string(ArchiveStatus(r)),
-      std::string(RecommendationName(r.recommendation)),
-      r.input_reading.read() ? std::to_string(r.input_reading.words) : std::string(),
-      std::to_string(r.repair_count),
-      std::to_string(r.bytes_dropped),
-      CsvField(r.repaired_to),
-      r.repaired_sha256,
+      std::string(ArchiveStatusName(StatusOf(r))),
+      std::string(RecommendationName(r.decision.recommendation, r.decision.plan)),
+      as_is.read() ? std::to_string(as_is.words) : std::string(),
+      std::to_string(r.findings.repair_count),
+      std::to_string(r.findings.bytes_dropped),
+      CsvField(r.copy.path),
+      r.copy.sha256,
   };
   std::string row;
   for (size_t k = 0; k < std::size(fields); ++k) row += (k > 0 ? "," : "") + fields[k];

@@ -1,57 +1,17 @@
 #include "scan/report/json_lines.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <optional>
-
 #include "scan/analysis/identification.h"
+#include "scan/report/json_writer.h"
+#include "scan/report/repeat_command.h"
 #include "scan/report/text_report.h"
-#include "util/utf8.h"
 
 namespace tova::scan {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at text[at], or 0.
-size_t Utf8Length(std::string_view text, size_t at) {
-  char32_t c = 0;
-  return static_cast<size_t>(DecodeUtf8(text, at, c));
-}
-
-std::string Unicode(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\u%04X", value);
-  return text;
-}
-
-class Object {
- public:
-  Object& Raw(std::string_view key, const std::string& value) {
-    text_ += first_ ? "{" : ",";
-    first_ = false;
-    text_ += JsonString(key) + ":" + value;
-    return *this;
-  }
-  Object& Text(std::string_view key, std::string_view value) { return Raw(key, JsonString(value)); }
-  Object& TextOrNull(std::string_view key, std::string_view value) {
-    return Raw(key, value.empty() ? "null" : JsonString(value));
-  }
-  Object& Number(std::string_view key, int64_t value) { return Raw(key, std::to_string(value)); }
-  template <class T>
-  Object& NumberOrNull(std::string_view key, const std::optional<T>& value) {
-    return Raw(key, value ? std::to_string(*value) : "null");
-  }
-  std::string Close() { return first_ ? "{}" : text_ + "}"; }
-
- private:
-  std::string text_;
-  bool first_ = true;
-};
-
 std::string RepairObject(const repair::Repair& r) {
   using repair::RepairKind;
-  Object o;
+  JsonObject o;
   o.Text("kind", repair::RepairKindName(r.kind))
       .Number("input_offset", r.input_offset)
       .Number("output_offset", r.output_offset)
@@ -93,148 +53,84 @@ std::string_view HeaderKindName(HeaderKind kind) {
   return "none";
 }
 
-std::string Bool(bool value) { return value ? "true" : "false"; }
+std::string WordsOrNull(const ReaderVerdict& v) { return v.read() ? std::to_string(v.words) : "null"; }
 
 std::string CandidateObject(const Candidate& c) {
-  Object o;
-  o.Text("way", RecommendationName(c.way))
-      .NumberOrNull("start", c.start)
-      .Raw("basis", c.way == Recommendation::kDrastic ? JsonString(surgery::StartBasisName(c.basis)) : "null")
-      .TextOrNull("answers", c.way == Recommendation::kOrdinary ? c.answers : "")
-      .Raw("words", c.reading.read() ? std::to_string(c.reading.words) : "null")
+  const bool drastic = c.plan.way == RepairWay::kDrastic;
+  JsonObject o;
+  o.Text("way", RepairWayName(c.plan.way))
+      .Raw("start", drastic ? std::to_string(c.plan.start) : "null")
+      .Raw("basis", drastic ? JsonString(surgery::StartBasisName(c.plan.basis)) : "null")
+      .TextOrNull("answers", c.plan.way == RepairWay::kOrdinary ? c.plan.keys : "")
+      .Raw("words", WordsOrNull(c.reading))
       .Text("reader_status", ReaderStatusName(c.reading.status));
   return o.Close();
 }
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (size_t at = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    const size_t n = Utf8Length(text, at);
-    if (n == 0) {
-      out += Unicode(c);
-      at += 1;
-    } else if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-      at += 1;
-    } else if (c == '\n') {
-      out += "\\n";
-      at += 1;
-    } else if (c == '\t') {
-      out += "\\t";
-      at += 1;
-    } else if (c < 0x20 || c == 0x7F) {
-      out += Unicode(c);
-      at += 1;
-    } else {
-      out.append(text.substr(at, n));
-      at += n;
-    }
-  }
-  return out + "\"";
-}
-
-std::string JsonPath(std::string_view path) {
-  bool utf8 = true;
-  for (size_t at = 0; at < path.size() && utf8;) {
-    const size_t n = Utf8Length(path, at);
-    utf8 = n > 0;
-    at += n;
-  }
-  if (utf8) return JsonString(path);
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  for (size_t at = 0; at < path.size(); at += 3) {
-    uint32_t group = 0;
-    const size_t n = std::min<size_t>(3, path.size() - at);
-    for (size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < n ? static_cast<unsigned char>(path[at + k]) : 0u);
-    }
-    for (size_t k = 0; k < 4; ++k) encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-  }
-  return "{\"bytes\":\"" + encoded + "\"}";
-}
-
-std::string UtcTime(int64_t seconds) {
-  if (seconds < 0) return "null";
-  const time_t t = static_cast<time_t>(seconds);
-  tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return JsonString(text);
-}
-
 std::string JsonLine(const FileReport& report, bool repair_into) {
   const Identification id = Identify(report);
-  Object o;
+  const Findings& f = report.findings;
+  const Decision& d = report.decision;
+  JsonObject o;
   o.Number("schema", kReportSchema)
-      .Raw("file", JsonPath(report.path))
+      .Path("file", report.path())
       .TextOrNull("puid", id.puid)
       .TextOrNull("format_name", id.format_name)
       .TextOrNull("format_version", id.format_version)
       .Raw("mime", id.puid.empty() ? "null" : JsonString(kWp5Mime))
       .TextOrNull("basis", id.basis)
-      .Text("status", ArchiveStatus(report))
-      .TextOrNull("sha256", report.sha256)
-      .Raw("modified", UtcTime(report.modified))
-      .Text("header", HeaderVerdictName(report.header))
-      .TextOrNull("message", report.message)
-      .Raw("size", report.file_size >= 0 ? std::to_string(report.file_size) : "null")
-      .NumberOrNull("pointer", report.pointer)
-      .NumberOrNull("prefix_size", report.prefix_size)
-      .NumberOrNull("text_size", report.text_size);
-  if (report.index_chain) {
-    o.Text("index_chain", report.index_chain->sound ? "sound" : "broken")
-        .TextOrNull("index_chain_problem", report.index_chain->problem);
+      .Text("status", ArchiveStatusName(StatusOf(report)))
+      .TextOrNull("sha256", report.facts.sha256)
+      .Raw("modified", UtcTime(report.facts.modified))
+      .Text("header", HeaderVerdictName(f.header))
+      .TextOrNull("message", f.message)
+      .NumberOrNull("size", report.facts.size)
+      .NumberOrNull("pointer", f.pointer)
+      .NumberOrNull("prefix_size", f.prefix_size)
+      .NumberOrNull("text_size", f.text_size);
+  if (f.index_chain) {
+    o.Text("index_chain", f.index_chain->sound ? "sound" : "broken")
+        .TextOrNull("index_chain_problem", f.index_chain->problem);
   } else {
     o.Raw("index_chain", "null").Raw("index_chain_problem", "null");
   }
-  std::string repairs = "[";
-  for (size_t k = 0; k < report.repairs.size(); ++k) {
-    if (k > 0) repairs += ',';
-    repairs += RepairObject(report.repairs[k]);
+  JsonArray repairs;
+  JsonArray messages;
+  for (const repair::Repair& r : f.repairs) {
+    repairs.Add(RepairObject(r));
+    messages.Add(JsonObject().Number("offset", r.input_offset).Text("message", RepairMessage(r)).Close());
   }
-  std::string messages = "[";
-  for (size_t k = 0; k < report.repairs.size(); ++k) {
-    if (k > 0) messages += ',';
-    messages += "{\"offset\":" + std::to_string(report.repairs[k].input_offset) +
-                ",\"message\":" + JsonString(RepairMessage(report.repairs[k])) + "}";
-  }
-  o.Raw("messages", messages + "]")
-      .Raw("repairs", repairs + "]")
-      .Number("repair_count", report.repair_count)
-      .Number("bytes_dropped", report.bytes_dropped)
-      .Number("bytes_added", report.bytes_added)
-      .Raw("cut_short", report.cut_short ? "true" : "false")
-      .Text("recommendation", RecommendationName(report.recommendation))
-      .NumberOrNull("start", report.drastic_start)
-      .Raw("start_basis", report.start_basis ? JsonString(surgery::StartBasisName(*report.start_basis)) : "null")
-      .TextOrNull("command", report.command)
-      .TextOrNull("hint", report.hint)
-      .Text("header_kind", HeaderKindName(report.header_kind))
-      .TextOrNull("header_basis", report.header_basis)
-      .TextOrNull("pointer_doubt", report.pointer_doubt)
-      .Raw("key_is_damage", Bool(report.key_is_damage));
-  const ReaderStatus input = report.input_reading.status;
-  o.Raw("readable", input == ReaderStatus::kNotRead ? "null" : Bool(input == ReaderStatus::kRead))
-      .Raw("words", report.input_reading.read() ? std::to_string(report.input_reading.words) : "null")
-      .Text("input_reader_status", ReaderStatusName(input));
-  std::string candidates = "[";
-  for (size_t k = 0; k < report.candidates.size(); ++k) {
-    if (k > 0) candidates += ',';
-    candidates += CandidateObject(report.candidates[k]);
-  }
-  o.Raw("candidates", candidates + "]")
-      .Raw("chosen", report.chosen >= 0 ? std::to_string(report.chosen) : "null")
-      .TextOrNull("reason", report.reason);
+  const bool drastic = d.repairs_by(RepairWay::kDrastic);
+  o.Raw("messages", messages.Close())
+      .Raw("repairs", repairs.Close())
+      .Number("repair_count", f.repair_count)
+      .Number("bytes_dropped", f.bytes_dropped)
+      .Number("bytes_added", f.bytes_added)
+      .Bool("cut_short", f.cut_short)
+      .Text("recommendation", RecommendationName(d.recommendation, d.plan))
+      .Raw("start", drastic ? std::to_string(d.plan->start) : "null")
+      .Raw("start_basis", drastic ? JsonString(surgery::StartBasisName(d.plan->basis)) : "null")
+      .TextOrNull("command", RepeatCommand(report))
+      .TextOrNull("hint", d.hint)
+      .Text("header_kind", HeaderKindName(f.header_kind))
+      .TextOrNull("header_basis", f.header_basis)
+      .TextOrNull("pointer_doubt", f.pointer_doubt)
+      .Bool("key_is_damage", f.key_is_damage);
+  const ReaderVerdict& as_is = report.readings.as_is;
+  o.Raw("readable", as_is.status == ReaderStatus::kNotRead ? "null" : as_is.read() ? "true" : "false")
+      .Raw("words", WordsOrNull(as_is))
+      .Text("input_reader_status", ReaderStatusName(as_is.status));
+  JsonArray candidates;
+  for (const Candidate& c : report.readings.candidates) candidates.Add(CandidateObject(c));
+  o.Raw("candidates", candidates.Close())
+      .Raw("chosen", d.chosen >= 0 ? std::to_string(d.chosen) : "null")
+      .TextOrNull("reason", d.reason);
   if (repair_into) {
-    o.TextOrNull("repair_outcome", RepairOutcomeName(report.outcome))
-        .Raw("repaired_to", report.repaired_to.empty() ? "null" : JsonPath(report.repaired_to))
-        .TextOrNull("repair_reason", report.outcome_reason);
+    o.TextOrNull("repair_outcome", RepairOutcomeName(report.copy.outcome))
+        .PathOrNull("repaired_to", report.copy.path)
+        .TextOrNull("repair_reason", report.copy.reason);
   }
   return o.Close();
 }

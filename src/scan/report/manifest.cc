@@ -8,29 +8,42 @@
 #include <ctime>
 
 #include "scan/analysis/identification.h"
-#include "scan/report/json_lines.h"
+#include "scan/report/json_writer.h"
 #include "util/folder.h"
 
 namespace tova::scan {
 
+std::string_view ManifestKindName(ManifestKind kind) {
+  switch (kind) {
+    case ManifestKind::kRepair:
+      return "repair";
+    case ManifestKind::kText:
+      return "text";
+    case ManifestKind::kOdt:
+      break;
+  }
+  return "odt";
+}
+
 std::string ManifestLine(const ManifestEntry& e, int64_t now) {
-  auto text_or_null = [](const std::string& s) { return s.empty() ? std::string("null") : JsonString(s); };
-  auto number_or_null = [](int64_t n) { return n >= 0 ? std::to_string(n) : std::string("null"); };
-  std::string line = "{\"schema\":" + std::to_string(kReportSchema);
-  line += ",\"time\":" + UtcTime(now);
-  line += ",\"tova_version\":" + JsonString(TOVA_VERSION);
-  line += ",\"kind\":" + JsonString(e.kind);
-  line += ",\"source\":" + JsonPath(e.source);
-  line += ",\"source_sha256\":" + text_or_null(e.source_sha256);
-  line += ",\"source_size\":" + number_or_null(e.source_size);
-  line += ",\"written\":" + JsonPath(e.written);
-  line += ",\"written_sha256\":" + text_or_null(e.written_sha256);
-  line += ",\"written_size\":" + number_or_null(e.written_size);
-  line += ",\"command\":" + text_or_null(e.command);
-  line += ",\"way\":" + text_or_null(e.way);
-  line += ",\"start\":" + number_or_null(e.start);
-  line += ",\"answers\":" + text_or_null(e.answers);
-  return line + "}\n";
+  const bool drastic = e.plan && e.plan->way == RepairWay::kDrastic;
+  const bool ordinary = e.plan && e.plan->way == RepairWay::kOrdinary;
+  JsonObject o;
+  o.Number("schema", kReportSchema)
+      .Raw("time", UtcTime(now))
+      .Text("tova_version", TOVA_VERSION)
+      .Text("kind", ManifestKindName(e.kind))
+      .Path("source", e.source)
+      .TextOrNull("source_sha256", e.source_sha256)
+      .NumberOrNull("source_size", e.source_size)
+      .Path("written", e.written)
+      .TextOrNull("written_sha256", e.written_sha256)
+      .NumberOrNull("written_size", e.written_size)
+      .TextOrNull("command", e.command)
+      .Text("way", e.plan ? RepairWayName(e.plan->way) : "as-is")
+      .Raw("start", drastic ? std::to_string(e.plan->start) : "null")
+      .TextOrNull("answers", ordinary ? e.plan->keys : "");
+  return o.Close() + "\n";
 }
 
 Manifests::~Manifests() {

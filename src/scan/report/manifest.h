@@ -10,14 +10,22 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "scan/analysis/repair_plan.h"
 
 namespace tova::scan {
 
 inline constexpr const char* kManifestName = "tova-manifest.jsonl";
 
+// What a line records: a repaired copy, or the reader's text or ODT.
+enum class ManifestKind { kRepair, kText, kOdt };
+std::string_view ManifestKindName(ManifestKind kind);  // "repair", "text", "odt"
+
 struct ManifestEntry {
-  std::string kind;  // "repair", "text" or "odt"
+  ManifestKind kind = ManifestKind::kRepair;
   std::string source;
   std::string source_sha256;
   int64_t source_size = -1;
@@ -25,9 +33,8 @@ struct ManifestEntry {
   std::string written_sha256;
   int64_t written_size = -1;
   std::string command;  // "" where no tova command makes it
-  std::string way;      // how the document was had: "ordinary", "drastic", "as-is"
-  int64_t start = -1;   // Drastic Surgery's start
-  std::string answers;  // the keys of the Ordinary Way's questions
+  // The repair the document was had by; none: the file as it is ("as-is").
+  std::optional<RepairPlan> plan;
 };
 
 std::string ManifestLine(const ManifestEntry& entry, int64_t now);

@@ -3,31 +3,26 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "scan/report/repeat_command.h"
 #include "util/shell_words.h"
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
 
 namespace {
 
-std::string Hex2(unsigned value) {
-  char text[4];
-  std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-  return text;
-}
+std::string Hex2(unsigned value) { return HexDigits(value & 0xFF, 2); }
 
 // An offset as -d takes it.
-std::string Hex(int64_t offset) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(offset));
-  return text;
-}
+std::string Hex(int64_t offset) { return HexDigits(static_cast<uint64_t>(offset)); }
 
 std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string CodeName(const repair::Repair& r) { return Hex2(r.code) + " subgroup " + std::to_string(r.subgroup); }
 
-std::string HeaderText(const FileReport& r) {
+std::string HeaderText(const FileReport& report) {
+  const Findings& r = report.findings;
   if (!r.unreadable() && r.header != HeaderVerdict::kLocked) {
     if (r.header_kind == HeaderKind::kDamaged) return "damaged WP5 header (WP5 by " + r.header_basis + ")";
     if (r.header_kind == HeaderKind::kLostPrefix) return "WP5 text without its prefix (" + r.header_basis + ")";
@@ -36,8 +31,8 @@ std::string HeaderText(const FileReport& r) {
     case HeaderVerdict::kWp5:
       return "WP5 document";
     case HeaderVerdict::kNotWp5:
-      return r.file_size >= 0 && r.file_size < 16 ? "not a WP5 document (fewer than 16 bytes)"
-                                                 : "not a WP5 header";
+      return report.facts.size >= 0 && report.facts.size < 16 ? "not a WP5 document (fewer than 16 bytes)"
+                                                              : "not a WP5 header";
     case HeaderVerdict::kLocked:
       return "locked WP5 document";
     case HeaderVerdict::kPointerNegative:
@@ -55,15 +50,18 @@ std::string HeaderText(const FileReport& r) {
 // Drastic Surgery from elsewhere than where the Ordinary Way starts: the
 // Ordinary Way's view of the file (its prefix, its text, its repairs) is not
 // the repair's.
-bool StartsElsewhere(const FileReport& r) {
-  return r.recommendation == Recommendation::kDrastic && r.drastic_start &&
-         (!r.prefix_size || *r.drastic_start != *r.prefix_size);
+bool StartsElsewhere(const FileReport& report) {
+  const Decision& d = report.decision;
+  const Findings& f = report.findings;
+  return d.repairs_by(RepairWay::kDrastic) && (!f.prefix_size || d.plan->start != *f.prefix_size);
 }
 
-std::string Layout(const FileReport& r) {
-  if (StartsElsewhere(r)) {
-    std::string text = "text from " + Hex(*r.drastic_start) + " hex, " +
-                       std::to_string(std::max<int64_t>(0, r.file_size - *r.drastic_start)) + " bytes";
+std::string Layout(const FileReport& report) {
+  const Findings& r = report.findings;
+  if (StartsElsewhere(report)) {
+    const int64_t start = report.decision.plan->start;
+    std::string text = "text from " + Hex(start) + " hex, " +
+                       std::to_string(std::max<int64_t>(0, report.facts.size - start)) + " bytes";
     if (!r.pointer_doubt.empty()) text += ", pointer not trusted: " + r.pointer_doubt;
     return text;
   }
@@ -85,26 +83,37 @@ std::string Layout(const FileReport& r) {
   return text;
 }
 
-std::string Repairs(const FileReport& r) {
-  if (StartsElsewhere(r)) return "";
+std::string Repairs(const FileReport& report) {
+  const Findings& r = report.findings;
+  if (StartsElsewhere(report)) return "";
   if (!r.text_size && r.repair_count == 0) return "";
   if (r.repair_count == 0) return "no repairs";
   return std::to_string(r.repair_count) + (r.repair_count == 1 ? " repair (" : " repairs (") +
          Bytes(r.bytes_dropped) + " dropped, " + std::to_string(r.bytes_added) + " added)";
 }
 
-std::string Advice(const FileReport& r) {
+std::string RepairAdvice(const RepairPlan& plan) {
+  switch (plan.way) {
+    case RepairWay::kOrdinary:
+      return "repair the Ordinary Way";
+    case RepairWay::kDrastic:
+      break;
+  }
+  return "repair by Drastic Surgery from " + Hex(plan.start) + " hex (" + std::string(surgery::StartBasisName(plan.basis)) +
+         ") with the default prefix";
+}
+
+std::string Advice(const FileReport& report) {
+  const Findings& r = report.findings;
+  const Decision& d = report.decision;
+  const Written& copy = report.copy;
   std::string text;
-  switch (r.recommendation) {
+  switch (d.recommendation) {
     case Recommendation::kNone:
       text = "no damage found";
       break;
-    case Recommendation::kOrdinary:
-      text = "repair the Ordinary Way";
-      break;
-    case Recommendation::kDrastic:
-      text = "repair by Drastic Surgery from " + Hex(r.drastic_start.value_or(0)) + " hex (" + std::string(surgery::StartBasisName(r.start_basis.value_or(StartBasis::kPointer))) +
-             ") with the default prefix";
+    case Recommendation::kRepair:
+      text = RepairAdvice(*d.plan);
       break;
     case Recommendation::kKeep:
       text = "keep it as it is";
@@ -116,20 +125,20 @@ std::string Advice(const FileReport& r) {
                                                 : "TOVA cannot help (" + r.message + ")";
       break;
   }
-  if (!r.command.empty()) text += ": " + r.command;
-  if (!r.hint.empty()) text += " (" + r.hint + ")";
-  if (!r.reason.empty()) text += " [" + r.reason + "]";
-  switch (r.outcome) {
+  if (const std::string command = RepeatCommand(report); !command.empty()) text += ": " + command;
+  if (!d.hint.empty()) text += " (" + d.hint + ")";
+  if (!d.reason.empty()) text += " [" + d.reason + "]";
+  switch (copy.outcome) {
     case RepairOutcome::kNotAsked:
       break;
     case RepairOutcome::kRepaired:
-      text += "; repaired into " + ShownName(r.repaired_to);
+      text += "; repaired into " + ShownName(copy.path);
       break;
     case RepairOutcome::kSkipped:
-      text += "; skipped: " + r.outcome_reason;
+      text += "; skipped: " + copy.reason;
       break;
     case RepairOutcome::kFailed:
-      text += "; FAILED: " + r.outcome_reason;
+      text += "; FAILED: " + copy.reason;
       break;
   }
   return text;
@@ -138,7 +147,7 @@ std::string Advice(const FileReport& r) {
 }  // namespace
 
 std::string SummaryLine(const FileReport& report) {
-  std::string line = ShownName(report.path) + ": " + HeaderText(report);
+  std::string line = ShownName(report.path()) + ": " + HeaderText(report);
   for (const std::string& part : {Layout(report), Repairs(report), Advice(report)}) {
     if (!part.empty()) line += "; " + part;
   }
@@ -212,10 +221,10 @@ std::string RepairMessage(const repair::Repair& r) {
 
 std::vector<std::string> DetailLines(const FileReport& report) {
   std::vector<std::string> lines;
-  for (const repair::Repair& r : report.repairs) lines.push_back("    " + DescribeRepair(r));
-  if (report.repair_count > static_cast<int64_t>(report.repairs.size())) {
-    lines.push_back("    ... and " + std::to_string(report.repair_count - static_cast<int64_t>(report.repairs.size())) +
-                    " more");
+  const Findings& f = report.findings;
+  for (const repair::Repair& r : f.repairs) lines.push_back("    " + DescribeRepair(r));
+  if (f.repair_count > static_cast<int64_t>(f.repairs.size())) {
+    lines.push_back("    ... and " + std::to_string(f.repair_count - static_cast<int64_t>(f.repairs.size())) + " more");
   }
   return lines;
 }

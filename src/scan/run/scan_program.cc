@@ -17,7 +17,11 @@
 #include "scan/report/csv_report.h"
 #include "scan/copies/exports.h"
 #include "scan/run/file_walk.h"
+#include "scan/analysis/candidates.h"
+#include "scan/analysis/choice.h"
+#include "scan/analysis/evidence_decision.h"
 #include "scan/analysis/identification.h"
+#include "scan/analysis/made_repairs.h"
 #include "scan/report/json_lines.h"
 #include "scan/report/manifest.h"
 #include "scan/run/ordered_pool.h"
@@ -25,9 +29,10 @@
 #include "scan/reader/reader_child.h"
 #include "scan/run/scan_command_line.h"
 #include "scan/report/text_report.h"
-#include "scan/analysis/tova_command.h"
+#include "scan/report/repeat_command.h"
 #include "scan/analysis/triage.h"
 #include "util/deadly_signals.h"
+#include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/text.h"
 #include "util/utf8.h"
@@ -40,18 +45,39 @@ namespace {
 struct Worker {
   repair::StreamBuffers buffers;
   std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
-  std::vector<uint8_t> memory;          // the small file being scanned, read whole
+  HeldBytes held;                       // the file being scanned, read whole when small
 };
 
-// The output in the commands a scan suggests: beside the file, its
-// extension FIX.
-std::string SuggestedOutput(const std::string& path) { return ForceExtension(path, "FIX"); }
+// What each stage is asked to do, settled once for the run.
+struct Stages {
+  explicit Stages(const ScanOptions& o) {
+    exporting = !o.text_into.empty() || !o.odt_into.empty();
+    triage.version = o.version;
+    triage.keep_repairs = o.detail || o.json;
+    triage.checksums = o.json || o.csv || !o.repair_into.empty() || exporting;
+    // Every document that is handed over is read anyway.
+    read_sound = o.read_sound || exporting;
+    copies.into = o.repair_into;
+    copies.force = o.force;
+    copies.assume_wp5 = o.assume_wp5;
+    exports.text_into = o.text_into;
+    exports.odt_into = o.odt_into;
+    exports.force = o.force;
+    exports.assume_wp5 = o.assume_wp5;
+  }
+  bool exporting = false;
+  bool read_sound = false;
+  TriageOptions triage;
+  CopyOptions copies;
+  ExportOptions exports;
+};
 
 // What the summary counts of one file, taken from its report by the thread
 // that scanned it, so that the report goes with that thread.
 struct Tally {
   bool unreadable = false;
   Recommendation recommendation = Recommendation::kCannot;
+  std::optional<RepairWay> way;
   RepairOutcome outcome = RepairOutcome::kNotAsked;
   int texts = 0;
   int odts = 0;
@@ -59,11 +85,12 @@ struct Tally {
   int64_t bytes_dropped = 0;
 
   explicit Tally(const FileReport& r)
-      : unreadable(r.unreadable()), recommendation(r.recommendation), outcome(r.outcome),
-        bytes_dropped(r.bytes_dropped) {
-    for (const FileReport::Export& e : r.exports) {
-      if (e.outcome == RepairOutcome::kRepaired) (e.kind == "text" ? texts : odts) += 1;
-      exports_failed += e.outcome == RepairOutcome::kFailed;
+      : unreadable(r.unreadable()), recommendation(r.decision.recommendation), outcome(r.copy.outcome),
+        bytes_dropped(r.findings.bytes_dropped) {
+    if (r.decision.repairs()) way = r.decision.plan->way;
+    for (const Export& e : r.exports) {
+      if (e.written.outcome == RepairOutcome::kRepaired) (e.kind == ExportKind::kText ? texts : odts) += 1;
+      exports_failed += e.written.outcome == RepairOutcome::kFailed;
     }
   }
 };
@@ -93,11 +120,8 @@ struct Totals {
         case Recommendation::kNone:
           sound += 1;
           break;
-        case Recommendation::kOrdinary:
-          ordinary += 1;
-          break;
-        case Recommendation::kDrastic:
-          drastic += 1;
+        case Recommendation::kRepair:
+          (*r.way == RepairWay::kDrastic ? drastic : ordinary) += 1;
           break;
         case Recommendation::kKeep:
           keep += 1;
@@ -139,118 +163,137 @@ struct Totals {
   }
 };
 
-FileReport ScanFile(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
-  repair::StreamBuffers& buffers = worker.buffers;
-  const bool exporting = !options.text_into.empty() || !options.odt_into.empty();
-  FileReport report;
-  if (!file.problem.empty()) {
-    report.path = file.path;
-    report.header = HeaderVerdict::kUnreadable;
-    report.message = file.problem;
-    Recommend(report);
-  } else {
-    TriageOptions triage;
-    triage.version = options.version;
-    triage.keep_repairs = options.detail || options.json;
-    triage.reader = worker.reader.get();
-    triage.assume_wp5 = options.assume_wp5;
-    // Every document that is handed over is read anyway.
-    triage.read_sound = options.read_sound || exporting;
-    triage.checksums = options.json || options.csv || !options.repair_into.empty() || exporting;
-    triage.memory = &worker.memory;
-    report = TriageFile(file.path, triage, buffers);
+// The document the exports read, as ExportSourceOf says: the file's bytes
+// or its repair's (empty where they cannot be had).
+std::span<const uint8_t> ExportedDocument(const FileReport& report, const Stages& stages, Worker& worker,
+                                          MadeRepairs& made) {
+  switch (ExportSourceOf(report, stages.exports.assume_wp5)) {
+    case ExportSource::kNothing:
+      break;
+    case ExportSource::kAsIs:
+      return worker.held.bytes;
+    case ExportSource::kRepair:
+      if (const std::vector<uint8_t>* bytes = made.Bytes(*report.decision.plan, worker.buffers)) return *bytes;
+      break;
   }
-  report.relative = file.relative;
-  report.command = TovaCommand(report, SuggestedOutput(file.path));
-  if (!options.repair_into.empty()) {
-    if (!file.same_name_as.empty() &&
-        (report.recommendation == Recommendation::kOrdinary || report.recommendation == Recommendation::kDrastic)) {
-      report.outcome = RepairOutcome::kSkipped;
-      report.outcome_reason = "its repaired copy would take the name of " + file.same_name_as + "'s";
+  return {};
+}
+
+// Holds a file that the triage did not read whole, for the reader, up to
+// the most it takes: false when the file is larger. A file that cannot be
+// read again is a failure.
+bool HoldForReader(const FileReport& report, HeldBytes& held) {
+  if (held.whole) return true;
+  FileFacts facts;
+  const Result<WholeRead> read = ReadWholeFile(report.path(), kLargestReadDocument, held.bytes, facts);
+  if (!read.ok()) throw IoFailure("read", report.path(), EIO);
+  held.whole = *read == WholeRead::kRead;
+  if (!held.whole) held.bytes.clear();
+  return held.whole;
+}
+
+FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
+                    Worker& worker) {
+  FileReport report;
+  report.listing.path = file.path;
+  report.listing.relative = file.relative;
+  worker.held.bytes.clear();
+  worker.held.whole = false;
+  if (!file.problem.empty()) {
+    report.findings = UnreadableFindings(file.problem);
+  } else {
+    TriageFile(report, stages.triage, worker.buffers, worker.held);
+  }
+  const Decision evidence = EvidenceDecision(report.findings, options.assume_wp5);
+  report.decision = evidence;
+  MadeRepairs made(worker.held.whole ? std::span<const uint8_t>(worker.held.bytes) : std::span<const uint8_t>());
+  if (worker.reader != nullptr && WantsReader(report.findings, evidence, options.assume_wp5, stages.read_sound)) {
+    if (HoldForReader(report, worker.held)) {
+      made = MadeRepairs(worker.held.bytes);
+      Weighed weighed = ReadCandidates(report.findings, evidence, worker.held.bytes, *worker.reader,
+                                       worker.buffers, options.assume_wp5);
+      for (size_t k = 0; k < weighed.made.size(); ++k) {
+        made.Add(weighed.readings.candidates[k].plan, std::move(weighed.made[k]));
+      }
+      report.readings = std::move(weighed.readings);
     } else {
-      BatchRepairOptions repair;
-      repair.into = options.repair_into;
-      repair.force = options.force;
-      repair.assume_wp5 = options.assume_wp5;
-      repair.version = options.version;
-      repair.guard = &guard;
-      RepairInto(report, repair, buffers);
+      report.readings.as_is.status = ReaderStatus::kTooLarge;
+    }
+    report.decision = Choose(report.findings, evidence, report.readings);
+  }
+  if (!options.repair_into.empty()) {
+    if (!file.same_name_as.empty() && report.decision.repairs()) {
+      report.copy.outcome = RepairOutcome::kSkipped;
+      report.copy.reason = "its repaired copy would take the name of " + file.same_name_as + "'s";
+    } else {
+      RepairInto(report, stages.copies, guard, made, worker.buffers);
     }
   }
-  if (exporting && worker.reader != nullptr && file.same_name_as.empty()) {
-    ExportOptions exports;
-    exports.text_into = options.text_into;
-    exports.odt_into = options.odt_into;
-    exports.force = options.force;
-    exports.assume_wp5 = options.assume_wp5;
-    ExportReading(report, exports, guard, *worker.reader, buffers);
+  if (stages.exporting && worker.reader != nullptr && file.same_name_as.empty()) {
+    const bool held = ExportSourceOf(report, options.assume_wp5) != ExportSource::kAsIs ||
+                      HoldForReader(report, worker.held);
+    ExportReading(report, stages.exports, guard, *worker.reader, ExportedDocument(report, stages, worker, made),
+                  held ? ReaderStatus::kUnreadable : ReaderStatus::kTooLarge);
   }
   return report;
 }
 
 // A thread of the pool must not throw: what would escape ends this file's
 // scan as unreadable instead.
-FileReport ScanOne(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
+FileReport ScanOne(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
+                   Worker& worker) {
   std::string why;
   try {
-    return ScanFile(file, options, guard, worker);
+    return ScanFile(file, options, stages, guard, worker);
   } catch (const std::bad_alloc&) {
     why = "out of memory";
   } catch (const std::exception& e) {
     why = e.what();
   }
   FileReport report;
-  report.path = file.path;
-  report.relative = file.relative;
-  report.header = HeaderVerdict::kUnreadable;
-  report.message = why;
-  Recommend(report);
+  report.listing.path = file.path;
+  report.listing.relative = file.relative;
+  report.findings = UnreadableFindings(why);
+  report.decision = EvidenceDecision(report.findings, options.assume_wp5);
   return report;
 }
 
 // The report holds a file with nothing to be done only when asked for.
 bool Reported(const FileReport& report, const ScanOptions& options) {
   if (!options.only_damaged) return true;
-  const std::string_view status = ArchiveStatus(report);
-  return status != "well-formed" && status != "not-wp5";
+  const ArchiveStatus status = StatusOf(report);
+  return status != ArchiveStatus::kWellFormed && status != ArchiveStatus::kNotWp5;
 }
 
 // What the manifests get of one file: a line for each file written, and
 // the folder whose manifest takes it.
-using Written = std::vector<std::pair<std::string, ManifestEntry>>;
+using Records = std::vector<std::pair<std::string, ManifestEntry>>;
 
-Written WrittenFiles(const FileReport& r, const ScanOptions& options) {
-  Written written;
-  auto source = [&r] {
+Records WrittenFiles(const FileReport& r, const ScanOptions& options) {
+  Records written;
+  auto entry = [&r](ManifestKind kind, const Written& w) {
     ManifestEntry e;
-    e.source = r.path;
-    e.source_sha256 = r.sha256;
-    e.source_size = r.file_size;
+    e.kind = kind;
+    e.source = r.path();
+    e.source_sha256 = r.facts.sha256;
+    e.source_size = r.facts.size;
+    e.written = w.path;
+    e.written_sha256 = w.sha256;
+    e.written_size = w.size;
     return e;
   };
-  if (r.outcome == RepairOutcome::kRepaired) {
-    ManifestEntry e = source();
-    e.kind = "repair";
-    e.written = r.repaired_to;
-    e.written_sha256 = r.repaired_sha256;
-    e.written_size = r.repaired_size;
-    e.command = r.command;
-    e.way = std::string(RecommendationName(r.recommendation));
-    if (r.recommendation == Recommendation::kDrastic) e.start = r.drastic_start.value_or(0);
-    if (r.recommendation == Recommendation::kOrdinary) e.answers = r.answers;
+  if (r.copy.outcome == RepairOutcome::kRepaired) {
+    ManifestEntry e = entry(ManifestKind::kRepair, r.copy);
+    e.command = RepeatCommand(r);
+    e.plan = r.decision.plan;
     written.emplace_back(options.repair_into, std::move(e));
   }
-  for (const FileReport::Export& x : r.exports) {
-    if (x.outcome != RepairOutcome::kRepaired) continue;
-    ManifestEntry e = source();
-    e.kind = x.kind;
-    e.written = x.path;
-    e.written_sha256 = x.sha256;
-    e.written_size = x.size;
-    e.way = x.read_from == "the file as it is" ? "as-is" : std::string(RecommendationName(r.recommendation));
-    if (e.way == "drastic") e.start = r.drastic_start.value_or(0);
-    if (e.way == "ordinary") e.answers = r.answers;
-    written.emplace_back(x.kind == "text" ? options.text_into : options.odt_into, std::move(e));
+  for (const Export& x : r.exports) {
+    if (x.written.outcome != RepairOutcome::kRepaired) continue;
+    const bool text = x.kind == ExportKind::kText;
+    ManifestEntry e = entry(text ? ManifestKind::kText : ManifestKind::kOdt, x.written);
+    if (x.from_repair) e.plan = r.decision.plan;
+    written.emplace_back(text ? options.text_into : options.odt_into, std::move(e));
   }
   return written;
 }
@@ -261,11 +304,12 @@ Written WrittenFiles(const FileReport& r, const ScanOptions& options) {
 struct Scanned {
   std::string text;
   Tally tally;
-  Written written;
+  Records written;
 };
 
-Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, CopyGuard& guard, Worker& worker) {
-  const FileReport report = ScanOne(file, options, guard, worker);
+Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
+                     Worker& worker) {
+  const FileReport report = ScanOne(file, options, stages, guard, worker);
   Scanned scanned{{}, Tally(report), WrittenFiles(report, options)};
   if (!Reported(report, options)) {
     // Not listed.
@@ -330,7 +374,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitTrouble;
   }
   const ScanOptions& options = parsed.options;
-  const bool exporting = !options.text_into.empty() || !options.odt_into.empty();
+  const Stages stages(options);
+  const bool exporting = stages.exporting;
   if (exporting && (!options.reader || reader_program.empty())) {
     err << "tova-scan: --text-into and --odt-into hand over what the reader reads: they need the reader\n";
     return kExitTrouble;
@@ -413,7 +458,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   RunInOrder(
       files.size(), jobs, ahead,
       [&](size_t index, int worker) {
-        results[index] = ScanAndWrite(files[index], options, guard, *workers[static_cast<size_t>(worker)]);
+        results[index] = ScanAndWrite(files[index], options, stages, guard, *workers[static_cast<size_t>(worker)]);
       },
       [&](size_t index) {
         std::unique_lock lock(report_mutex);

@@ -1,0 +1,68 @@
+#pragma once
+
+// A repair that may be made of a file: the way, where Drastic Surgery takes
+// the text from, and the answers the Ordinary Way's questions get. One plan
+// makes one set of bytes, has one name, and, where tova can make it, one
+// tova command that makes it again. A new way of repairing is a new
+// RepairWay and its case in each of the functions here.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "repair/stream_buffers.h"
+#include "surgery/evidence.h"
+#include "util/file.h"
+#include "util/outcome.h"
+
+namespace tova::scan {
+
+using surgery::HeaderKind;
+using surgery::StartBasis;
+using surgery::TextStart;
+
+enum class RepairWay : uint8_t {
+  kOrdinary,  // the Ordinary Way with the answers found
+  kDrastic,   // Drastic Surgery with the default prefix from a start of text
+};
+// "ordinary", "drastic": the recommendation's name in reports.
+std::string_view RepairWayName(RepairWay way);
+
+// The answers the Ordinary Way's prefix questions get.
+struct PrefixAnswers {
+  bool wp5 = true;      // "Are you sure input file is a WP5 doc file?"
+  int version = 0;      // "Is it 5.0, or 5.1?"
+  bool locked = false;  // "Is input file locked (password protected)?"
+  bool operator==(const PrefixAnswers&) const = default;
+};
+
+struct RepairPlan {
+  RepairWay way = RepairWay::kOrdinary;
+  // Drastic Surgery: the start of text, and what says the text starts there.
+  int64_t start = 0;
+  StartBasis basis = StartBasis::kPointer;
+  // The Ordinary Way: its answers, and the keys that give them to tova from
+  // a pipe ("" when it asks nothing).
+  PrefixAnswers answers;
+  std::string keys;
+  bool operator==(const RepairPlan&) const = default;
+};
+
+// The plan's repair of input into output (open and empty), as tova makes
+// it for the same answers and start.
+Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers);
+// The same in memory: the repair's bytes, or the failure.
+Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const uint8_t> input,
+                                        repair::StreamBuffers& buffers);
+
+// The plan in words: "the Ordinary Way", "Drastic Surgery from 1,234".
+std::string PlanName(const RepairPlan& plan);
+
+// The tova command line that makes the plan's repair of input into output:
+// `tova IN OUT`, with the keys piped in front where the Ordinary Way asks
+// questions, or `tova IN OUT -dHEX`. Names are quoted for the shell.
+std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output);
+
+}  // namespace tova::scan

@@ -1,0 +1,112 @@
+#include "scan/report/json_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "util/utf8.h"
+
+namespace tova::scan {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at text[at], or 0.
+size_t Utf8Length(std::string_view text, size_t at) {
+  char32_t c = 0;
+  return static_cast<size_t>(DecodeUtf8(text, at, c));
+}
+
+std::string Unicode(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "\\u%04X", value);
+  return text;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const size_t n = Utf8Length(text, at);
+    if (n == 0) {
+      out += Unicode(c);
+      at += 1;
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+      at += 1;
+    } else if (c == '\n') {
+      out += "\\n";
+      at += 1;
+    } else if (c == '\t') {
+      out += "\\t";
+      at += 1;
+    } else if (c < 0x20 || c == 0x7F) {
+      out += Unicode(c);
+      at += 1;
+    } else {
+      out.append(text.substr(at, n));
+      at += n;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonPath(std::string_view path) {
+  bool utf8 = true;
+  for (size_t at = 0; at < path.size() && utf8;) {
+    const size_t n = Utf8Length(path, at);
+    utf8 = n > 0;
+    at += n;
+  }
+  if (utf8) return JsonString(path);
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string encoded;
+  for (size_t at = 0; at < path.size(); at += 3) {
+    uint32_t group = 0;
+    const size_t n = std::min<size_t>(3, path.size() - at);
+    for (size_t k = 0; k < 3; ++k) {
+      group = group << 8 | (k < n ? static_cast<unsigned char>(path[at + k]) : 0u);
+    }
+    for (size_t k = 0; k < 4; ++k) encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return "{\"bytes\":\"" + encoded + "\"}";
+}
+
+std::string UtcTime(int64_t seconds) {
+  if (seconds < 0) return "null";
+  const time_t t = static_cast<time_t>(seconds);
+  tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return JsonString(text);
+}
+
+JsonObject& JsonObject::Raw(std::string_view key, std::string_view value) {
+  text_ += first_ ? "{" : ",";
+  first_ = false;
+  text_ += JsonString(key);
+  text_ += ':';
+  text_ += value;
+  return *this;
+}
+
+JsonObject& JsonObject::TextOrNull(std::string_view key, std::string_view value) {
+  return value.empty() ? Raw(key, "null") : Raw(key, JsonString(value));
+}
+
+JsonObject& JsonObject::NumberOrNull(std::string_view key, int64_t value) {
+  return value >= 0 ? Raw(key, std::to_string(value)) : Raw(key, "null");
+}
+
+std::string JsonObject::Close() { return first_ ? "{}" : text_ + "}"; }
+
+JsonArray& JsonArray::Add(std::string_view value) {
+  if (text_.size() > 1) text_ += ',';
+  text_ += value;
+  return *this;
+}
+
+}  // namespace tova::scan
