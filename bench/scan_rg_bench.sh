@@ -2,9 +2,11 @@
 # tova-scan against ripgrep on an archive of real documents: COUNT copies
 # of the corpus documents (three in ten with damaged text) in 40 folders,
 # page cache warm. Both read every file: `rg -c -uuu` for a string no file
-# holds, and tova-scan's scan (without the reader, and with it). Wall time
-# on every core and on one, rounds interleaved, medians; and the system
-# calls a file costs tova-scan (strace -c -f), where strace is there.
+# holds, and tova-scan's triage (which reads no document with the WP5
+# reader when it writes nothing). Wall time on every core and on one,
+# rounds interleaved, medians; the system calls a file costs tova-scan
+# (strace -c -f), where strace is there; and the batch repair into a fresh
+# folder with the reader against the same without it.
 #
 # usage: bench/scan_rg_bench.sh [ROUNDS] [COUNT]   (defaults 9 and 20000)
 #   TOVA_BENCH_BUILD  the optimised build folder (default build/bench)
@@ -29,33 +31,38 @@ trap 'rm -rf "$work"' EXIT
 find "$work/a" -type f -print0 | xargs -0 cat >/dev/null  # into the page cache
 echo "archive: $count files, $(du -sh "$work/a" | cut -f1)"
 
-declare -a scan_all scan_one rg_all rg_one reader_all
+declare -a scan_all scan_one rg_all rg_one batch_reader batch_plain
 for ((r = 0; r < rounds; r++)); do
-  scan_all+=("$(elapsed_ns "$scan" --no-progress --no-reader -r "$work/a")")
+  scan_all+=("$(elapsed_ns "$scan" --no-progress -r "$work/a")")
   rg_all+=("$(elapsed_ns rg -c -uuu XYZZYQ "$work/a")")
-  scan_one+=("$(elapsed_ns "$scan" --no-progress --no-reader -j1 -r "$work/a")")
+  scan_one+=("$(elapsed_ns "$scan" --no-progress -j1 -r "$work/a")")
   rg_one+=("$(elapsed_ns rg -j1 -c -uuu XYZZYQ "$work/a")")
-  reader_all+=("$(elapsed_ns "$scan" --no-progress -r "$work/a")")
+  rm -rf "$work/out"
+  batch_reader+=("$(elapsed_ns "$scan" --no-progress -r "$work/a" --repair-into "$work/out")")
+  rm -rf "$work/out"
+  batch_plain+=("$(elapsed_ns "$scan" --no-progress --no-reader -r "$work/a" --repair-into "$work/out")")
 done
 calls=""
 if command -v strace >/dev/null; then
-  calls=$(strace -f -c -o "$work/strace" "$scan" --no-progress --no-reader -r "$work/a" >/dev/null 2>&1 || true
+  calls=$(strace -f -c -o "$work/strace" "$scan" --no-progress -r "$work/a" >/dev/null 2>&1 || true
           awk '$NF == "total" { print $(NF-2) }' "$work/strace")
 fi
 
 python3 - "$rounds" "$count" "$calls" "${scan_all[@]}" "${rg_all[@]}" "${scan_one[@]}" "${rg_one[@]}" \
-  "${reader_all[@]}" <<'PY'
+  "${batch_reader[@]}" "${batch_plain[@]}" <<'PY'
 import statistics, sys
 n, files, calls = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 t = [int(x) / 1e9 for x in sys.argv[4:]]
-scan_all, rg_all, scan_one, rg_one, reader_all = (t[k * n:(k + 1) * n] for k in range(5))
+scan_all, rg_all, scan_one, rg_one, batch_reader, batch_plain = (t[k * n:(k + 1) * n] for k in range(6))
 m = statistics.median
 print(f"{n} rounds interleaved, medians (s):")
-print(f"  every core:  tova-scan {m(scan_all):.3f}  rg {m(rg_all):.3f}  ratio {m(scan_all) / m(rg_all):.2f}")
-print(f"  one thread:  tova-scan {m(scan_one):.3f}  rg {m(rg_one):.3f}  ratio {m(scan_one) / m(rg_one):.2f}")
-print(f"  with the reader, every core: {m(reader_all):.3f} ({m(reader_all) / m(scan_all):.1f}x the scan without it)")
+print(f"  triage, every core:  tova-scan {m(scan_all):.3f}  rg {m(rg_all):.3f}  ratio {m(scan_all) / m(rg_all):.2f}")
+print(f"  triage, one thread:  tova-scan {m(scan_one):.3f}  rg {m(rg_one):.3f}  ratio {m(scan_one) / m(rg_one):.2f}")
+print(f"  --repair-into, every core: with the reader {m(batch_reader):.3f}, --no-reader {m(batch_plain):.3f}, "
+      f"ratio {m(batch_reader) / m(batch_plain):.2f}")
 if calls:
     print(f"  system calls: {int(calls) / files:.1f} a file ({calls} in all)")
-for name, v in (("scan -j all", scan_all), ("rg", rg_all), ("scan -j1", scan_one), ("rg -j1", rg_one)):
+for name, v in (("scan -j all", scan_all), ("rg", rg_all), ("scan -j1", scan_one), ("rg -j1", rg_one),
+                ("batch reader", batch_reader), ("batch plain", batch_plain)):
     print(f"  rounds {name:12s}: " + " ".join(f"{x:.3f}" for x in v))
 PY

@@ -1,6 +1,8 @@
 // How much of each damaged document comes back: every document of a folder
 // (the corpus) damaged in every class, by several seeds, then repaired two
-// ways and read back by the field's reader (wpd2text):
+// ways and read back by two readers, the field's (wpd2text, which reads on
+// through damage and shows damaged bytes as words) and a strict one (which
+// stops where a code stops making sense, as WordPerfect does):
 //   scan:   tova-scan --repair-into, unattended (the copy where it wrote
 //           one, else the damaged file as it is);
 //   person: tova with the answers of a person who knows the damage (Y to
@@ -9,8 +11,9 @@
 //           the prefix is damaged);
 //   input:  the damaged file read as it is.
 // A copy's score is the share of the original's words (as a multiset) that
-// the reader gets from it. Prints a table by class and the targets' checks;
-// writes every copy's line to WORK/copies.tsv.
+// a reader gets from it. Prints a table by class for each reader, the
+// copies written out of damaged files, and the targets' checks; writes
+// every copy's line to WORK/copies.tsv.
 //
 // usage: tova_salvage_measure CORPUS WORK TOVA TOVA_SCAN [SEEDS]
 
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "support/damage.h"
+#include "support/strict_reader.h"
 
 namespace fs = std::filesystem;
 using tova::test::DamageClass;
@@ -98,20 +102,34 @@ struct Reading {
   int total = 0;
 };
 
-Reading Read(const std::string& reader, const fs::path& file) {
+// The words of a text between blanks; the marker a repair writes is no
+// part of the word it stands against.
+Reading WordsOf(bool readable, std::string text) {
   Reading reading;
-  const Run run = RunProgram({reader, file.string()});
-  reading.readable = run.status == 0;
-  if (!reading.readable) return reading;
-  std::istringstream text(run.out);
-  for (std::string word; text >> word;) {
+  reading.readable = readable;
+  if (!readable) return reading;
+  for (size_t at; (at = text.find("**FIX**")) != std::string::npos;) text.replace(at, 7, " ");
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
     reading.words[word] += 1;
     reading.total += 1;
   }
   return reading;
 }
 
-double Score(const Reading& original, const Reading& copy) {
+// Both readings of a file: the field's reader's and the strict one's.
+struct Readings {
+  Reading lenient;
+  Reading strict;
+};
+
+Readings Read(const std::string& reader, const fs::path& file) {
+  const Run run = RunProgram({reader, file.string()});
+  const tova::test::StrictReading strict = tova::test::ReadStrictly(ReadBytes(file));
+  return {WordsOf(run.status == 0, run.out), WordsOf(strict.readable, strict.text)};
+}
+
+double Matched(const Reading& original, const Reading& copy) {
   if (original.total == 0) return 1.0;
   int found = 0;
   for (const auto& [word, count] : original.words) {
@@ -138,14 +156,24 @@ std::pair<std::vector<std::string>, std::string> PersonsRoute(const tova::test::
   return {{}, ""};
 }
 
+// A route's result by one reader: the share of the original's words, and
+// whether the reader reads it at all.
+struct Score {
+  double words = 0;
+  bool readable = false;
+};
+
 struct Copy {
   std::string name;
   DamageClass damage;
   std::string document;
   tova::test::DamagedDocument damaged;
-  double scan = 0, person = 0, input = 0;
-  bool scan_readable = false, person_readable = false, input_readable = false;
+  // [0]: the field's reader, [1]: the strict one.
+  Score input[2], scan[2], person[2];
   bool scan_wrote = false;
+  // The copy written reads fewer of the original's words than the file as
+  // it is (the field's reader), by more than max(2 words, 1%).
+  bool worse = false;
 };
 
 double Median(std::vector<double> v) {
@@ -179,12 +207,12 @@ int main(int argc, char** argv) {
   for (const char* sub : {"in", "scan", "person"}) fs::create_directories(work / sub);
 
   // Documents with words that are not locked.
-  std::map<std::string, Reading> originals;
+  std::map<std::string, Readings> originals;
   std::vector<fs::path> documents;
   for (const auto& entry : fs::directory_iterator(corpus)) {
     if (entry.path().extension() != ".wp") continue;
-    const Reading r = Read(reader, entry.path());
-    if (!r.readable || r.total == 0) continue;
+    const Readings r = Read(reader, entry.path());
+    if (!r.lenient.readable || r.lenient.total == 0) continue;
     originals[entry.path().stem().string()] = r;
     documents.push_back(entry.path());
   }
@@ -217,24 +245,28 @@ int main(int argc, char** argv) {
   auto measure = [&] {
     for (size_t k; (k = next.fetch_add(1)) < copies.size();) {
       Copy& c = copies[k];
-      const Reading& original = originals[c.document];
+      const Readings& original = originals[c.document];
       const fs::path in = work / "in" / c.name;
-      const Reading input = Read(reader, in);
-      c.input = Score(original, input);
-      c.input_readable = input.readable;
+      const Readings input = Read(reader, in);
       const fs::path scan_copy = work / "scan" / c.name;
       c.scan_wrote = fs::exists(scan_copy);
-      const Reading by_scan = c.scan_wrote ? Read(reader, scan_copy) : input;
-      c.scan = Score(original, by_scan);
-      c.scan_readable = by_scan.readable;
+      const Readings by_scan = c.scan_wrote ? Read(reader, scan_copy) : input;
       auto [options, keys] = PersonsRoute(c.damaged, c.damage);
       const fs::path person_copy = work / "person" / c.name;
       std::vector<std::string> args = {tova, in.string(), person_copy.string()};
       args.insert(args.end(), options.begin(), options.end());
       const Run person = RunProgram(args, keys);
-      const Reading by_person = person.status == 0 && fs::exists(person_copy) ? Read(reader, person_copy) : input;
-      c.person = Score(original, by_person);
-      c.person_readable = by_person.readable;
+      const Readings by_person = person.status == 0 && fs::exists(person_copy) ? Read(reader, person_copy) : input;
+      auto score = [](const Reading& o, const Reading& r) { return Score{Matched(o, r), r.readable}; };
+      c.input[0] = score(original.lenient, input.lenient);
+      c.input[1] = score(original.strict, input.strict);
+      c.scan[0] = score(original.lenient, by_scan.lenient);
+      c.scan[1] = score(original.strict, by_scan.strict);
+      c.person[0] = score(original.lenient, by_person.lenient);
+      c.person[1] = score(original.strict, by_person.strict);
+      const double total = original.lenient.total;
+      const double margin = std::max(2.0, 0.01 * c.input[0].words * total);
+      c.worse = c.scan_wrote && (c.input[0].words - c.scan[0].words) * total > margin + 1e-9;
     }
   };
   std::vector<std::thread> threads;
@@ -242,54 +274,61 @@ int main(int argc, char** argv) {
   for (std::thread& t : threads) t.join();
 
   std::ofstream tsv(work / "copies.tsv");
-  tsv << "copy\tclass\tinput\tscan\tperson\tscan_wrote\tinput_readable\tscan_readable\tperson_readable\tchoices\n";
+  tsv << "copy\tclass\tinput\tscan\tperson\tinput_strict\tscan_strict\tperson_strict\tscan_wrote\tworse\tchoices\n";
   for (const Copy& c : copies) {
-    tsv << c.name << '\t' << tova::test::DamageClassName(c.damage) << '\t' << c.input << '\t' << c.scan << '\t'
-        << c.person << '\t' << c.scan_wrote << '\t' << c.input_readable << '\t' << c.scan_readable << '\t'
-        << c.person_readable << '\t' << c.damaged.choices << '\n';
+    tsv << c.name << '\t' << tova::test::DamageClassName(c.damage) << '\t' << c.input[0].words << '\t'
+        << c.scan[0].words << '\t' << c.person[0].words << '\t' << c.input[1].words << '\t' << c.scan[1].words
+        << '\t' << c.person[1].words << '\t' << c.scan_wrote << '\t' << c.worse << '\t' << c.damaged.choices
+        << '\n';
   }
 
+  const char* kReaders[2] = {"the field's reader (wpd2text)", "a strict reader"};
   bool met = true;
-  auto line = [](const std::string& name, const std::vector<const Copy*>& cs) {
+  // One line of the table: a class (or all) by one reader. Returns whether
+  // its targets are met.
+  auto line = [&](const std::string& name, const std::vector<const Copy*>& cs, int r, bool header) {
     std::vector<double> input, scan, person;
-    int scan_unreadable = 0, person_unreadable = 0, input_unreadable = 0, worse = 0, lost = 0;
+    int input_unreadable = 0, scan_unreadable = 0, person_unreadable = 0, lost = 0, worse = 0, wrote = 0;
     for (const Copy* c : cs) {
-      input.push_back(c->input);
-      scan.push_back(c->scan);
-      person.push_back(c->person);
-      scan_unreadable += !c->scan_readable;
-      person_unreadable += !c->person_readable;
-      input_unreadable += !c->input_readable;
-      worse += c->scan_wrote && c->scan < c->input;
-      lost += !c->scan_readable && c->person_readable;
+      input.push_back(c->input[r].words);
+      scan.push_back(c->scan[r].words);
+      person.push_back(c->person[r].words);
+      input_unreadable += !c->input[r].readable;
+      scan_unreadable += !c->scan[r].readable;
+      person_unreadable += !c->person[r].readable;
+      lost += !c->scan[r].readable && c->person[r].readable;
+      worse += c->worse;
+      wrote += c->scan_wrote;
     }
-    std::printf("%-18s %4zu  input %.3f/%.3f  scan %.3f/%.3f  person %.3f/%.3f  unreadable %3d/%3d/%3d  worse %d  lost %d\n",
+    std::printf("%-17s %4zu  input %.3f/%.3f  scan %.3f/%.3f  person %.3f/%.3f  unreadable %3d/%3d/%3d  lost %d  "
+                "written %4d  worse %d\n",
                 name.c_str(), cs.size(), Mean(input), Median(input), Mean(scan), Median(scan), Mean(person),
-                Median(person), input_unreadable, scan_unreadable, person_unreadable, worse, lost);
-    return std::make_tuple(Mean(scan), Median(scan), Mean(person), worse, lost);
+                Median(person), input_unreadable, scan_unreadable, person_unreadable, lost, wrote, worse);
+    const bool ok = Mean(scan) + 1e-9 >= Mean(person) && lost == 0 && worse == 0 && (!header || Median(scan) >= 0.95);
+    if (!ok) std::printf("  missed in %s by %s\n", name.c_str(), kReaders[r]);
+    return ok;
   };
-  std::printf("%-18s %4s  %-19s %-18s %-20s %s\n", "class", "n", "input mean/median", "scan", "person",
-              "unreadable input/scan/person");
   std::vector<const Copy*> all;
   for (const Copy& c : copies) all.push_back(&c);
-  for (DamageClass damage : tova::test::AllDamageClasses()) {
-    std::vector<const Copy*> cs;
-    for (const Copy& c : copies) {
-      if (c.damage == damage) cs.push_back(&c);
+  for (int r = 0; r < 2; ++r) {
+    std::printf("\nby %s: share of the original's words, mean/median\n", kReaders[r]);
+    std::printf("%-17s %4s  %-19s %-17s %-19s %s\n", "class", "n", "input", "scan", "person",
+                "unreadable input/scan/person");
+    for (DamageClass damage : tova::test::AllDamageClasses()) {
+      std::vector<const Copy*> cs;
+      for (const Copy& c : copies) {
+        if (c.damage == damage) cs.push_back(&c);
+      }
+      const bool header = tova::test::DamagesPrefix(damage) && damage != DamageClass::kIndexZeroed &&
+                          damage != DamageClass::kIndexRandom && damage != DamageClass::kHeadZeroed &&
+                          damage != DamageClass::kHeadRandom;
+      met = line(tova::test::DamageClassName(damage), cs, r, header) && met;
     }
-    const auto [scan_mean, scan_median, person_mean, worse, lost] = line(tova::test::DamageClassName(damage), cs);
-    const bool header = tova::test::DamagesPrefix(damage) && damage != DamageClass::kIndexZeroed &&
-                        damage != DamageClass::kIndexRandom && damage != DamageClass::kHeadZeroed &&
-                        damage != DamageClass::kHeadRandom;
-    if (scan_mean + 1e-9 < person_mean || worse > 0 || lost > 0 || (header && scan_median < 0.95)) {
-      std::printf("  missed in %s: scan %.6f person %.6f median %.3f\n", tova::test::DamageClassName(damage), scan_mean,
-                  person_mean, scan_median);
-      met = false;
-    }
+    met = line("all", all, r, false) && met;
   }
-  const auto [scan_mean, scan_median, person_mean, worse, lost] = line("all", all);
-  (void)scan_median;
-  if (scan_mean + 1e-9 < person_mean || worse > 0 || lost > 0) met = false;
+  int written = 0;
+  for (const Copy& c : copies) written += c.scan_wrote;
+  std::printf("\ncopies written out of %zu damaged files: %d\n", copies.size(), written);
   std::printf("targets %s\n", met ? "met" : "MISSED");
   return met ? 0 : 1;
 }

@@ -86,10 +86,15 @@ Status RepairText(StreamBuffers& buffers, ScanState& state, const DocumentText& 
 
 Status RepairDocument(File& input, File& output, wp5::PrefixQuestions& questions, RepairReport* report) {
   auto buffers = std::make_unique<StreamBuffers>();
+  return RepairDocument(input, output, *buffers, questions, report);
+}
+
+Status RepairDocument(File& input, File& output, StreamBuffers& buffers, wp5::PrefixQuestions& questions,
+                      RepairReport* report) {
   ScanState state;
-  const Result<DocumentText> text = CopyCheckedPrefix(input, output, *buffers, questions, report);
+  const Result<DocumentText> text = CopyCheckedPrefix(input, output, buffers, questions, report);
   if (!text.ok()) return text.status();
-  return RepairText(*buffers, state, *text, report);
+  return RepairText(buffers, state, *text, report);
 }
 
 }  // namespace tova::repair

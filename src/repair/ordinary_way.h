@@ -47,5 +47,9 @@ Status RepairText(StreamBuffers& buffers, ScanState& state, const DocumentText& 
 
 // Both of the above.
 Status RepairDocument(File& input, File& output, wp5::PrefixQuestions& questions, RepairReport* report = nullptr);
+// The same in the caller's buffers, kept from document to document by a
+// program that repairs many.
+Status RepairDocument(File& input, File& output, StreamBuffers& buffers, wp5::PrefixQuestions& questions,
+                      RepairReport* report = nullptr);
 
 }  // namespace tova::repair

@@ -46,8 +46,8 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   const ProcessResult before = RunProcess({scan, "--no-reader", sample});
   EXPECT_EQ(before.exit_code, 1) << before.out << before.err;
   EXPECT_NE(before.out.find("repair the Ordinary Way: tova "), std::string::npos) << before.out;
-  const ProcessResult weighed = RunProcess({scan, "--json", sample});
-  EXPECT_NE(weighed.out.find("\"readable\":true,"), std::string::npos) << weighed.out;
+  const ProcessResult weighed = RunProcess({scan, "--json", "--read", sample});
+  EXPECT_NE(weighed.out.find("\"decided_by\":\"reader\""), std::string::npos) << weighed.out;
   EXPECT_NE(weighed.out.find("\"way\":\"ordinary\""), std::string::npos) << weighed.out;
   const ProcessResult repair = RunProcess({tree / "bin/tova", sample, repaired});
   ASSERT_EQ(repair.exit_code, 0) << repair.out << repair.err;

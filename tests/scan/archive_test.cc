@@ -70,15 +70,19 @@ TEST_F(ArchiveTest, JsonRecordsHoldTheDocumentedFields) {
   const ProcessResult r = Scan({"--json", "--no-reader", "-r", in_, Missing()});
   const ProcessResult checked = Python(R"(
 import json, re, sys
-fields = ['schema','file','puid','format_name','format_version','mime','basis','status','sha256','modified',
-  'header','message','size','pointer','prefix_size','text_size','index_chain','index_chain_problem','messages',
-  'repairs','repair_count','bytes_dropped','bytes_added','cut_short','recommendation','start','start_basis',
-  'command','hint','header_kind','header_basis','pointer_doubt','key_is_damage','readable','words',
-  'input_reader_status','candidates','chosen','reason']
+fields = ['schema','file','puid','format_name','format_version','mime','basis','status','damage','sha256',
+  'modified','header','message','size','pointer','prefix_size','text_size','index_chain','index_chain_problem',
+  'messages','warnings','repairs','repair_count','bytes_dropped','bytes_added','cut_short','recommendation','start',
+  'start_basis','command','hint','header_kind','header_basis','pointer_doubt','key_is_damage','readable','words',
+  'input_reader_status','strict_words','candidates','chosen','reason','decided_by','reading_diff',
+  'reading_diff_cut']
+kinds = {'header','lost-prefix','pointer','key','index-chain','text','cut-short'}
 for line in sys.stdin:
     o = json.loads(line)
     assert list(o) == fields, list(o)
-    assert o['schema'] == 1
+    assert o['schema'] == 2
+    assert set(o['damage']) <= kinds and (o['damage'] == []) == (o['status'] != 'damaged'), o['damage']
+    assert o['decided_by'] == 'evidence'
     name = o['file'].rsplit('/', 1)[1]
     if o['puid'] is not None:
         assert o['puid'] in ('x-fmt/393', 'x-fmt/394') and o['mime'] == 'application/vnd.wordperfect'
@@ -108,7 +112,7 @@ TEST_F(ArchiveTest, ANameThatIsNotUtf8IsWrittenAsItsBytes) {
   const ProcessResult r = Scan({"--json", "-r", in_});
   // base64 of the whole path, so that the file can be opened again.
   const std::string path = in_ + "/caf\xe9.wp";
-  EXPECT_NE(r.out.find("{\"schema\":1,\"file\":{\"bytes\":\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("{\"schema\":2,\"file\":{\"bytes\":\""), std::string::npos) << r.out;
   if (HavePython()) {
     const ProcessResult back = Python(
         "import json,sys,base64,os\no=json.loads(sys.stdin.readline())\n"
@@ -203,7 +207,7 @@ TEST_F(ArchiveTest, ShardsOfAListMergeIntoOneReport) {
            "-j 4 " + ShellQuote(ScanBinary()) + " --no-progress --no-reader --files-from - -0 --json"});
   std::vector<std::string> files;
   for (const std::string& line : Lines(r.out)) {
-    ASSERT_EQ(line.rfind("{\"schema\":1,\"file\":\"", 0), 0u) << line;
+    ASSERT_EQ(line.rfind("{\"schema\":2,\"file\":\"", 0), 0u) << line;
     files.push_back(line.substr(22, line.find('"', 22) - 22));
   }
   std::sort(files.begin(), files.end());

@@ -158,7 +158,7 @@ TEST_F(RepairIntoTest, TheFolderIsMadeWhereNoFileStandsInItsWay) {
 TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   ::mkdir((in_ + "/1990").c_str(), 0755);
   ::mkdir((in_ + "/1991").c_str(), 0755);
-  const Bytes damaged = Document(Cat({Text("x"), {0xC8}, Text("y")}));
+  const Bytes damaged = Document(Cat({Text("x"), {0xC8}, Text("y.")}));
   Put("1990/LETTER.WP", damaged);
   Put("1991/LETTER.WP", damaged);
   // The folder of the copies may lie inside the one scanned: the copies of
@@ -169,7 +169,7 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
   EXPECT_EQ(r.err.rfind("2 files: ", 0), 0u) << r.err;
   r = Scan({"-r", in_, "--repair-into", inside});
-  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 9; no repairs; no damage found\n"),
+  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 10; no repairs; no damage found\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.err.rfind("4 files: 2 with no damage found, 2 to repair", 0), 0u) << r.err;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <sstream>
 
 #include "scan/reader/wp5_reader.h"
@@ -56,6 +58,31 @@ int64_t Number(const std::string& line, const std::string& key) {
 int64_t WordsOf(const Bytes& document) {
   const scan::ReaderVerdict v = ReadWithLibwpd(document.data(), document.size());
   return v.read() ? v.words : -1;
+}
+
+// The tokens of the reader's text of a document, the marker a repair
+// writes set aside.
+std::multiset<std::string> TokensOf(const Bytes& document) {
+  std::string text;
+  if (!ReadWithLibwpd(document.data(), document.size(), scan::ReaderWants::kText, &text).read()) return {};
+  for (size_t at; (at = text.find("**FIX**")) != std::string::npos;) text.replace(at, 7, " ");
+  std::multiset<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string token; in >> token;) tokens.insert(token);
+  return tokens;
+}
+
+// How many of the original's tokens the reader gets from a copy of it.
+int64_t OriginalWordsIn(const Bytes& original, const Bytes& copy) {
+  std::multiset<std::string> left = TokensOf(copy);
+  int64_t found = 0;
+  for (const std::string& token : TokensOf(original)) {
+    const auto it = left.find(token);
+    if (it == left.end()) continue;
+    left.erase(it);
+    ++found;
+  }
+  return found;
 }
 
 class SalvageTest : public ::testing::Test {
@@ -130,17 +157,23 @@ TEST_F(SalvageTest, EachDamagedHeaderOrPrefixComesBackWhole) {
   }
 }
 
-// Damage to the text: a copy is written only where the reader gets more
-// words from it than from the file as it is.
-TEST_F(SalvageTest, NoCopyGivesFewerWordsThanTheFileAsItIs) {
-  const Bytes original = ReadFile(CorpusDir() + "/w2l-test5.wp");
-  for (DamageClass damage : {DamageClass::kSectorsZeroed, DamageClass::kSectorsRandom, DamageClass::kTruncated,
-                             DamageClass::kInserted, DamageClass::kCodeFrames}) {
-    for (uint32_t seed : {1u, 2u, 3u}) {
-      WriteFile(in_ + "/" + DamageClassName(damage) + std::to_string(seed) + ".wp", Damage(original, damage, seed).bytes);
+// Damage to the text: where damage is found, a repair that scans sound is
+// written unless it loses real words; no copy reads fewer of the
+// original's words than the file as it is, give or take two words or 1%.
+TEST_F(SalvageTest, NoCopyLosesTheWordsTheFileAsItIsHolds) {
+  for (const char* name : {"w2l-test5.wp", "opf-wp50.wp"}) {
+    const Bytes original = ReadFile(CorpusDir() + "/" + name);
+    for (DamageClass damage : {DamageClass::kSectorsZeroed, DamageClass::kSectorsRandom, DamageClass::kTruncated,
+                               DamageClass::kInserted, DamageClass::kCodeFrames, DamageClass::kByteFlips,
+                               DamageClass::kVarcodeLength}) {
+      for (uint32_t seed : {1u, 2u, 3u}) {
+        WriteFile(in_ + "/" + std::string(name) + "-" + DamageClassName(damage) + std::to_string(seed) + ".wp",
+                  Damage(original, damage, seed).bytes);
+      }
     }
   }
   const ProcessResult r = Scan({"--json", "-r", in_, "--repair-into", out_});
+  int written = 0;
   for (const std::string& line : Lines(r.out)) {
     const std::string file = Field(line, "file");
     const std::string copy = out_ + file.substr(file.rfind('/'));
@@ -148,8 +181,51 @@ TEST_F(SalvageTest, NoCopyGivesFewerWordsThanTheFileAsItIs) {
       EXPECT_FALSE(PathExists(copy)) << line;
       continue;
     }
-    EXPECT_GT(WordsOf(ReadFile(copy)), WordsOf(ReadFile(file))) << line;
+    ++written;
+    const std::string original = CorpusDir() + "/" + file.substr(file.rfind('/') + 1, file.find(".wp-") - file.rfind('/') + 2);
+    const int64_t as_is = OriginalWordsIn(ReadFile(original), ReadFile(file));
+    const int64_t repaired = OriginalWordsIn(ReadFile(original), ReadFile(copy));
+    EXPECT_GE(repaired, as_is - std::max<int64_t>(2, as_is / 100)) << line;
+    EXPECT_EQ(Field(line, "decided_by"), "reader");
   }
+  EXPECT_GT(written, 30) << "damage the reader shows as words keeps no file as it is";
+}
+
+// A document of pictures alone whose only damage is a stray key: locked to
+// the reader, and no repair gives it a word, but the repair opens (it keeps
+// every byte of the text, so the file as it is need not even be read), and
+// it is the original byte for byte.
+TEST_F(SalvageTest, ReadableIsAGainAtAnyNumberOfWords) {
+  Bytes keyed = ReadFile(CorpusDir() + "/w2l-images5.wp");
+  const Bytes original = keyed;
+  keyed[12] = 0x2C;
+  WriteFile(in_ + "/IMAGES.WP", keyed);
+  const ProcessResult r = Scan({"--json", "-r", in_, "--repair-into", out_});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out << r.err;
+  EXPECT_EQ(Field(lines[0], "recommendation"), "ordinary") << lines[0];
+  EXPECT_EQ(Field(lines[0], "decided_by"), "reader") << lines[0];
+  EXPECT_EQ(Field(lines[0], "copy_status"), "well-formed") << lines[0];
+  EXPECT_TRUE(ReadFile(out_ + "/IMAGES.WP") == original);
+}
+
+// A triage that writes nothing reads no document: the evidence decides, and
+// a reader that would crash on any file is never started.
+TEST_F(SalvageTest, ATriageReadsNothing) {
+  const Bytes original = ReadFile(CorpusDir() + "/opf-wp50.wp");
+  WriteFile(in_ + "/ONE.WP", Damage(original, DamageClass::kHeaderZeroed, 1).bytes);
+  WriteFile(in_ + "/TWO.WP", Damage(original, DamageClass::kVarcodeLength, 1).bytes);
+  const ProcessResult r = Scan({"--json", "-r", in_}, {"TOVA_SCAN_READER=" + std::string(TOVA_FAKE_READER)});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out << r.err;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(Field(line, "decided_by"), "evidence") << line;
+    EXPECT_EQ(Field(line, "input_reader_status"), "not-read") << line;
+    EXPECT_EQ(Field(line, "status"), "damaged") << line;
+  }
+  // --read asks it all the same.
+  const ProcessResult read = Scan({"--json", "--read", in_ + "/ONE.WP"});
+  EXPECT_EQ(Field(read.out, "decided_by"), "reader") << read.out;
 }
 
 TEST_F(SalvageTest, AnEncryptedDocumentStaysLockedAndHealthyOnesAreNotRead) {
@@ -188,7 +264,7 @@ TEST_F(SalvageTest, AReaderThatCrashesOrHangsIsAVerdict) {
   for (const Case& c : {Case{"crash", "reader-crashed"}, Case{"hang", "reader-timed-out"}}) {
     SCOPED_TRACE(c.how);
     const auto started = std::chrono::steady_clock::now();
-    const ProcessResult r = Scan({"--json", "-j", "2", "--reader-timeout", "1", "-r", in_},
+    const ProcessResult r = Scan({"--json", "--read", "-j", "2", "--reader-timeout", "1", "-r", in_},
                                  {"TOVA_SCAN_READER=" + fake, std::string("TOVA_FAKE_READER=") + c.how});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     const std::vector<std::string> lines = Lines(r.out);

@@ -127,17 +127,20 @@ TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
   const std::regex modified("\"modified\":\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z\"");
   ASSERT_TRUE(std::regex_search(line, modified)) << line;
   line = std::regex_replace(line, modified, "\"modified\":\"T\"");
-  EXPECT_EQ(line, "{\"schema\":1,\"file\":\"" + sound +
+  EXPECT_EQ(line, "{\"schema\":2,\"file\":\"" + sound +
                       "\",\"puid\":\"x-fmt/394\",\"format_name\":\"WordPerfect for MS-DOS/Windows Document\","
                       "\"format_version\":\"5.1\",\"mime\":\"application/vnd.wordperfect\",\"basis\":\"header\","
-                      "\"status\":\"well-formed\",\"sha256\":\"" + Sha256OfFile(sound) + "\",\"modified\":\"T\","
+                      "\"status\":\"well-formed\",\"damage\":[],\"sha256\":\"" + Sha256OfFile(sound) +
+                      "\",\"modified\":\"T\","
                       "\"header\":\"wp5\",\"message\":null,\"size\":106,\"pointer\":90,\"prefix_size\":90,"
                       "\"text_size\":16,\"index_chain\":\"sound\",\"index_chain_problem\":null,\"messages\":[],"
+                      "\"warnings\":[],"
                       "\"repairs\":[],\"repair_count\":0,\"bytes_dropped\":0,\"bytes_added\":0,\"cut_short\":false,"
                       "\"recommendation\":\"none\",\"start\":null,\"start_basis\":null,\"command\":null,"
                       "\"hint\":null,\"header_kind\":\"sound\",\"header_basis\":null,\"pointer_doubt\":null,"
                       "\"key_is_damage\":false,\"readable\":null,\"words\":null,\"input_reader_status\":\"not-read\","
-                      "\"candidates\":[],\"chosen\":null,\"reason\":null}");
+                      "\"strict_words\":null,\"candidates\":[],\"chosen\":null,\"reason\":null,"
+                      "\"decided_by\":\"evidence\",\"reading_diff\":null,\"reading_diff_cut\":false}");
   EXPECT_NE(lines[1].find("\"repairs\":[{\"kind\":\"marker\",\"input_offset\":99,\"output_offset\":99,\"dropped\":0,"
                           "\"added\":7,\"code\":0,\"subgroup\":0,\"depth\":0},{\"kind\":\"invalid-bytes-removed\","
                           "\"input_offset\":99,\"output_offset\":106,\"dropped\":1,\"added\":0,\"code\":200,"),

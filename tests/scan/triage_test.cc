@@ -11,6 +11,7 @@
 #include "util/shell_words.h"
 #include "scan/report/text_report.h"
 #include "scan/analysis/evidence_decision.h"
+#include "scan/analysis/identification.h"
 #include "scan/report/json_writer.h"
 #include "scan/report/repeat_command.h"
 #include "support/test_files.h"
@@ -165,12 +166,12 @@ TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
 
 TEST(Triage, TheLineOfAFile) {
   test::TempDir dir;
-  test::WriteFile(dir / "IN.WP", test::IndexedDocument(Cat({Text("ab"), {0xC8, 0xC9}, Text("cd")})));
+  test::WriteFile(dir / "IN.WP", test::IndexedDocument(Cat({Text("ab"), {0xC8, 0xC9}, Text("cd.")})));
   FileReport report = Triaged(dir / "IN.WP");
   report.listing.path = "letters/IN.WP";
   // Two repairs: the run of invalid bytes, and the marker in its place.
   EXPECT_EQ(SummaryLine(report),
-            "letters/IN.WP: WP5 document; prefix 90, index chain sound, text 6; 2 repairs (2 bytes dropped, 7 added); "
+            "letters/IN.WP: WP5 document; prefix 90, index chain sound, text 7; 2 repairs (2 bytes dropped, 7 added); "
             "repair the Ordinary Way: tova letters/IN.WP letters/IN.FIX");
 }
 
@@ -193,6 +194,44 @@ TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8) {
   EXPECT_EQ(JsonString("cut \xE2\x82"), "\"cut \\u00E2\\u0082\"");
   EXPECT_EQ(JsonString("\xC0\xAF"), "\"\\u00C0\\u00AF\"");
   EXPECT_EQ(JsonString("\xED\xA0\x80"), "\"\\u00ED\\u00A0\\u0080\"");
+}
+
+}  // namespace
+}  // namespace tova::scan
+
+namespace tova::scan {
+namespace {
+
+// A wiped last sector and a last word cut off are said, and no damage.
+TEST(Triage, TheEndOfTheTextIsWarnedOfNotCalledDamage) {
+  struct Case {
+    const char* name;
+    Bytes text;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"a line end", Text("The last line.\n"), ""},
+      {"a code", Cat({Text("The last line."), test::FixedCode(0xC1)}), ""},
+      {"zero bytes", Cat({Text("The last line is cut"), Bytes(487, 0)}), "ends in 487 zero bytes: its end may be lost"},
+      {"a few zero bytes", Cat({Text("The last line."), Bytes(3, 0)}), ""},
+      {"inside a word", Text("The last line is cu"), "ends inside a word: its end may be lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const Bytes doc = test::IndexedDocument(c.text);
+    test::WriteFile(dir / "IN.WP", doc);
+    const FileReport report = Triaged(dir / "IN.WP");
+    EXPECT_EQ(report.decision.recommendation, Recommendation::kNone);
+    const std::vector<Warning> warnings = WarningsOf(report.findings, report.facts.size);
+    ASSERT_EQ(warnings.size(), c.warning.empty() ? 0u : 1u);
+    if (c.warning.empty()) continue;
+    EXPECT_EQ(warnings[0].message, c.warning);
+    const int64_t expected = c.warning.find("zero") != std::string::npos
+                                 ? static_cast<int64_t>(doc.size()) - 487
+                                 : static_cast<int64_t>(doc.size()) - 1;
+    EXPECT_EQ(warnings[0].offset, expected);
+  }
 }
 
 }  // namespace

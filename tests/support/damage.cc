@@ -76,7 +76,7 @@ const std::vector<DamageClass>& AllDamageClasses() {
       DamageClass::kPointerNegative, DamageClass::kIndexZeroed, DamageClass::kIndexRandom,
       DamageClass::kHeadZeroed,    DamageClass::kHeadRandom,    DamageClass::kSectorsZeroed,
       DamageClass::kSectorsRandom, DamageClass::kTruncated,     DamageClass::kInserted,
-      DamageClass::kCodeFrames};
+      DamageClass::kCodeFrames,    DamageClass::kByteFlips,     DamageClass::kVarcodeLength};
   return all;
 }
 
@@ -98,6 +98,8 @@ const char* DamageClassName(DamageClass damage) {
     case DamageClass::kTruncated: return "truncated";
     case DamageClass::kInserted: return "inserted";
     case DamageClass::kCodeFrames: return "code-frames";
+    case DamageClass::kByteFlips: return "byte-flips";
+    case DamageClass::kVarcodeLength: return "varcode-length";
   }
   return "?";
 }
@@ -109,6 +111,8 @@ bool DamagesPrefix(DamageClass damage) {
     case DamageClass::kTruncated:
     case DamageClass::kInserted:
     case DamageClass::kCodeFrames:
+    case DamageClass::kByteFlips:
+    case DamageClass::kVarcodeLength:
       return false;
     default:
       return true;
@@ -215,6 +219,32 @@ DamagedDocument Damage(const std::vector<uint8_t>& document, DamageClass damage,
           at = code + (which == 0 ? 1 : which == 1 ? 2 : n + 3);
         }
         if (at < size) d[static_cast<size_t>(at)] ^= choose.NonZeroByte();
+      }
+      break;
+    }
+    case DamageClass::kByteFlips: {
+      const int64_t count = choose.Pick("bytes", 1, 5);
+      for (int64_t k = 0; k < count; ++k) {
+        const int64_t at = choose.Pick("at", start, size - 1);
+        d[static_cast<size_t>(at)] = static_cast<uint8_t>(choose.Pick("value", 0, 255));
+      }
+      break;
+    }
+    case DamageClass::kVarcodeLength: {
+      std::vector<int64_t> variable;
+      for (int64_t code : CodesInText(d, start)) {
+        if (d[static_cast<size_t>(code)] >= 0xD0 && code + 4 <= size) variable.push_back(code);
+      }
+      if (variable.empty()) {
+        choose.Note("no-codes");
+        break;
+      }
+      const int64_t count = choose.Pick("codes", 1, std::min<int64_t>(3, static_cast<int64_t>(variable.size())));
+      for (int64_t k = 0; k < count; ++k) {
+        const int64_t code = variable[static_cast<size_t>(choose.Pick("code", 0, static_cast<int64_t>(variable.size()) - 1))];
+        // The low byte of the length word at the code's head, or its high byte.
+        const int64_t at = code + 2 + choose.Pick("byte", 0, 1);
+        d[static_cast<size_t>(at)] ^= choose.NonZeroByte();
       }
       break;
     }

@@ -27,6 +27,8 @@ enum class DamageClass {
   kTruncated,        // the file cut short in its text
   kInserted,         // random bytes inserted into the text
   kCodeFrames,       // bytes of the frames of codes in the text changed
+  kByteFlips,        // a few bytes anywhere in the text given other values
+  kVarcodeLength,    // the length word of variable-length codes of the text changed
 };
 
 const std::vector<DamageClass>& AllDamageClasses();

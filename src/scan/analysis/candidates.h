@@ -28,22 +28,38 @@ bool PrefixInDoubt(const Findings& findings, const Decision& evidence, const Rea
 
 // The repairs worth reading: the Ordinary Way with the answers found where
 // the pointer names the start of text (from anywhere else it walks the
-// prefix as text), and, where the prefix is in doubt, Drastic Surgery from
-// each start found.
+// prefix as text), and beside it, where it drops broken codes, the same
+// keeping the text they took along; where the prefix is in doubt, Drastic
+// Surgery from each start found.
 std::vector<RepairPlan> CandidatePlans(const Findings& findings, const Decision& evidence,
                                        const ReaderVerdict& as_is, bool assume_wp5);
 
-// The readings, and the bytes of each candidate read (made[k] is
-// readings.candidates[k]'s repair).
+// The readings, and of each candidate read its bytes and the reader's text
+// (made[k] and texts[k] are readings.candidates[k]'s).
 struct Weighed {
   Readings readings;
   std::vector<std::vector<uint8_t>> made;
+  std::string as_is_text;
+  std::vector<std::string> texts;
 };
 
-// Reads the file as it is (input: its bytes) and every candidate that can
-// be made. Where the file is too large for the reader, or the reader reads
-// a file with no damage found, no candidate is made.
+// Reads the file as it is (input: its bytes), makes every candidate that
+// can be made and scans each again, then reads those that may be the best
+// (see Choose: the reader does not read a candidate a strict reader gets
+// fewer words from than from one it has read) and sets each reading beside
+// the file's. Where the file is too large for the reader, or the reader
+// reads a file with no damage found, no candidate is made. Where the only
+// candidate is the Ordinary Way and it drops no code (it keeps every byte
+// of text), the file as it is is read only if its repair does not read
+// sound.
 Weighed ReadCandidates(const Findings& findings, const Decision& evidence, std::span<const uint8_t> input,
                        Reader& reader, repair::StreamBuffers& buffers, bool assume_wp5);
+
+// How many words of the two readings the report shows side by side.
+inline constexpr int64_t kReportedDiffWords = 300;
+
+// The reading of the file as it is beside a repair's, for the report: up to
+// kReportedDiffWords words of it.
+void SetReadingDiff(Readings& readings, std::string_view as_is_text, std::string_view repair_text);
 
 }  // namespace tova::scan

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
-#include "scan/analysis/candidates.h"
 #include "util/text.h"
 
 namespace tova::scan {
@@ -12,21 +12,46 @@ namespace {
 
 std::string Words(int64_t n) { return GroupedNumberText(n) + (n == 1 ? " word" : " words"); }
 
-// Of candidates the reader gets as many words from, the evidence's own way
-// wins: its start where it is Drastic Surgery, else the Ordinary Way.
+// Of candidates alike in words, the evidence's own way wins: its start
+// where it is Drastic Surgery, else the Ordinary Way.
 int Rank(const Decision& evidence, const Candidate& c) {
   if (evidence.repairs_by(RepairWay::kDrastic)) {
     return c.plan.way == RepairWay::kDrastic && c.plan.start == evidence.plan->start ? 0 : 1;
   }
-  return c.plan.way == RepairWay::kOrdinary ? 0 : 1;
+  switch (c.plan.way) {
+    case RepairWay::kOrdinary:
+      return 0;
+    case RepairWay::kOrdinaryMendingLengths:
+      return 1;
+    case RepairWay::kOrdinaryKeepingText:
+      return 2;
+    case RepairWay::kDrastic:
+      break;
+  }
+  return 3;
 }
 
-Decision Keep(const Decision& evidence, Recommendation recommendation, std::string reason) {
+// Better first: strict words, then the reader's words, then the evidence's
+// way.
+auto Key(const Decision& evidence, const Candidate& c) {
+  return std::make_tuple(c.scan.strict_words, c.reading.words, -Rank(evidence, c));
+}
+
+Decision Keeping(const Decision& evidence, Recommendation recommendation, int best, std::string reason) {
   Decision d;
   d.recommendation = recommendation;
+  d.by = DecidedBy::kReader;
+  d.best = best;
   d.hint = evidence.hint;
   d.reason = std::move(reason);
   return d;
+}
+
+std::string ReadingOf(const Candidate& c) {
+  std::string text = PlanName(c.plan) + " " + Words(c.reading.words);
+  if (c.scan.sound) text += ", all of them to a strict reader";
+  else text += ", " + GroupedNumberText(c.scan.strict_words) + " to a strict reader (it scans damaged)";
+  return text;
 }
 
 }  // namespace
@@ -38,6 +63,10 @@ Decision Choose(const Findings& findings, const Decision& evidence, const Readin
     d.reason = "too large for the reader: the way is the evidence's";
     return d;
   }
+  if (evidence.recommendation == Recommendation::kNone && as_is.status != ReaderStatus::kUnreadable &&
+      as_is.status != ReaderStatus::kCrashed && as_is.status != ReaderStatus::kTimedOut) {
+    return evidence;  // no damage found, and the reader agrees (or was not to be had)
+  }
   const std::vector<Candidate>& candidates = readings.candidates;
   bool judged = as_is.judged();
   int best = -1;
@@ -45,15 +74,9 @@ Decision Choose(const Findings& findings, const Decision& evidence, const Readin
     const Candidate& c = candidates[k];
     judged = judged || c.reading.judged();
     if (!c.reading.read()) continue;
-    const Candidate* held = best < 0 ? nullptr : &candidates[static_cast<size_t>(best)];
-    if (held == nullptr || c.reading.words > held->reading.words ||
-        (c.reading.words == held->reading.words && Rank(evidence, c) < Rank(evidence, *held))) {
+    if (best < 0 || Key(evidence, c) > Key(evidence, candidates[static_cast<size_t>(best)])) {
       best = static_cast<int>(k);
     }
-  }
-  if (evidence.recommendation == Recommendation::kNone && as_is.status != ReaderStatus::kUnreadable &&
-      as_is.status != ReaderStatus::kCrashed && as_is.status != ReaderStatus::kTimedOut) {
-    return evidence;  // no damage found, and the reader agrees (or was not to be had)
   }
   if (!judged) {
     Decision d = evidence;
@@ -62,34 +85,50 @@ Decision Choose(const Findings& findings, const Decision& evidence, const Readin
   }
   const int64_t from_prefix = readings.words_from_prefix;
   const int64_t input_words = as_is.read() ? std::max<int64_t>(0, as_is.words - from_prefix) : 0;
-  std::string as_is_text =
-      as_is.read() ? "the file as it is gives " + Words(input_words) : "the file as it is is unreadable";
+  std::string as_is_text = as_is.read() ? "the file as it is gives " + Words(input_words)
+                           : as_is.status == ReaderStatus::kNotRead
+                               ? std::string("the file as it is was not read: the repair keeps all its text")
+                               : "the file as it is is " + std::string(ReaderStatusName(as_is.status));
   if (from_prefix > 0) as_is_text += " (and " + Words(from_prefix) + " from its prefix)";
-  if (best < 0 || candidates[static_cast<size_t>(best)].reading.words == 0) {
-    return Keep(evidence, input_words > 0 ? Recommendation::kKeep : Recommendation::kCannot,
-                "no repair gives the reader a word; " + as_is_text);
+  if (best < 0) {
+    return Keeping(evidence, input_words > 0 ? Recommendation::kKeep : Recommendation::kCannot, -1,
+                   "the reader reads no repair; " + as_is_text);
   }
   const Candidate& chosen = candidates[static_cast<size_t>(best)];
-  // Where the prefix is sound, the file as it is reads its text from the
-  // right place: a repair must give more words to be worth a copy. Where it
-  // is in doubt, the file as it is reads from a misplaced start, and what it
-  // gives beyond the repair is what damaged bytes look like as text (a
-  // token or two); only a clear surplus keeps it.
-  const int64_t kept_above =
-      PrefixInDoubt(findings, evidence, as_is) ? std::max<int64_t>(2, chosen.reading.words / 100) : -1;
-  if (input_words > chosen.reading.words + kept_above) {
-    return Keep(evidence, Recommendation::kKeep,
-                std::string(input_words > chosen.reading.words ? "repair would lose words: "
-                                                               : "repair would gain no words: ") +
-                    as_is_text + ", the best repair (" + PlanName(chosen.plan) + ") " + Words(chosen.reading.words));
+  // What the file as it is reads out of its prefix is no word a repair
+  // loses.
+  const int64_t lost = std::max<int64_t>(0, chosen.words_lost - from_prefix);
+  // The words of the two readings line up only where both read the text
+  // from the same start: from another, the file as it is reads codes as
+  // text from a misplaced start, and only its count can be weighed.
+  const bool same_start = chosen.plan.way != RepairWay::kDrastic ||
+                          (findings.prefix_size && chosen.plan.start == *findings.prefix_size);
+  if (as_is.read()) {
+    const int64_t margin = std::max(kWordsRepairMayLose, input_words / kShareRepairMayLose);
+    if (same_start && lost > margin) {
+      return Keeping(evidence, Recommendation::kKeep, best,
+                     "repair would lose " + Words(lost) + ": " + chosen.lost_sample + "; " + as_is_text +
+                         ", the best repair (" + ReadingOf(chosen) + ")");
+    }
+    // Where no damage was found, or the repair scans damaged too, or reads
+    // from another start, the file as it is stands on equal terms.
+    const bool equal_terms =
+        evidence.recommendation == Recommendation::kNone || !chosen.scan.sound || !same_start;
+    if (equal_terms && input_words > chosen.reading.words + margin) {
+      return Keeping(evidence, Recommendation::kKeep, best,
+                     "repair would lose words: " + as_is_text + ", the best repair (" + ReadingOf(chosen) + ")");
+    }
   }
   Decision d;
   d.recommendation = Recommendation::kRepair;
   d.plan = chosen.plan;
+  d.by = DecidedBy::kReader;
   d.chosen = best;
+  d.best = best;
   d.hint = evidence.hint;
-  d.reason = "the reader gets the most words from " + PlanName(chosen.plan) + ": " + Words(chosen.reading.words) +
-             "; " + as_is_text;
+  d.reason = ReadingOf(chosen) + "; " + as_is_text;
+  if (chosen.words_gone > 0) d.reason += ", " + GroupedNumberText(chosen.words_gone) + " of them damage it drops";
+  if (same_start && lost > 0) d.reason += "; it lacks " + Words(lost) + ": " + chosen.lost_sample;
   return d;
 }
 

@@ -50,6 +50,8 @@ std::string_view RepairOutcomeName(RepairOutcome outcome) {
   return "failed";
 }
 
+std::string_view DecidedByName(DecidedBy by) { return by == DecidedBy::kReader ? "reader" : "evidence"; }
+
 std::string_view ExportKindName(ExportKind kind) { return kind == ExportKind::kText ? "text" : "odt"; }
 
 }  // namespace tova::scan

@@ -64,6 +64,18 @@ struct Findings {
   int64_t bytes_dropped = 0;
   int64_t bytes_added = 0;
   bool cut_short = false;  // the file ends inside a code of its text
+  // Where the Ordinary Way first finds damage in the text (-1: nowhere),
+  // and how many variable-length codes of the text (not inside another) it
+  // drops with the bytes up to the next of their kind.
+  int64_t first_damage = -1;
+  int64_t codes_dropped = 0;
+  bool drops_codes_anywhere = false;  // inside codes that hold text too
+  // What the end of the text shows without being damage: a run of zero
+  // bytes (a wiped last sector) and where it starts, or a last word cut
+  // off. Either way the end of the document may be lost.
+  int64_t end_zeros = 0;
+  int64_t end_zeros_at = -1;
+  bool ends_in_word = false;
 
   HeaderKind header_kind = HeaderKind::kNone;
   std::string header_basis;   // why a header that is not sound counts as WP5's
@@ -79,10 +91,29 @@ struct Findings {
   bool unreadable() const { return header == HeaderVerdict::kUnreadable; }
 };
 
-// A repair that might be made of the file, and what the reader got from it.
+// A document judged by structure: whether the scan finds damage in it, and
+// what a strict reader gets from it (copy_scan.h).
+struct CopyVerdict {
+  bool sound = false;
+  int64_t strict_words = 0;
+};
+
+// A repair that might be made of the file, what the reader got from it,
+// how it scans, and the real words of the file's reading it lacks.
 struct Candidate {
   RepairPlan plan;
   ReaderVerdict reading;
+  CopyVerdict scan;
+  int64_t words_lost = 0;   // words of the file's reading the repair's lacks, not where it wrote **FIX**
+  int64_t words_gone = 0;   // ... and where it did: damaged bytes read as words
+  std::string lost_sample;  // the first of those lost, quoted: 'Sluwe Sjaantje'
+};
+
+// A stretch of the two readings set side by side (word_diff.h), for the
+// report: kind and text.
+struct ReadingPart {
+  std::string change;  // "same", "gained", "gone", "lost", "marker"
+  std::string text;
 };
 
 // What the reader got from the file as it is and from each repair that
@@ -90,8 +121,13 @@ struct Candidate {
 // read).
 struct Readings {
   ReaderVerdict as_is;
-  int64_t words_from_prefix = 0;  // of as_is.words, read out of prefix bytes
+  int64_t words_from_prefix = 0;      // of as_is.words, read out of prefix bytes
+  std::optional<int64_t> strict_words;  // what a strict reader gets from the file as it is
   std::vector<Candidate> candidates;
+  // The file's reading beside the best candidate's, from the start, so many
+  // words of it; cut says there is more.
+  std::vector<ReadingPart> diff;
+  bool diff_cut = false;
 };
 
 enum class Recommendation {
@@ -103,10 +139,16 @@ enum class Recommendation {
 // "none", "keep", "cannot"; a repair by its way's name ("ordinary", "drastic").
 std::string_view RecommendationName(Recommendation recommendation, const std::optional<RepairPlan>& plan);
 
+// What made the decision: the evidence alone, or the reader's readings.
+enum class DecidedBy { kEvidence, kReader };
+std::string_view DecidedByName(DecidedBy by);  // "evidence", "reader"
+
 struct Decision {
   Recommendation recommendation = Recommendation::kCannot;
   std::optional<RepairPlan> plan;  // with kRepair
+  DecidedBy by = DecidedBy::kEvidence;
   int chosen = -1;                 // the candidate chosen (-1: none)
+  int best = -1;                   // the best candidate, chosen or not (-1: none)
   std::string reason;              // why, where the reader weighed the repairs
   std::string hint;                // a word on what else might be done
   bool repairs() const { return recommendation == Recommendation::kRepair; }
@@ -144,6 +186,7 @@ struct FileReport {
   Readings readings;
   Decision decision;
   Written copy;  // --repair-into
+  std::optional<CopyVerdict> copy_scan;  // the copy written, scanned again
   std::vector<Export> exports;
 
   const std::string& path() const { return listing.path; }

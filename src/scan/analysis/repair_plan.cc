@@ -1,7 +1,12 @@
 #include "scan/analysis/repair_plan.h"
 
+#include <algorithm>
+
 #include "repair/ordinary_way.h"
 #include "scan/analysis/archive_answers.h"
+#include "scan/analysis/kept_text.h"
+#include "scan/analysis/trailer_lengths.h"
+#include "util/fatal.h"
 #include "surgery/drastic_surgery.h"
 #include "util/shell_words.h"
 #include "util/text.h"
@@ -24,16 +29,63 @@ std::string_view RepairWayName(RepairWay way) {
     case RepairWay::kOrdinary:
       return "ordinary";
     case RepairWay::kDrastic:
+      return "drastic";
+    case RepairWay::kOrdinaryKeepingText:
+      return "ordinary-keeping-text";
+    case RepairWay::kOrdinaryMendingLengths:
       break;
   }
-  return "drastic";
+  return "ordinary-mending-lengths";
 }
+
+namespace {
+
+// The whole input, read.
+std::vector<uint8_t> Whole(File& input) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::max<int64_t>(0, FileSize32(input))));
+  input.Seek(0);
+  bytes.resize(input.Read(bytes.data(), bytes.size()));
+  return bytes;
+}
+
+// Keeps every repair the Ordinary Way makes.
+class AllRepairs : public repair::RepairReport {
+ public:
+  void Record(const repair::Repair& repair) override { repairs.push_back(repair); }
+  std::vector<repair::Repair> repairs;
+};
+
+Status OrdinaryKeepingText(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+  const std::vector<uint8_t> bytes = Whole(input);
+  ByteViewFile in(bytes, input.Name());
+  MemoryFile repaired;
+  ArchiveAnswers questions(plan.answers);
+  AllRepairs repairs;
+  if (const Status done = repair::RepairDocument(in, repaired, buffers, questions, &repairs); !done.ok()) return done;
+  const std::vector<uint8_t> kept = KeepDroppedText(bytes, repaired.bytes(), repairs.repairs);
+  output.Write(kept.data(), kept.size());
+  return {};
+}
+
+Status OrdinaryMendingLengths(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+  int mended = 0;
+  const std::vector<uint8_t> bytes = MendLengthsFromTrailers(Whole(input), plan.start, mended);
+  ByteViewFile in(bytes, input.Name());
+  ArchiveAnswers questions(plan.answers);
+  return repair::RepairDocument(in, output, buffers, questions);
+}
+
+}  // namespace
 
 Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
   switch (plan.way) {
+    case RepairWay::kOrdinaryKeepingText:
+      return OrdinaryKeepingText(plan, input, output, buffers);
+    case RepairWay::kOrdinaryMendingLengths:
+      return OrdinaryMendingLengths(plan, input, output, buffers);
     case RepairWay::kOrdinary: {
       ArchiveAnswers questions(plan.answers);
-      return repair::RepairDocument(input, output, questions);
+      return repair::RepairDocument(input, output, buffers, questions);
     }
     case RepairWay::kDrastic: {
       surgery::SurgeryRequest request;
@@ -58,6 +110,10 @@ std::string PlanName(const RepairPlan& plan) {
   switch (plan.way) {
     case RepairWay::kOrdinary:
       return "the Ordinary Way";
+    case RepairWay::kOrdinaryKeepingText:
+      return "the Ordinary Way keeping text";
+    case RepairWay::kOrdinaryMendingLengths:
+      return "the Ordinary Way mending lengths from trailers";
     case RepairWay::kDrastic:
       break;
   }
@@ -71,6 +127,9 @@ std::string TovaCommand(const RepairPlan& plan, const std::string& input, const 
     case RepairWay::kOrdinary:
       if (plan.keys.empty()) return files;
       return "printf '" + PrintfFormat(plan.keys) + "' | " + files;
+    case RepairWay::kOrdinaryKeepingText:
+    case RepairWay::kOrdinaryMendingLengths:
+      return "";
     case RepairWay::kDrastic:
       break;
   }

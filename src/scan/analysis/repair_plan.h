@@ -26,8 +26,15 @@ using surgery::TextStart;
 enum class RepairWay : uint8_t {
   kOrdinary,  // the Ordinary Way with the answers found
   kDrastic,   // Drastic Surgery with the default prefix from a start of text
+  // The Ordinary Way, with the runs of text it drops along with a broken
+  // code put back (kept_text.h). tova does not make it.
+  kOrdinaryKeepingText,
+  // The Ordinary Way on the input with the damaged length words of codes
+  // mended from their trailers first (trailer_lengths.h). Nor this.
+  kOrdinaryMendingLengths,
 };
-// "ordinary", "drastic": the recommendation's name in reports.
+// "ordinary", "drastic", "ordinary-keeping-text", "ordinary-mending-lengths":
+// the recommendation's name in reports.
 std::string_view RepairWayName(RepairWay way);
 
 // The answers the Ordinary Way's prefix questions get.
@@ -41,6 +48,7 @@ struct PrefixAnswers {
 struct RepairPlan {
   RepairWay way = RepairWay::kOrdinary;
   // Drastic Surgery: the start of text, and what says the text starts there.
+  // The Ordinary Way mending lengths: where the text starts.
   int64_t start = 0;
   StartBasis basis = StartBasis::kPointer;
   // The Ordinary Way: its answers, and the keys that give them to tova from
@@ -62,7 +70,8 @@ std::string PlanName(const RepairPlan& plan);
 
 // The tova command line that makes the plan's repair of input into output:
 // `tova IN OUT`, with the keys piped in front where the Ordinary Way asks
-// questions, or `tova IN OUT -dHEX`. Names are quoted for the shell.
+// questions, or `tova IN OUT -dHEX`. Names are quoted for the shell. Empty
+// for a repair tova does not make.
 std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output);
 
 }  // namespace tova::scan

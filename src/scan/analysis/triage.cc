@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "repair/ordinary_way.h"
 #include "scan/analysis/archive_answers.h"
 #include "scan/analysis/discard_file.h"
@@ -32,6 +35,14 @@ class RepairCollector : public repair::RepairReport {
     if (repair.depth == 0 && (repair.kind == repair::RepairKind::kVariableCodeDropped ||
                               repair.kind == repair::RepairKind::kFixedCodeDropped)) {
       last_code_dropped_ = repair.input_offset;
+    }
+    if (repair.kind == repair::RepairKind::kVariableCodeDropped) {
+      findings_.drops_codes_anywhere = true;
+      if (repair.depth == 0) findings_.codes_dropped += 1;
+    }
+    if (repair.kind != repair::RepairKind::kHeaderAmended &&
+        (findings_.first_damage < 0 || repair.input_offset < findings_.first_damage)) {
+      findings_.first_damage = repair.input_offset;
     }
   }
   // Where the last code dropped from the document text stands (-1: none).
@@ -97,6 +108,31 @@ std::string AnswerKeys(const PrefixAnswers& answers, bool asked_wp5, bool asked_
   return keys;
 }
 
+// A run of zeros this long at the end of the text is a wiped sector, not a
+// last code's contents.
+constexpr int64_t kEndZeros = 16;
+
+// The end of the text: the zero bytes it ends in, and whether its last
+// byte is a letter (a word cut off: a document ends with a line end or a
+// code).
+void LookAtTheEnd(File& input, int64_t text_start, int64_t size, Findings& found) {
+  const int64_t tail = std::min<int64_t>(size - text_start, 64 << 10);
+  if (tail <= 0) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(tail));
+  input.Seek(size - tail);
+  bytes.resize(input.Read(bytes.data(), bytes.size()));
+  int64_t zeros = 0;
+  while (zeros < static_cast<int64_t>(bytes.size()) && bytes[bytes.size() - 1 - static_cast<size_t>(zeros)] == 0) {
+    ++zeros;
+  }
+  if (zeros >= kEndZeros) {
+    found.end_zeros = zeros;
+    found.end_zeros_at = size - zeros;
+  }
+  const uint8_t last = bytes.empty() ? 0 : bytes.back();
+  found.ends_in_word = (last >= 'A' && last <= 'Z') || (last >= 'a' && last <= 'z');
+}
+
 void Scan(File& input, Findings& found, const TriageOptions& options, repair::StreamBuffers& buffers) {
   const surgery::Evidence evidence = surgery::GatherEvidence(input);
   found.header_kind = evidence.header;
@@ -145,6 +181,7 @@ void Scan(File& input, Findings& found, const TriageOptions& options, repair::St
   if (!repaired.ok()) found.message = repaired.failure().message;
   found.cut_short = collector.last_code_dropped() >= 0 &&
                     CutShortInsideACode(input, collector.last_code_dropped(), text->input_size);
+  LookAtTheEnd(input, text->text_start, text->input_size, found);
   // A chain that lays the prefix out soundly to the very pointer is sound
   // up to it too (the same blocks, their packets within it): it need not be
   // walked again.
@@ -162,6 +199,17 @@ Findings UnreadableFindings(std::string why) {
   Findings found;
   found.header = HeaderVerdict::kUnreadable;
   found.message = std::move(why);
+  return found;
+}
+
+Findings TriageBytes(std::span<const uint8_t> bytes, const TriageOptions& options, repair::StreamBuffers& buffers) {
+  Findings found;
+  ByteViewFile input(bytes);
+  try {
+    Scan(input, found, options, buffers);
+  } catch (const IoFailure& failure) {
+    return UnreadableFindings(failure.Report());
+  }
   return found;
 }
 

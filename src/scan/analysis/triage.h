@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct HeldBytes {
 // says of itself. Fills report's facts and findings (report.listing names
 // the file). held is the caller's, reused from file to file; buffers too.
 void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held);
+
+// The same for bytes in memory: a repair made of a file, scanned again.
+Findings TriageBytes(std::span<const uint8_t> bytes, const TriageOptions& options, repair::StreamBuffers& buffers);
 
 // The findings of a file that cannot be read at all.
 Findings UnreadableFindings(std::string why);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <system_error>
 
+#include "scan/analysis/copy_scan.h"
 #include "util/shell_words.h"
 #include "util/fatal.h"
 #include "util/file.h"
@@ -130,8 +131,9 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
   }
   const RepairPlan& plan = *d.plan;
   const std::string target = RepairTarget(report, options);
+  const std::vector<uint8_t>* bytes = nullptr;
   report.copy = PlaceFile(target, report.path(), options.force, &guard, [&](File& output) -> std::string {
-    if (const std::vector<uint8_t>* bytes = made.Bytes(plan, buffers); bytes != nullptr) {
+    if (bytes = made.Bytes(plan, buffers); bytes != nullptr) {
       output.Write(bytes->data(), bytes->size());
       return "";
     }
@@ -143,6 +145,13 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
     const Status repaired = MakeRepair(plan, input, output, buffers);
     return repaired.ok() ? "" : repaired.failure().message;
   });
+  if (report.copy.outcome != RepairOutcome::kRepaired) return;
+  // Every copy is scanned again: the candidate was, where the reader weighed
+  // it.
+  for (const Candidate& c : report.readings.candidates) {
+    if (c.plan == plan) report.copy_scan = c.scan;
+  }
+  if (!report.copy_scan) report.copy_scan = bytes != nullptr ? ScanCopy(*bytes, buffers) : ScanCopy(target, buffers);
 }
 
 }  // namespace tova::scan

@@ -19,13 +19,35 @@ bool IsLetter(char c) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsWordCharacter(char c) { return IsLetter(c) || IsDigit(c); }
 
-// A token that reads as a word once the punctuation around it is gone: two
-// letters or more (with an apostrophe or hyphen between them), or a
-// number. Damaged bytes the reader shows as characters make tokens that
-// mix letters, digits and signs, and a single letter as often as not.
 }  // namespace
 
+std::vector<std::string_view> Tokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  const std::string_view marker = repair::kFixMarker;
+  for (size_t at = 0; at < text.size();) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    size_t end = at;
+    while (end < text.size() && !IsBlank(text[end])) ++end;
+    std::string_view token = text.substr(at, end - at);
+    while (!token.empty()) {
+      const size_t m = token.find(marker);
+      if (m == std::string_view::npos) {
+        tokens.push_back(token);
+        break;
+      }
+      if (m > 0) tokens.push_back(token.substr(0, m));
+      tokens.push_back(token.substr(m, marker.size()));
+      token.remove_prefix(m + marker.size());
+    }
+    at = end;
+  }
+  return tokens;
+}
+
+bool IsMarker(std::string_view token) { return token == repair::kFixMarker; }
+
 bool IsWord(std::string_view token) {
+  if (IsMarker(token)) return false;
   size_t first = 0;
   size_t last = token.size();
   while (first < last && !IsWordCharacter(token[first])) ++first;
@@ -50,13 +72,7 @@ bool IsWord(std::string_view token) {
 
 int64_t CountWords(std::string_view text) {
   int64_t words = 0;
-  for (size_t at = 0; at < text.size();) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    const size_t start = at;
-    while (at < text.size() && !IsBlank(text[at])) ++at;
-    const std::string_view token = text.substr(start, at - start);
-    if (token.find(repair::kFixMarker) == std::string_view::npos && IsWord(token)) ++words;
-  }
+  for (std::string_view token : Tokens(text)) words += IsWord(token);
   return words;
 }
 

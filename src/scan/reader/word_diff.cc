@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
-#include "repair/fix_marker.h"
 #include "scan/reader/word_count.h"
 
 namespace tova::scan {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool IsMarker(std::string_view token) { return token == repair::kFixMarker; }
 
 // One step of an edit script: a token of both, of the first only, or of
 // the second only.
@@ -21,7 +17,7 @@ enum class Step : uint8_t { kBoth, kFirst, kSecond };
 // The shortest edit script from a to b (Myers' greedy algorithm), or false
 // when it takes more than budget steps. Each round's frontier is kept, only
 // its band, so the memory is the square of the steps, not of the lengths.
-bool ShortestEdit(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b, size_t budget,
+bool ShortestEdit(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, size_t budget,
                   std::vector<Step>& script) {
   const auto n = static_cast<int64_t>(a.size());
   const auto m = static_cast<int64_t>(b.size());
@@ -105,7 +101,7 @@ std::vector<std::string_view> MoreOftenInFirst(const std::vector<std::string_vie
 
 int64_t WordsIn(const std::vector<std::string_view>& tokens) {
   int64_t n = 0;
-  for (std::string_view t : tokens) n += !IsMarker(t) && IsWord(t);
+  for (std::string_view t : tokens) n += IsWord(t);
   return n;
 }
 
@@ -135,29 +131,6 @@ void AddPart(ReadingAlignment& out, const std::vector<std::pair<Step, std::strin
 }
 
 }  // namespace
-
-std::vector<std::string_view> Tokens(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  const std::string_view marker = repair::kFixMarker;
-  for (size_t at = 0; at < text.size();) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    size_t end = at;
-    while (end < text.size() && !IsBlank(text[end])) ++end;
-    std::string_view token = text.substr(at, end - at);
-    while (!token.empty()) {
-      const size_t m = token.find(marker);
-      if (m == std::string_view::npos) {
-        tokens.push_back(token);
-        break;
-      }
-      if (m > 0) tokens.push_back(token.substr(0, m));
-      tokens.push_back(token.substr(m, marker.size()));
-      token.remove_prefix(m + marker.size());
-    }
-    at = end;
-  }
-  return tokens;
-}
 
 std::string_view ReadingChangeName(ReadingChange change) {
   switch (change) {
@@ -189,8 +162,17 @@ ReadingAlignment AlignReadings(std::string_view first, std::string_view second, 
                                                b.end() - static_cast<std::ptrdiff_t>(tail));
   ReadingAlignment out;
   for (size_t k = 0; k < head; ++k) Add(out, ReadingChange::kSame, a[k]);
+  // Tokens as numbers, one for each distinct text: the search compares them
+  // many times over.
+  std::unordered_map<std::string_view, uint32_t> ids;
+  auto numbered = [&ids](const std::vector<std::string_view>& tokens) {
+    std::vector<uint32_t> out;
+    out.reserve(tokens.size());
+    for (std::string_view t : tokens) out.push_back(ids.emplace(t, static_cast<uint32_t>(ids.size())).first->second);
+    return out;
+  };
   std::vector<Step> script;
-  if (ShortestEdit(middle_a, middle_b, budget, script)) {
+  if (ShortestEdit(numbered(middle_a), numbered(middle_b), budget, script)) {
     std::vector<std::pair<Step, std::string_view>> part;
     size_t x = 0;
     size_t y = 0;
@@ -204,7 +186,7 @@ ReadingAlignment AlignReadings(std::string_view first, std::string_view second, 
       size_t run = s;
       bool word = false;
       while (run < script.size() && script[run] == Step::kBoth) {
-        word = word || (!IsMarker(middle_a[x + run - s]) && IsWord(middle_a[x + run - s]));
+        word = word || IsWord(middle_a[x + run - s]);
         ++run;
       }
       if (word) {

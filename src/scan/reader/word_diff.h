@@ -11,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tova::scan {
+#include "scan/reader/word_count.h"
 
-// The tokens of a reader's text: runs of bytes between blanks and line
-// ends, split around the repair's marker **FIX**, which is a token of its
-// own ("**FIX**Sluwe" is the marker and "Sluwe").
-std::vector<std::string_view> Tokens(std::string_view text);
+namespace tova::scan {
 
 // What a stretch of the alignment is.
 enum class ReadingChange : uint8_t {

@@ -63,13 +63,17 @@ std::string CandidateObject(const Candidate& c) {
       .Raw("basis", drastic ? JsonString(surgery::StartBasisName(c.plan.basis)) : "null")
       .TextOrNull("answers", c.plan.way == RepairWay::kOrdinary ? c.plan.keys : "")
       .Raw("words", WordsOrNull(c.reading))
-      .Text("reader_status", ReaderStatusName(c.reading.status));
+      .Text("reader_status", ReaderStatusName(c.reading.status))
+      .Text("scans", c.scan.sound ? "well-formed" : "damaged")
+      .Number("strict_words", c.scan.strict_words)
+      .Raw("words_lost", c.reading.read() ? std::to_string(c.words_lost) : "null")
+      .Raw("words_gone", c.reading.read() ? std::to_string(c.words_gone) : "null");
   return o.Close();
 }
 
 }  // namespace
 
-std::string JsonLine(const FileReport& report, bool repair_into) {
+std::string JsonLine(const FileReport& report, bool repair_into, bool exports) {
   const Identification id = Identify(report);
   const Findings& f = report.findings;
   const Decision& d = report.decision;
@@ -81,7 +85,10 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .TextOrNull("format_version", id.format_version)
       .Raw("mime", id.puid.empty() ? "null" : JsonString(kWp5Mime))
       .TextOrNull("basis", id.basis)
-      .Text("status", ArchiveStatusName(StatusOf(report)))
+      .Text("status", ArchiveStatusName(StatusOf(report)));
+  JsonArray damage;
+  for (DamageKind kind : DamageOf(f)) damage.Add(JsonString(DamageKindName(kind)));
+  o.Raw("damage", damage.Close())
       .TextOrNull("sha256", report.facts.sha256)
       .Raw("modified", UtcTime(report.facts.modified))
       .Text("header", HeaderVerdictName(f.header))
@@ -102,8 +109,13 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
     repairs.Add(RepairObject(r));
     messages.Add(JsonObject().Number("offset", r.input_offset).Text("message", RepairMessage(r)).Close());
   }
+  JsonArray warnings;
+  for (const Warning& w : WarningsOf(f, report.facts.size)) {
+    warnings.Add(JsonObject().Number("offset", w.offset).Text("message", w.message).Close());
+  }
   const bool drastic = d.repairs_by(RepairWay::kDrastic);
   o.Raw("messages", messages.Close())
+      .Raw("warnings", warnings.Close())
       .Raw("repairs", repairs.Close())
       .Number("repair_count", f.repair_count)
       .Number("bytes_dropped", f.bytes_dropped)
@@ -124,13 +136,39 @@ std::string JsonLine(const FileReport& report, bool repair_into) {
       .Text("input_reader_status", ReaderStatusName(as_is.status));
   JsonArray candidates;
   for (const Candidate& c : report.readings.candidates) candidates.Add(CandidateObject(c));
-  o.Raw("candidates", candidates.Close())
+  o.NumberOrNull("strict_words", report.readings.strict_words)
+      .Raw("candidates", candidates.Close())
       .Raw("chosen", d.chosen >= 0 ? std::to_string(d.chosen) : "null")
-      .TextOrNull("reason", d.reason);
+      .TextOrNull("reason", d.reason)
+      .Text("decided_by", DecidedByName(d.by));
+  if (report.readings.diff.empty()) {
+    o.Raw("reading_diff", "null");
+  } else {
+    JsonArray diff;
+    for (const ReadingPart& part : report.readings.diff) {
+      diff.Add(JsonArray().Add(JsonString(part.change)).Add(JsonString(part.text)).Close());
+    }
+    o.Raw("reading_diff", diff.Close());
+  }
+  o.Bool("reading_diff_cut", report.readings.diff_cut);
   if (repair_into) {
+    const std::optional<CopyVerdict>& scan = report.copy_scan;
     o.TextOrNull("repair_outcome", RepairOutcomeName(report.copy.outcome))
         .PathOrNull("repaired_to", report.copy.path)
-        .TextOrNull("repair_reason", report.copy.reason);
+        .TextOrNull("repair_reason", report.copy.reason)
+        .Raw("copy_status", !scan ? "null" : scan->sound ? "\"well-formed\"" : "\"damaged\"");
+  }
+  if (exports) {
+    JsonArray list;
+    for (const Export& x : report.exports) {
+      list.Add(JsonObject()
+                   .Text("kind", ExportKindName(x.kind))
+                   .TextOrNull("outcome", RepairOutcomeName(x.written.outcome))
+                   .PathOrNull("path", x.written.path)
+                   .TextOrNull("reason", x.written.reason)
+                   .Close());
+    }
+    o.Raw("exports", list.Close());
   }
   return o.Close();
 }

@@ -16,6 +16,7 @@ namespace tova::scan {
 // hint), the readings (readable, words, input_reader_status, candidates,
 // chosen, reason), and with repair_into what became of the copy
 // (repair_outcome, repaired_to, repair_reason).
-std::string JsonLine(const FileReport& report, bool repair_into);
+// With exports, what became of each (exports: kind, outcome, path, reason).
+std::string JsonLine(const FileReport& report, bool repair_into, bool exports = false);
 
 }  // namespace tova::scan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "scan/analysis/identification.h"
 #include "scan/report/repeat_command.h"
 #include "util/shell_words.h"
 #include "util/text.h"
@@ -80,6 +81,7 @@ std::string Layout(const FileReport& report) {
   if (!r.pointer_doubt.empty() && r.header_kind != HeaderKind::kNone) add("pointer not trusted: " + r.pointer_doubt);
   if (r.key_is_damage) add("encryption key set on a document that reads plain");
   if (r.cut_short) add("cut short inside a code");
+  for (const Warning& w : WarningsOf(r, report.facts.size)) add(w.message + " (from " + Hex(w.offset) + " hex)");
   return text;
 }
 
@@ -96,6 +98,12 @@ std::string RepairAdvice(const RepairPlan& plan) {
   switch (plan.way) {
     case RepairWay::kOrdinary:
       return "repair the Ordinary Way";
+    case RepairWay::kOrdinaryKeepingText:
+      return "repair the Ordinary Way, keeping the text it would drop with broken codes (tova-scan --repair-into "
+             "makes it)";
+    case RepairWay::kOrdinaryMendingLengths:
+      return "repair the Ordinary Way, mending broken length words from the codes' trailers first (tova-scan "
+             "--repair-into makes it)";
     case RepairWay::kDrastic:
       break;
   }

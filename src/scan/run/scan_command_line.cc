@@ -24,9 +24,11 @@ const std::string& ScanUsage() {
   static const std::string usage =
       "Usage: tova-scan [OPTION]... FILE|FOLDER...\n"
       "Triage of WP5 documents: for each file the header, the prefix and its index\n"
-      "chain, the text, the repairs the Ordinary Way would make, and what to do:\n"
-      "where damage is found, the repair the WP5 reader (libwpd) reads best.\n"
-      "Nothing is written unless --repair-into is given.\n"
+      "chain, the text, the repairs the Ordinary Way would make, and what to do\n"
+      "where damage is found: the repair the evidence calls for, or, where a copy is\n"
+      "written (or with --read), the one that scans sound and reads best to the WP5\n"
+      "reader (libwpd) without losing words. Nothing is written unless --repair-into,\n"
+      "--text-into or --odt-into is given.\n"
       "\n"
       "  -r, --recursive       scan the files in the folders named, and below\n"
       "      --detail          list every repair\n"
@@ -45,7 +47,9 @@ const std::string& ScanUsage() {
       "      --wp-version 0|1  the version a made-up header gets (5.0 or 5.1; default:\n"
       "                        its version byte where that is sound, else 0)\n"
       "  -j, --jobs N          scan with N threads (default: one per core)\n"
-      "      --no-reader       do not ask the WP5 reader (libwpd) which repair reads best\n"
+      "      --read            ask the WP5 reader (libwpd) which repair reads best, though\n"
+      "                        nothing is written (it is asked whenever a copy is)\n"
+      "      --no-reader       never ask the reader: the evidence alone chooses\n"
       "      --read-all        ask the reader about files with no damage found too\n"
       "      --reader-timeout S  give the reader S seconds a file (default 10)\n"
       "      --no-progress     no progress bar on standard error\n"
@@ -80,6 +84,7 @@ enum LongOnly : int {
   kAssumeWp5,
   kWpVersion,
   kNoReader,
+  kRead,
   kReadAll,
   kReaderTimeout,
   kNoProgress,
@@ -102,6 +107,7 @@ constexpr option kLongOptions[] = {
     {"wp-version", required_argument, nullptr, kWpVersion},
     {"jobs", required_argument, nullptr, 'j'},
     {"no-reader", no_argument, nullptr, kNoReader},
+    {"read", no_argument, nullptr, kRead},
     {"read-all", no_argument, nullptr, kReadAll},
     {"reader-timeout", required_argument, nullptr, kReaderTimeout},
     {"no-progress", no_argument, nullptr, kNoProgress},
@@ -192,6 +198,9 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
         break;
       case kNoReader:
         o.reader = false;
+        break;
+      case kRead:
+        o.read = true;
         break;
       case kReadAll:
         o.read_sound = true;

@@ -22,9 +22,14 @@ struct ScanOptions {
   int version = -1;  // --wp-version: 0 for 5.0, 1 for 5.1; -1: the file's own version byte where it is sound, else 0
   int jobs = 0;  // 0: one thread per core
   bool progress = true;
-  bool reader = true;       // ask the WP5 reader which repair reads best
+  bool reader = true;       // the WP5 reader may be asked (--no-reader: never)
+  bool read = false;        // ask it though nothing is written (--read)
   int reader_timeout = 10;  // seconds the reader may take over one file
-  bool read_sound = false;  // ask the reader about files with no damage found too
+  bool read_sound = false;  // ask the reader about files with no damage found too (--read-all)
+  // Whether the reader is asked: where a copy is written, or when asked for.
+  bool Reads() const {
+    return reader && (read || read_sound || !repair_into.empty() || !text_into.empty() || !odt_into.empty());
+  }
 };
 
 struct ParsedScanCommandLine {

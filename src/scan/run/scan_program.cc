@@ -33,6 +33,7 @@
 #include "scan/analysis/triage.h"
 #include "util/deadly_signals.h"
 #include "util/fatal.h"
+#include "util/shell_words.h"
 #include "util/file_names.h"
 #include "util/text.h"
 #include "util/utf8.h"
@@ -83,10 +84,11 @@ struct Tally {
   int odts = 0;
   int exports_failed = 0;
   int64_t bytes_dropped = 0;
+  bool copy_damaged = false;
 
   explicit Tally(const FileReport& r)
       : unreadable(r.unreadable()), recommendation(r.decision.recommendation), outcome(r.copy.outcome),
-        bytes_dropped(r.findings.bytes_dropped) {
+        bytes_dropped(r.findings.bytes_dropped), copy_damaged(r.copy_scan && !r.copy_scan->sound) {
     if (r.decision.repairs()) way = r.decision.plan->way;
     for (const Export& e : r.exports) {
       if (e.written.outcome == RepairOutcome::kRepaired) (e.kind == ExportKind::kText ? texts : odts) += 1;
@@ -109,10 +111,12 @@ struct Totals {
   size_t texts = 0;
   size_t odts = 0;
   size_t exports_failed = 0;
+  size_t copies_damaged = 0;
   int64_t bytes_dropped = 0;
 
   void Add(const Tally& r) {
     files += 1;
+    copies_damaged += r.copy_damaged;
     if (r.unreadable) {
       unreadable += 1;
     } else {
@@ -155,6 +159,7 @@ struct Totals {
                        (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
     if (repair_into) {
       line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
+      if (copies_damaged > 0) line += " (" + n(copies_damaged) + " of the copies scan damaged)";
     }
     if (!o.text_into.empty()) line += "; " + n(texts) + (texts == 1 ? " text" : " texts") + " written";
     if (!o.odt_into.empty()) line += "; " + n(odts) + " ODT written";
@@ -212,14 +217,18 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
       made = MadeRepairs(worker.held.bytes);
       Weighed weighed = ReadCandidates(report.findings, evidence, worker.held.bytes, *worker.reader,
                                        worker.buffers, options.assume_wp5);
-      for (size_t k = 0; k < weighed.made.size(); ++k) {
-        made.Add(weighed.readings.candidates[k].plan, std::move(weighed.made[k]));
-      }
       report.readings = std::move(weighed.readings);
+      report.decision = Choose(report.findings, evidence, report.readings);
+      if (const int best = report.decision.best; best >= 0 && weighed.as_is_text.size() > 0) {
+        SetReadingDiff(report.readings, weighed.as_is_text, weighed.texts[static_cast<size_t>(best)]);
+      }
+      for (size_t k = 0; k < weighed.made.size(); ++k) {
+        made.Add(report.readings.candidates[k].plan, std::move(weighed.made[k]));
+      }
     } else {
       report.readings.as_is.status = ReaderStatus::kTooLarge;
+      report.decision = Choose(report.findings, evidence, report.readings);
     }
-    report.decision = Choose(report.findings, evidence, report.readings);
   }
   if (!options.repair_into.empty()) {
     if (!file.same_name_as.empty() && report.decision.repairs()) {
@@ -305,16 +314,26 @@ struct Scanned {
   std::string text;
   Tally tally;
   Records written;
+  std::string warning;  // for standard error ("" for none)
 };
+
+// A copy written that scans damaged is the fault of the repair that made
+// it: said, not passed over.
+std::string CopyWarning(const FileReport& report) {
+  if (!report.copy_scan || report.copy_scan->sound) return "";
+  return PlainLineText("tova-scan: the copy " + QuotedName(report.copy.path) + " scans damaged: a fault of " +
+                       PlanName(*report.decision.plan)) +
+         "\n";
+}
 
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                      Worker& worker) {
   const FileReport report = ScanOne(file, options, stages, guard, worker);
-  Scanned scanned{{}, Tally(report), WrittenFiles(report, options)};
+  Scanned scanned{{}, Tally(report), WrittenFiles(report, options), CopyWarning(report)};
   if (!Reported(report, options)) {
     // Not listed.
   } else if (options.json) {
-    scanned.text = JsonLine(report, !options.repair_into.empty());
+    scanned.text = JsonLine(report, !options.repair_into.empty(), stages.exporting);
     scanned.text += '\n';
   } else if (options.csv) {
     scanned.text = CsvRow(report);
@@ -414,7 +433,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     workers.push_back(std::make_unique<Worker>());
     // With a scan on every core, helper threads would only take turns.
     workers.back()->buffers.set_overlap_allowed(jobs == 1);
-    if (options.reader && !reader_program.empty()) {
+    if (options.Reads() && !reader_program.empty()) {
       workers.back()->reader =
           std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
     }
@@ -475,6 +494,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         // go to the terminal.
         if (terminals.out) bar.Clear();
         out << scanned.text;
+        if (!scanned.warning.empty()) {
+          if (!terminals.out) bar.Clear();
+          err << scanned.warning;
+        }
         results[index].reset();
         bar.Update(index + 1);
         check_report(lock);
