@@ -7,7 +7,8 @@
 #                                 chromium, chromedriver and selenium for the
 #                                 HTML report's browser test
 #   tools/install_deps.sh fuzz    clang with libFuzzer
-#   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
+#   tools/install_deps.sh bench   Google Benchmark, GNU time (peak memory), and
+#                                 chromium for the HTML report's benchmark
 set -euo pipefail
 
 # Every build makes the manual pages, so every kind needs scdoc.
@@ -19,7 +20,7 @@ for kind in "$@"; do
     test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish
                    chromium chromium-driver python3-selenium) ;;
     fuzz) packages+=(clang) ;;
-    bench) packages+=(libbenchmark-dev time ripgrep strace python3) ;;
+    bench) packages+=(libbenchmark-dev time ripgrep strace python3 chromium chromium-driver python3-selenium) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done

@@ -66,7 +66,9 @@ select{max-width:240px}
 .card{display:none;margin:18px 0;padding:2px 18px 14px;border:1px solid var(--line);border-radius:8px}
 .card:target{display:block;box-shadow:0 2px 14px rgba(0,0,0,.18)}
 .card h3 code{font-size:14px}
-table.offsets{width:auto;min-width:50%;margin:4px 0}
+.card table{width:auto;min-width:50%;margin:4px 0}
+.messages td:first-child,.repairs td:nth-child(-n+2),.repairs td:nth-child(n+4),.weighed td:nth-child(2),
+.weighed td:nth-child(4){text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 .sides{display:grid;grid-template-columns:1fr 1fr;gap:18px}
 .sides>div{padding:8px 10px;background:var(--soft);border-radius:6px}
 .sides p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere}

@@ -37,6 +37,8 @@ std::string WayText(const std::string& way) {
 
 std::string Number(int64_t n) { return GroupedNumberText(n); }
 
+std::string Counted(int64_t n, const char* one, const char* many) { return Number(n) + " " + (n == 1 ? one : many); }
+
 // The rows of the card's list of facts; a fact with no value is left out.
 class Facts {
  public:
@@ -77,7 +79,7 @@ std::string CopyText(const PageRecord& r, const LinkPlaces& places) {
   std::string html;
   if (r.outcome == RepairOutcome::kRepaired && !r.repaired_to.empty()) {
     html = Link(r.repaired_to, places);
-    if (!r.copy_status.empty()) html += ", scanned again: " + Html(Words(r.copy_status));
+    if (!r.copy_status.empty()) html += ", scanned again: " + Html(r.copy_status);
   } else {
     html = Html(RepairOutcomeName(r.outcome));
   }
@@ -112,7 +114,9 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
   Facts facts(out);
   facts.Text("What was done", FileActionLabel(ActionOf(r)));
   facts.Text("Why", r.reason);
-  if (r.decided_by == "reader") {
+  if (r.recommendation == Recommendation::kNone) {
+    // Nothing was decided.
+  } else if (r.decided_by == "reader") {
     facts.Text("Decided by", "the reader (libwpd)");
   } else if (r.decided_by == "evidence") {
     facts.Text("Decided by", "the evidence in the file");
@@ -128,7 +132,6 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
     if (!r.basis.empty()) format += ", by " + r.basis;
     facts.Text("Format", format);
   }
-  facts.Text("Status", Words(RecordStatusName(r.status)));
   if (r.size) facts.Text("Size", Number(*r.size) + (*r.size == 1 ? " byte" : " bytes"));
   if (!r.sha256.empty()) facts.Markup("SHA-256", Code(r.sha256));
   facts.Text("Modified", r.modified);
@@ -140,7 +143,7 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
   facts.Text("Why the Ordinary Way gives up", r.message);
   facts.Text("Document pointer", OffsetText(r.pointer));
   facts.Text("Pointer not trusted", r.pointer_doubt);
-  facts.Text("Prefix", OffsetText(r.prefix_size));
+  if (r.prefix_size != r.pointer) facts.Text("Prefix", OffsetText(r.prefix_size));
   if (r.text_size) facts.Text("Text", Number(*r.text_size) + " bytes");
   if (!r.index_chain.empty()) {
     facts.Text("Index chain", r.index_chain + (r.index_chain_problem.empty() ? "" : ": " + r.index_chain_problem));
@@ -165,45 +168,60 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
 // A table of messages at their offsets: the warnings, or the messages.
 void AppendMessages(std::string& out, std::string_view caption, const std::vector<OffsetMessage>& messages) {
   if (messages.empty()) return;
-  out += "<table class=\"offsets\"><caption>";
+  out += "<table class=\"messages\"><caption>";
   AppendHtml(out, caption);
   out += "</caption><thead><tr><th>offset (hex)</th><th>message</th></tr></thead><tbody>\n";
   for (const OffsetMessage& m : messages) {
-    out += "<tr><td class=\"n\">" + HexOffset(m.offset) + "</td><td>";
+    out += "<tr><td>" + HexOffset(m.offset) + "</td><td>";
     AppendHtml(out, m.message);
     out += "</td></tr>\n";
   }
   out += "</tbody></table>\n";
 }
 
+// Whether each message is what its repair did, at its offset, as the scan
+// writes them: the two are then one table.
+bool MessagesAreTheRepairs(const PageRecord& r) {
+  if (r.messages.size() != r.repairs.size()) return false;
+  for (size_t k = 0; k < r.repairs.size(); ++k) {
+    if (r.messages[k].offset != r.repairs[k].input_offset) return false;
+  }
+  return true;
+}
+
+// The repairs of the Ordinary Way with their messages, or the messages and
+// then the repairs where the two do not pair.
 void AppendRepairs(std::string& out, const PageRecord& r) {
+  const bool paired = MessagesAreTheRepairs(r);
+  if (!paired) AppendMessages(out, "Messages", r.messages);
   if (r.repairs.empty()) return;
-  out += "<table class=\"offsets\"><caption>Repairs of the Ordinary Way";
+  out += "<table class=\"repairs\"><caption>Repairs of the Ordinary Way";
   if (r.repair_count > static_cast<int64_t>(r.repairs.size())) {
     out += " (the first " + Number(static_cast<int64_t>(r.repairs.size())) + " of " + Number(r.repair_count) + ")";
   }
-  out += "</caption><thead><tr><th>in (hex)</th><th>out (hex)</th><th>kind</th><th>code</th><th>dropped</th>"
-         "<th>added</th></tr></thead><tbody>\n";
-  for (const RecordedRepair& p : r.repairs) {
-    out += "<tr><td class=\"n\">" + HexOffset(p.input_offset) + "</td><td class=\"n\">" + HexOffset(p.output_offset) +
-           "</td><td>";
-    AppendHtml(out, Words(p.kind));
-    std::string code;
-    if (p.code != 0) code = HexOffset(p.code) + (p.subgroup != 0 ? " subgroup " + std::to_string(p.subgroup) : "");
-    out += "</td><td>" + code +
-           "</td><td class=\"n\">" + Number(p.dropped) + "</td><td class=\"n\">" + Number(p.added) + "</td></tr>\n";
+  out += "</caption><thead><tr><th>in (hex)</th><th>out (hex)</th><th>what</th><th>dropped</th><th>added</th></tr>"
+         "</thead><tbody>\n";
+  for (size_t k = 0; k < r.repairs.size(); ++k) {
+    const RecordedRepair& p = r.repairs[k];
+    out += "<tr><td>" + HexOffset(p.input_offset) + "</td><td>" + HexOffset(p.output_offset) + "</td><td>";
+    if (paired) {
+      AppendHtml(out, r.messages[k].message);
+    } else {
+      AppendHtml(out, Words(p.kind) + (p.code != 0 ? " " + HexOffset(p.code) + " subgroup " + std::to_string(p.subgroup) : ""));
+    }
+    out += "</td><td>" + Number(p.dropped) + "</td><td>" + Number(p.added) + "</td></tr>\n";
   }
   out += "</tbody></table>\n";
 }
 
 void AppendCandidates(std::string& out, const PageRecord& r) {
   if (r.candidates.empty()) return;
-  out += "<table class=\"offsets\"><caption>Repairs weighed</caption><thead><tr><th>way</th><th>start (hex)</th>"
+  out += "<table class=\"weighed\"><caption>Repairs weighed</caption><thead><tr><th>way</th><th>start (hex)</th>"
          "<th>by</th><th>words read</th><th>reader</th><th>chosen</th></tr></thead><tbody>\n";
   for (size_t k = 0; k < r.candidates.size(); ++k) {
     const RecordedCandidate& c = r.candidates[k];
-    out += "<tr><td>" + Html(WayText(c.way)) + "</td><td class=\"n\">" + (c.start ? HexOffset(*c.start) : "") +
-           "</td><td>" + Html(c.basis.empty() ? c.answers : c.basis) + "</td><td class=\"n\">" +
+    out += "<tr><td>" + Html(WayText(c.way)) + "</td><td>" + (c.start ? HexOffset(*c.start) : "") +
+           "</td><td>" + Html(c.basis.empty() ? c.answers : c.basis) + "</td><td>" +
            (c.words ? Number(*c.words) : "") + "</td><td>" + Html(Words(c.reader_status)) + "</td><td>" +
            (r.chosen && *r.chosen == static_cast<int64_t>(k) ? "chosen" : "") + "</td></tr>\n";
   }
@@ -243,9 +261,10 @@ void AppendReadings(std::string& out, const PageRecord& r) {
     }
   }
   out += "<section class=\"reading\"><h4>The text as the reader gets it</h4>\n<p class=\"legend\">" +
-         Number(gained) + " words <ins>gained</ins>, " + Number(gone) +
+         Counted(gained, "word", "words") + " <ins>gained</ins>, " + Number(gone) +
          " <del class=\"gone\">gone</del> (damaged bytes that read as words), " + Number(markers) +
-         " <mark>**FIX**</mark> where bytes were dropped, " + Number(lost) + " real words <del class=\"lost\">lost</del>";
+         " <mark>**FIX**</mark> where bytes were dropped, " + Counted(lost, "real word", "real words") +
+         " <del class=\"lost\">lost</del>";
   if (r.reading_diff_cut) out += "; only the start of the text is shown";
   out += "</p>\n<div class=\"sides\"><div><h5>The file as it is</h5><p>" + file +
          "</p></div><div><h5>The copy</h5><p>" + copy + "</p></div></div></section>\n";
@@ -263,7 +282,6 @@ void AppendCard(std::string& out, const PageRecord& r, const std::string& anchor
   out += "</code></h3><p><a href=\"#files\">Back to the table</a></p>\n";
   AppendFacts(out, r, places);
   AppendMessages(out, "Warnings", r.warnings);
-  AppendMessages(out, "Messages", r.messages);
   AppendRepairs(out, r);
   AppendCandidates(out, r);
   AppendReadings(out, r);
