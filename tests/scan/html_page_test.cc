@@ -344,11 +344,11 @@ TEST_F(HostilePage, ACardSetsTheTwoReadingsSideBySideWithTheDifferenceMarked) {
   EXPECT_NE(text.find("1 word <ins>gained</ins>, 1 <del class=\"gone\">gone</del>"), std::string::npos);
   EXPECT_NE(text.find("1 real word <del class=\"lost\">lost</del>; only the start of the text is shown"),
             std::string::npos);
-  EXPECT_NE(text.find("<h5>The file as it is</h5><p>The council met on the <del class=\"gone\">x\xC3\xA9Qz </del>"
-                      "fourth of May and agreed the budget <del class=\"lost\">Sjaantje </del>in full. </p>"),
+  EXPECT_NE(text.find("<h5>The file as it is</h5><p>The council met on the <del class=\"gone\">x\xC3\xA9Qz</del> "
+                      "fourth of May and agreed the budget <del class=\"lost\">Sjaantje</del> in full. </p>"),
             std::string::npos);
-  EXPECT_NE(text.find("<h5>The copy</h5><p>The council met on the <mark>**FIX** </mark>fourth of May "
-                      "<ins>nineteen </ins>and agreed the budget in full. </p>"),
+  EXPECT_NE(text.find("<h5>The copy</h5><p>The council met on the <mark>**FIX**</mark> fourth of May "
+                      "<ins>nineteen</ins> and agreed the budget in full. </p>"),
             std::string::npos);
   // Offsets in hex, as tova's -d takes them; links relative to the page.
   EXPECT_NE(text.find("<tr><td>23D5</td><td>23D5</td><td>**FIX** written</td><td>0</td><td>7</td></tr>"),

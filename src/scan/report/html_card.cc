@@ -236,27 +236,28 @@ void AppendReadings(std::string& out, const PageRecord& r) {
   int64_t gained = 0, gone = 0, lost = 0, markers = 0;
   std::string file, copy;
   for (const RecordedStretch& s : r.reading_diff) {
-    const std::string text = Html(s.text) + " ";
+    // The blank between two stretches stays outside the marks.
+    const std::string text = Html(s.text);
     switch (s.change) {
       case ReadingChange::kSame:
-        file += text;
-        copy += text;
+        file += text + " ";
+        copy += text + " ";
         break;
       case ReadingChange::kGained:
         gained += CountWords(s.text);
-        copy += "<ins>" + text + "</ins>";
+        copy += "<ins>" + text + "</ins> ";
         break;
       case ReadingChange::kGone:
         gone += CountWords(s.text);
-        file += "<del class=\"gone\">" + text + "</del>";
+        file += "<del class=\"gone\">" + text + "</del> ";
         break;
       case ReadingChange::kLost:
         lost += CountWords(s.text);
-        file += "<del class=\"lost\">" + text + "</del>";
+        file += "<del class=\"lost\">" + text + "</del> ";
         break;
       case ReadingChange::kMarker:
         markers += 1;
-        copy += "<mark>" + text + "</mark>";
+        copy += "<mark>" + text + "</mark> ";
         break;
     }
   }

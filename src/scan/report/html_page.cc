@@ -123,7 +123,7 @@ void AppendProvenance(std::string& out, const std::vector<PageRecord>& records, 
     Term(out, "Page made", Html(UtcText(p.made)));
     std::string sources = "<ul>";
     for (const HtmlSource& s : p.sources) {
-      sources += "<li>" + Code(ShownName(s.path)) + ": " + Html(Number(s.records)) +
+      sources += "<li>" + (s.path == "-" ? Html("standard input") : Code(ShownName(s.path))) + ": " + Html(Number(s.records)) +
                  (s.records == 1 ? " record, " : " records, ") + Html(Number(s.bytes)) + " bytes, SHA-256 " +
                  Code(s.sha256) + "</li>";
     }

@@ -23,7 +23,7 @@ namespace tova::scan {
 
 // A file of JSON Lines a page was made from (tova-scan report).
 struct HtmlSource {
-  std::string path;  // as named on the command line, bytes
+  std::string path;  // as named on the command line, bytes ("-": standard input)
   std::string sha256;
   int64_t bytes = 0;
   int64_t records = 0;
