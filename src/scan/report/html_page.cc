@@ -81,6 +81,7 @@ std::string WhatTheRecordsSay(const std::vector<PageRecord>& records, const Page
       if (newest.empty() || r.modified > newest) newest = r.modified;
     }
   }
+  if (records.empty()) return Html("no records");
   std::string html = Html(Files(facets.files));
   std::string tops;
   for (const FolderEntry& f : facets.folders) {
