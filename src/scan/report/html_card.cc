@@ -75,13 +75,13 @@ std::string OffsetText(const std::optional<int64_t>& value) {
 }
 
 std::string CopyText(const PageRecord& r, const LinkPlaces& places) {
-  if (!r.repair_run || r.outcome == RepairOutcome::kNotAsked) return "";
+  if (!r.repair_run || r.outcome == RecordedOutcome::kNone) return "";
   std::string html;
-  if (r.outcome == RepairOutcome::kRepaired && !r.repaired_to.empty()) {
+  if (r.outcome == RecordedOutcome::kRepaired && !r.repaired_to.empty()) {
     html = Link(r.repaired_to, places);
     if (!r.copy_status.empty()) html += ", scanned again: " + Html(r.copy_status);
   } else {
-    html = Html(RepairOutcomeName(r.outcome));
+    html = Html(RecordedOutcomeName(r.outcome));
   }
   if (!r.repair_reason.empty()) html += ": " + Html(r.repair_reason);
   return html;
@@ -114,7 +114,7 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
   Facts facts(out);
   facts.Text("What was done", FileActionLabel(ActionOf(r)));
   facts.Text("Why", r.reason);
-  if (r.recommendation == Recommendation::kNone) {
+  if (r.recommendation == RecordedAdvice::kNone) {
     // Nothing was decided.
   } else if (r.decided_by == "reader") {
     facts.Text("Decided by", "the reader (libwpd)");

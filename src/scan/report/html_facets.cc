@@ -240,18 +240,18 @@ class FolderTree {
 FileAction ActionOf(const PageRecord& r) {
   const bool done = r.repair_run;
   switch (r.recommendation) {
-    case Recommendation::kNone:
+    case RecordedAdvice::kNone:
       return FileAction::kNoDamage;
-    case Recommendation::kOrdinary:
-    case Recommendation::kDrastic: {
-      const bool ordinary = r.recommendation == Recommendation::kOrdinary;
+    case RecordedAdvice::kOrdinary:
+    case RecordedAdvice::kDrastic: {
+      const bool ordinary = r.recommendation == RecordedAdvice::kOrdinary;
       if (!done) return ordinary ? FileAction::kToRepairOrdinary : FileAction::kToRepairDrastic;
-      if (r.outcome == RepairOutcome::kRepaired) return ordinary ? FileAction::kRepairedOrdinary : FileAction::kRepairedDrastic;
-      return r.outcome == RepairOutcome::kFailed ? FileAction::kRepairFailed : FileAction::kRepairSkipped;
+      if (r.outcome == RecordedOutcome::kRepaired) return ordinary ? FileAction::kRepairedOrdinary : FileAction::kRepairedDrastic;
+      return r.outcome == RecordedOutcome::kFailed ? FileAction::kRepairFailed : FileAction::kRepairSkipped;
     }
-    case Recommendation::kKeep:
+    case RecordedAdvice::kKeep:
       return done ? FileAction::kKept : FileAction::kToKeep;
-    case Recommendation::kCannot:
+    case RecordedAdvice::kCannot:
       break;
   }
   if (r.status == RecordStatus::kNotWp5) return FileAction::kNotWp5;

@@ -111,9 +111,9 @@ Enum Named(const std::array<Enum, N>& values, std::string_view (*name)(Enum), co
 
 constexpr std::array kStatuses = {RecordStatus::kWellFormed, RecordStatus::kDamaged, RecordStatus::kNotWellFormed,
                                   RecordStatus::kNotWp5, RecordStatus::kUnreadable};
-constexpr std::array kRecommendations = {Recommendation::kNone, Recommendation::kOrdinary, Recommendation::kDrastic,
-                                         Recommendation::kKeep, Recommendation::kCannot};
-constexpr std::array kOutcomes = {RepairOutcome::kRepaired, RepairOutcome::kSkipped, RepairOutcome::kFailed};
+constexpr std::array kAdvice = {RecordedAdvice::kNone, RecordedAdvice::kOrdinary, RecordedAdvice::kDrastic,
+                                RecordedAdvice::kKeep, RecordedAdvice::kCannot};
+constexpr std::array kOutcomes = {RecordedOutcome::kRepaired, RecordedOutcome::kSkipped, RecordedOutcome::kFailed};
 constexpr std::array kChanges = {ReadingChange::kSame, ReadingChange::kGained, ReadingChange::kGone,
                                  ReadingChange::kLost, ReadingChange::kMarker};
 
@@ -159,7 +159,7 @@ PageRecord ReadRecord(const Json& object) {
   r.bytes_dropped = f.NumberOr0("bytes_dropped");
   r.bytes_added = f.NumberOr0("bytes_added");
   r.cut_short = f.Flag("cut_short");
-  r.recommendation = Named(kRecommendations, RecommendationName, f.Text("recommendation"), "recommendation");
+  r.recommendation = Named(kAdvice, RecordedAdviceName, f.Text("recommendation"), "recommendation");
   r.start = f.Number("start");
   r.start_basis = f.Text("start_basis");
   r.command = f.Text("command");
@@ -181,7 +181,7 @@ PageRecord ReadRecord(const Json& object) {
   r.copy_status = f.Text("copy_status");
   r.repair_run = object.contains("repair_outcome");
   if (const std::string outcome = f.Text("repair_outcome"); !outcome.empty()) {
-    r.outcome = Named(kOutcomes, RepairOutcomeName, outcome, "repair outcome");
+    r.outcome = Named(kOutcomes, RecordedOutcomeName, outcome, "repair outcome");
   }
   r.repaired_to = f.Path("repaired_to");
   r.repair_reason = f.Text("repair_reason");
@@ -230,6 +230,36 @@ std::string_view RecordStatusName(RecordStatus status) {
       return "unreadable";
   }
   return "unreadable";
+}
+
+std::string_view RecordedAdviceName(RecordedAdvice advice) {
+  switch (advice) {
+    case RecordedAdvice::kNone:
+      return "none";
+    case RecordedAdvice::kOrdinary:
+      return "ordinary";
+    case RecordedAdvice::kDrastic:
+      return "drastic";
+    case RecordedAdvice::kKeep:
+      return "keep";
+    case RecordedAdvice::kCannot:
+      break;
+  }
+  return "cannot";
+}
+
+std::string_view RecordedOutcomeName(RecordedOutcome outcome) {
+  switch (outcome) {
+    case RecordedOutcome::kNone:
+      break;
+    case RecordedOutcome::kRepaired:
+      return "repaired";
+    case RecordedOutcome::kSkipped:
+      return "skipped";
+    case RecordedOutcome::kFailed:
+      return "failed";
+  }
+  return "";
 }
 
 RecordsRead ReadPageRecords(std::string_view json_lines, std::string_view source) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The records of a scan read back from its JSON Lines, for the HTML page:
-// the fields the page shows, typed. Fields a record lacks are empty (or
+// the fields the page shows, typed by the names the records use (their
+// contract), not by the scan's own types. Fields a record lacks are empty (or
 // absent where the page tells "not recorded" from "none"), so that records
 // of an older scan make a page too.
 
@@ -11,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/analysis/file_report.h"
 #include "scan/reader/word_diff.h"
 
 namespace tova::scan {
@@ -21,6 +21,16 @@ enum class RecordStatus : uint8_t { kWellFormed, kDamaged, kNotWellFormed, kNotW
 inline constexpr int kRecordStatusCount = 5;
 // "well-formed", "damaged", "not-well-formed", "not-wp5", "unreadable".
 std::string_view RecordStatusName(RecordStatus status);
+
+// What the record advises, as its "recommendation" names it.
+enum class RecordedAdvice : uint8_t { kNone, kOrdinary, kDrastic, kKeep, kCannot };
+// "none", "ordinary", "drastic", "keep", "cannot".
+std::string_view RecordedAdviceName(RecordedAdvice advice);
+
+// What became of the copy, as the record's "repair_outcome" names it.
+enum class RecordedOutcome : uint8_t { kNone, kRepaired, kSkipped, kFailed };
+// "" (none), "repaired", "skipped", "failed".
+std::string_view RecordedOutcomeName(RecordedOutcome outcome);
 
 struct OffsetMessage {
   int64_t offset = 0;
@@ -75,7 +85,7 @@ struct PageRecord {
   int64_t bytes_dropped = 0;
   int64_t bytes_added = 0;
   bool cut_short = false;
-  Recommendation recommendation = Recommendation::kCannot;
+  RecordedAdvice recommendation = RecordedAdvice::kCannot;
   std::optional<int64_t> start;
   std::string start_basis;
   std::string command, hint;
@@ -91,7 +101,7 @@ struct PageRecord {
   // Whether the run made copies (the record has "repair_outcome"): a
   // triage only says what is to be done.
   bool repair_run = false;
-  RepairOutcome outcome = RepairOutcome::kNotAsked;
+  RecordedOutcome outcome = RecordedOutcome::kNone;
   std::string repaired_to;  // bytes
   std::string repair_reason;
   // The kinds of damage found; absent where the record does not say.

@@ -1,7 +1,6 @@
 #include "scan/report/html_table.h"
 
 #include "scan/report/html_text.h"
-#include "scan/report/json_lines.h"
 #include "util/text.h"
 
 namespace tova::scan {
@@ -20,15 +19,32 @@ std::string DamageText(const Facet& damage, const std::vector<int>& values) {
 std::string NumberOrEmpty(const std::optional<int64_t>& n) { return n ? GroupedNumberText(*n) : ""; }
 
 // A text as a JSON string that shows as AppendHtml shows it and cannot end
-// the <script> it stands in.
+// the <script> it stands in: VisibleText leaves no control character but
+// tab and line end, and every '<' is written \u003C.
 void AppendJsonText(std::string& out, std::string_view text) {
-  for (char c : JsonString(VisibleText(text))) {
-    if (c == '<') {
-      out += "\\u003C";
-    } else {
-      out += c;
+  out += '"';
+  for (const char c : VisibleText(text)) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '<':
+        out += "\\u003C";
+        break;
+      default:
+        out += c;
     }
   }
+  out += '"';
 }
 
 void AppendLabels(std::string& out, const char* name, const Facet& facet) {
