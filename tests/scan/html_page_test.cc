@@ -78,9 +78,10 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(PageRecords, ReadsTheFieldsAndTellsAbsentFromNone) {
   const std::string lines =
       "\n" + Record("a.wp") +
-      Record("b.wp", "\"damage\":[\"header\",\"text\"],\"reading_diff\":[[\"same\",\"Dear\"],[\"gone\",\"x\"],"
-                     "[\"marker\",\"**FIX**\"]],\"reading_diff_cut\":true,\"exports\":[{\"kind\":\"odt\",\"outcome\":"
-                     "\"repaired\",\"path\":{\"bytes\":\"Y2Fm6S5vZHQ=\"}}],\"repair_outcome\":null") +
+      Record("b.wp",
+             "\"damage\":[\"header\",\"text\"],\"reading_diff\":[[\"same\",\"Dear\"],[\"gone\",\"x\"],"
+             "[\"marker\",\"**FIX**\"]],\"reading_diff_cut\":true,\"exports\":[{\"kind\":\"odt\",\"outcome\":"
+             "\"repaired\",\"path\":{\"bytes\":\"Y2Fm6S5vZHQ=\"}}],\"repair_outcome\":null") +
       "  \n" + Record("c.wp", "\"damage\":[]");
   const RecordsRead read = ReadPageRecords(lines);
   ASSERT_EQ(read.error, "");
@@ -114,7 +115,8 @@ TEST(PageRecords, ALineThatIsNoRecordIsNamedWithWhy) {
       {Record("x.wp", "\"size\":1.5"), "line 2: \"size\" is not a whole number"},
       {"{\"file\":{\"bytes\":\"@@@@\"},\"status\":\"damaged\",\"recommendation\":\"none\"}",
        "line 2: \"file\" is neither a name nor {\"bytes\": base64}"},
-      {Record("x.wp", "\"reading_diff\":[[\"same\"]]"), "line 2: \"reading_diff\" holds a value that is not [change, text]"},
+      {Record("x.wp", "\"reading_diff\":[[\"same\"]]"),
+       "line 2: \"reading_diff\" holds a value that is not [change, text]"},
       {Record("x.wp", "\"reading_diff\":[[\"moved\",\"a\"]]"), "line 2: unknown reading change 'moved'"},
       {Record("x.wp", "\"damage\":[3]"), "line 2: \"damage\" holds a value that is not a text"},
       {Record("x.wp", "\"messages\":[1]"), "line 2: \"messages\" holds a value that is not an object"},
@@ -149,7 +151,9 @@ TEST(ShownName, QuotesWhatIsNotPlainUtf8AsGnuLsDoes) {
 TEST(HtmlText, EscapesMarkupAndShowsControlsAndBadBytes) {
   EXPECT_EQ(Html("<a href=\"x\">&'</a>"), "&lt;a href=&quot;x&quot;&gt;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(Html("tab\tline\nnul" + std::string(1, '\0') + "esc\x1B" + "del\x7F"),
-            "tab\tline\nnul\xE2\x90\x80" "esc\xE2\x90\x9B" "del\xE2\x90\xA1");
+            "tab\tline\nnul\xE2\x90\x80"
+            "esc\xE2\x90\x9B"
+            "del\xE2\x90\xA1");
   EXPECT_EQ(Html("bad\xE9 c1\xC2\x9B"), "bad\xEF\xBF\xBD c1\xEF\xBF\xBD");
   EXPECT_EQ(VisibleText("<b>\x01"), "<b>\xE2\x90\x81");
 }
@@ -177,17 +181,20 @@ TEST(RelativeHref, LeadsFromThePageToTheFileAndEncodesEveryOddByte) {
 TEST(PageFacets, GroupFilesByStatusFormatDamageAndWhatWasDone) {
   const std::string lines =
       Record("a/1.wp", "\"puid\":\"x-fmt/394\",\"format_version\":\"5.1\",\"damage\":[]") +
-      Record("a/2.wp", "\"status\":\"damaged\",\"recommendation\":\"ordinary\",\"size\":50,\"puid\":\"x-fmt/393\","
-                       "\"format_version\":\"5.0\",\"damage\":[\"text\",\"header\",\"text\"]") +
-      Record("a/b/3.wp", "\"status\":\"damaged\",\"recommendation\":\"drastic\",\"repair_outcome\":\"repaired\","
-                         "\"damage\":[\"lost-prefix\",\"odd-new-kind\"]") +
+      Record("a/2.wp",
+             "\"status\":\"damaged\",\"recommendation\":\"ordinary\",\"size\":50,\"puid\":\"x-fmt/393\","
+             "\"format_version\":\"5.0\",\"damage\":[\"text\",\"header\",\"text\"]") +
+      Record("a/b/3.wp",
+             "\"status\":\"damaged\",\"recommendation\":\"drastic\",\"repair_outcome\":\"repaired\","
+             "\"damage\":[\"lost-prefix\",\"odd-new-kind\"]") +
       Record("4.wp", "\"status\":\"not-wp5\",\"recommendation\":\"cannot\",\"size\":0");
   RecordsRead read = ReadPageRecords(lines);
   ASSERT_EQ(read.error, "");
   const PageFacets f = FacetsOf(read.records);
   auto labels = [](const Facet& facet) {
     std::vector<std::string> out;
-    for (const FacetValue& v : facet.values) out.push_back(v.label + ":" + std::to_string(v.files) + ":" + std::to_string(v.bytes));
+    for (const FacetValue& v : facet.values)
+      out.push_back(v.label + ":" + std::to_string(v.files) + ":" + std::to_string(v.bytes));
     return out;
   };
   EXPECT_EQ(labels(f.status), (std::vector<std::string>{"well-formed:1:100", "damaged:2:150", "not-wp5:1:0"}));
@@ -414,9 +421,9 @@ TEST(HtmlPage, MatchesItsGoldenCopy) {
   if (page != golden) {
     size_t at = 0;
     while (at < page.size() && at < golden.size() && page[at] == golden[at]) ++at;
-    FAIL() << "the page differs from " << golden_path << " at byte " << at << ":\n  page:   "
-           << page.substr(at > 80 ? at - 80 : 0, 200) << "\n  golden: " << golden.substr(at > 80 ? at - 80 : 0, 200)
-           << "\n(TOVA_UPDATE_GOLDEN=1 writes it anew)";
+    FAIL() << "the page differs from " << golden_path << " at byte " << at
+           << ":\n  page:   " << page.substr(at > 80 ? at - 80 : 0, 200)
+           << "\n  golden: " << golden.substr(at > 80 ? at - 80 : 0, 200) << "\n(TOVA_UPDATE_GOLDEN=1 writes it anew)";
   }
 }
 

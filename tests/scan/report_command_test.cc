@@ -20,7 +20,8 @@ namespace {
 using test::TempDir;
 
 std::string Record(const std::string& file) {
-  return "{\"schema\":1,\"file\":\"" + file + "\",\"status\":\"well-formed\",\"recommendation\":\"none\",\"size\":10}\n";
+  return "{\"schema\":1,\"file\":\"" + file +
+         "\",\"status\":\"well-formed\",\"recommendation\":\"none\",\"size\":10}\n";
 }
 
 void Write(const std::string& path, const std::string& text) {
@@ -57,7 +58,8 @@ TEST(ReportCommand, MakesOnePageOfTheShardsOfARunNamingEachWithItsChecksum) {
   const std::string two = Record("b/3.wp");
   Write(dir / "one.jsonl", one);
   Write(dir / "two.jsonl", two);
-  const ReportRun run = Report({"--html", dir / "page.html", dir / "one.jsonl", "-", dir / "two.jsonl"}, Record("c/4.wp"));
+  const ReportRun run =
+      Report({"--html", dir / "page.html", dir / "one.jsonl", "-", dir / "two.jsonl"}, Record("c/4.wp"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string page = Read(dir / "page.html");
@@ -67,7 +69,8 @@ TEST(ReportCommand, MakesOnePageOfTheShardsOfARunNamingEachWithItsChecksum) {
   EXPECT_NE(page.find(": 1 record, " + std::to_string(two.size()) + " bytes, SHA-256 <code>" + Sha256Of(two)),
             std::string::npos);
   EXPECT_NE(page.find("<title>tova-scan report: 4 files</title>"), std::string::npos);
-  for (const char* name : {"a/1.wp", "a/2.wp", "b/3.wp", "c/4.wp"}) EXPECT_NE(page.find(name), std::string::npos) << name;
+  for (const char* name : {"a/1.wp", "a/2.wp", "b/3.wp", "c/4.wp"})
+    EXPECT_NE(page.find(name), std::string::npos) << name;
 }
 
 TEST(ReportCommand, RefusesWhatWouldMakeAWrongPageAndSaysWhy) {
@@ -85,7 +88,8 @@ TEST(ReportCommand, RefusesWhatWouldMakeAWrongPageAndSaysWhy) {
       {{"--html", dir / "page.html"}, "no JSON Lines to make the page of"},
       {{"--html", dir / "page.html", "--colour", dir / "one.jsonl"}, "unknown option '--colour'"},
       {{"--html"}, "option '--html' needs a value"},
-      {{"--html", dir / "page.html", dir / "one.jsonl", dir / "one.jsonl"}, "'" + dir / "one.jsonl" + "' is named twice"},
+      {{"--html", dir / "page.html", dir / "one.jsonl", dir / "one.jsonl"},
+       "'" + dir / "one.jsonl" + "' is named twice"},
       {{"--html", dir / "page.html", dir / "one.jsonl", dir / "link.jsonl"},
        "'" + dir / "one.jsonl" + "' and '" + dir / "link.jsonl" + "' are the same file"},
       {{"--html", dir / "page.html", dir / "one.jsonl", dir / "again.jsonl"},
@@ -121,7 +125,8 @@ TEST(ReportCommand, HelpTellsTheCommandLine) {
 TEST(ReportCommand, TheProgramRunsItAsItsFirstWord) {
   TempDir dir;
   Write(dir / "run.jsonl", Record("a.wp"));
-  const std::string command = test::ScanBinary() + " report --html '" + dir / "page.html" + "' '" + dir / "run.jsonl" + "'";
+  const std::string command =
+      test::ScanBinary() + " report --html '" + dir / "page.html" + "' '" + dir / "run.jsonl" + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_NE(Read(dir / "page.html").find("<!DOCTYPE html>"), std::string::npos);
 }

@@ -10,7 +10,7 @@ namespace tova::scan {
 
 namespace {
 
-std::string Words(std::string_view name) {
+std::string Spaced(std::string_view name) {
   std::string text(name);
   for (char& c : text) {
     if (c == '-') c = ' ';
@@ -26,13 +26,13 @@ std::string HeaderText(const std::string& verdict) {
   if (verdict == "pointer-past-end") return "a WP5 header whose document pointer lies past the end of the text";
   if (verdict == "pointer-below-16") return "a WP5 header whose document pointer lies inside the header";
   if (verdict == "unreadable") return "the file could not be read";
-  return Words(verdict);
+  return Spaced(verdict);
 }
 
 std::string WayText(const std::string& way) {
   if (way == "ordinary") return "the Ordinary Way";
   if (way == "drastic") return "Drastic Surgery";
-  return Words(way);
+  return Spaced(way);
 }
 
 std::string Number(int64_t n) { return GroupedNumberText(n); }
@@ -138,7 +138,7 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
   if (!r.header.empty()) facts.Text("Header", HeaderText(r.header));
   if (!r.header_kind.empty() && r.header_kind != "none" && r.header_kind != "sound") {
     facts.Text("What the file says of itself",
-               Words(r.header_kind) + (r.header_basis.empty() ? "" : ", by " + r.header_basis));
+               Spaced(r.header_kind) + (r.header_basis.empty() ? "" : ", by " + r.header_basis));
   }
   facts.Text("Why the Ordinary Way gives up", r.message);
   facts.Text("Document pointer", OffsetText(r.pointer));
@@ -156,12 +156,11 @@ void AppendFacts(std::string& out, const PageRecord& r, const LinkPlaces& places
   }
   facts.Text("Repairs", RepairsText(r));
   if (r.start) {
-    facts.Text("Drastic Surgery's start",
-               OffsetText(r.start) + (r.start_basis.empty() ? "" : ", by " + r.start_basis));
+    facts.Text("Drastic Surgery's start", OffsetText(r.start) + (r.start_basis.empty() ? "" : ", by " + r.start_basis));
   }
   if (!r.input_reader_status.empty() && r.input_reader_status != "not-read") {
     facts.Text("The reader on the file as it is",
-               Words(r.input_reader_status) + (r.words ? ": " + Number(*r.words) + " words" : ""));
+               Spaced(r.input_reader_status) + (r.words ? ": " + Number(*r.words) + " words" : ""));
   }
 }
 
@@ -199,15 +198,17 @@ void AppendRepairs(std::string& out, const PageRecord& r) {
   if (r.repair_count > static_cast<int64_t>(r.repairs.size())) {
     out += " (the first " + Number(static_cast<int64_t>(r.repairs.size())) + " of " + Number(r.repair_count) + ")";
   }
-  out += "</caption><thead><tr><th>in (hex)</th><th>out (hex)</th><th>what</th><th>dropped</th><th>added</th></tr>"
-         "</thead><tbody>\n";
+  out +=
+      "</caption><thead><tr><th>in (hex)</th><th>out (hex)</th><th>what</th><th>dropped</th><th>added</th></tr>"
+      "</thead><tbody>\n";
   for (size_t k = 0; k < r.repairs.size(); ++k) {
     const RecordedRepair& p = r.repairs[k];
     out += "<tr><td>" + HexOffset(p.input_offset) + "</td><td>" + HexOffset(p.output_offset) + "</td><td>";
     if (paired) {
       AppendHtml(out, r.messages[k].message);
     } else {
-      AppendHtml(out, Words(p.kind) + (p.code != 0 ? " " + HexOffset(p.code) + " subgroup " + std::to_string(p.subgroup) : ""));
+      AppendHtml(out, Spaced(p.kind) +
+                          (p.code != 0 ? " " + HexOffset(p.code) + " subgroup " + std::to_string(p.subgroup) : ""));
     }
     out += "</td><td>" + Number(p.dropped) + "</td><td>" + Number(p.added) + "</td></tr>\n";
   }
@@ -216,13 +217,14 @@ void AppendRepairs(std::string& out, const PageRecord& r) {
 
 void AppendCandidates(std::string& out, const PageRecord& r) {
   if (r.candidates.empty()) return;
-  out += "<table class=\"weighed\"><caption>Repairs weighed</caption><thead><tr><th>way</th><th>start (hex)</th>"
-         "<th>by</th><th>words read</th><th>reader</th><th>chosen</th></tr></thead><tbody>\n";
+  out +=
+      "<table class=\"weighed\"><caption>Repairs weighed</caption><thead><tr><th>way</th><th>start (hex)</th>"
+      "<th>by</th><th>words read</th><th>reader</th><th>chosen</th></tr></thead><tbody>\n";
   for (size_t k = 0; k < r.candidates.size(); ++k) {
     const RecordedCandidate& c = r.candidates[k];
-    out += "<tr><td>" + Html(WayText(c.way)) + "</td><td>" + (c.start ? HexOffset(*c.start) : "") +
-           "</td><td>" + Html(c.basis.empty() ? c.answers : c.basis) + "</td><td>" +
-           (c.words ? Number(*c.words) : "") + "</td><td>" + Html(Words(c.reader_status)) + "</td><td>" +
+    out += "<tr><td>" + Html(WayText(c.way)) + "</td><td>" + (c.start ? HexOffset(*c.start) : "") + "</td><td>" +
+           Html(c.basis.empty() ? c.answers : c.basis) + "</td><td>" + (c.words ? Number(*c.words) : "") + "</td><td>" +
+           Html(Spaced(c.reader_status)) + "</td><td>" +
            (r.chosen && *r.chosen == static_cast<int64_t>(k) ? "chosen" : "") + "</td></tr>\n";
   }
   out += "</tbody></table>\n";

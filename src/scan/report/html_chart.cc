@@ -71,8 +71,8 @@ std::string BarChart(std::string_view caption, const std::vector<FacetValue>& va
            std::to_string(BarLength(v.files, most_files)) + "\" height=\"11\" class=\"bar" + kind + "\"/>";
     out += "<rect x=\"" + std::to_string(kBarStart) + "\" y=\"17\" width=\"" +
            std::to_string(BarLength(v.bytes, most_bytes)) + "\" height=\"3\" class=\"bytes\"/>";
-    out += "<text x=\"" + std::to_string(kFiguresStart) + "\" y=\"15\" class=\"figure\">" +
-           GroupedNumberText(v.files) + " · " + ShortBytes(v.bytes) + "</text></g>\n";
+    out += "<text x=\"" + std::to_string(kFiguresStart) + "\" y=\"15\" class=\"figure\">" + GroupedNumberText(v.files) +
+           " · " + ShortBytes(v.bytes) + "</text></g>\n";
   }
   return out + "</svg></figure>\n";
 }

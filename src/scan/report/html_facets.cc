@@ -11,8 +11,8 @@ namespace {
 
 // The kinds of damage the scan names, in the order the page lists them;
 // any other name a record has follows them, in the order of the names.
-constexpr std::array<std::string_view, 7> kDamageKinds = {"header", "lost-prefix", "pointer", "key",
-                                                          "index-chain", "text", "cut-short"};
+constexpr std::array<std::string_view, 7> kDamageKinds = {"header",      "lost-prefix", "pointer",  "key",
+                                                          "index-chain", "text",        "cut-short"};
 
 int64_t BytesOf(const PageRecord& r) { return r.size.value_or(0); }
 
@@ -40,7 +40,8 @@ void Count(Facet& facet, const std::vector<PageRecord>& records) {
 
 Facet StatusFacet(const std::vector<PageRecord>& records) {
   Facet f;
-  for (int s = 0; s < kRecordStatusCount; ++s) f.values.push_back({std::string(RecordStatusName(RecordStatus(s))), "", 0, 0});
+  for (int s = 0; s < kRecordStatusCount; ++s)
+    f.values.push_back({std::string(RecordStatusName(RecordStatus(s))), "", 0, 0});
   for (const PageRecord& r : records) f.of_record.push_back({static_cast<int>(r.status)});
   Count(f, records);
   return f;
@@ -48,7 +49,8 @@ Facet StatusFacet(const std::vector<PageRecord>& records) {
 
 Facet ActionFacet(const std::vector<PageRecord>& records) {
   Facet f;
-  for (int a = 0; a < kFileActionCount; ++a) f.values.push_back({std::string(FileActionLabel(FileAction(a))), "", 0, 0});
+  for (int a = 0; a < kFileActionCount; ++a)
+    f.values.push_back({std::string(FileActionLabel(FileAction(a))), "", 0, 0});
   for (const PageRecord& r : records) f.of_record.push_back({static_cast<int>(ActionOf(r))});
   Count(f, records);
   return f;
@@ -147,7 +149,8 @@ class FolderTree {
     }
     for (size_t l = levels; l < per_level.size(); ++l) facets.folders_left_out += per_level[l];
     std::vector<int> entry_of_node(nodes_.size(), -1);
-    for (const auto& [part, child] : nodes_[0].children) Emit(child, -1, 0, static_cast<int>(levels), facets, entry_of_node);
+    for (const auto& [part, child] : nodes_[0].children)
+      Emit(child, -1, 0, static_cast<int>(levels), facets, entry_of_node);
     facets.folder_of_record.reserve(node_of_record_.size());
     for (int n : node_of_record_) {
       while (entry_of_node[static_cast<size_t>(n)] < 0) n = nodes_[static_cast<size_t>(n)].parent;
@@ -246,7 +249,8 @@ FileAction ActionOf(const PageRecord& r) {
     case RecordedAdvice::kDrastic: {
       const bool ordinary = r.recommendation == RecordedAdvice::kOrdinary;
       if (!done) return ordinary ? FileAction::kToRepairOrdinary : FileAction::kToRepairDrastic;
-      if (r.outcome == RecordedOutcome::kRepaired) return ordinary ? FileAction::kRepairedOrdinary : FileAction::kRepairedDrastic;
+      if (r.outcome == RecordedOutcome::kRepaired)
+        return ordinary ? FileAction::kRepairedOrdinary : FileAction::kRepairedDrastic;
       return r.outcome == RecordedOutcome::kFailed ? FileAction::kRepairFailed : FileAction::kRepairSkipped;
     }
     case RecordedAdvice::kKeep:
@@ -321,8 +325,9 @@ std::vector<DuplicateGroup> DuplicatesOf(const std::vector<PageRecord>& records)
   for (auto& [sha, group] : by_sha) {
     if (group.records.size() >= 2) groups.push_back(std::move(group));
   }
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.records.size() > b.records.size(); });
+  std::stable_sort(groups.begin(), groups.end(), [](const DuplicateGroup& a, const DuplicateGroup& b) {
+    return a.records.size() > b.records.size();
+  });
   return groups;
 }
 

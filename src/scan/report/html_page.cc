@@ -117,16 +117,17 @@ void AppendProvenance(std::string& out, const std::vector<PageRecord>& records, 
     Term(out, "Ended", Html(UtcText(p.end)));
     Term(out, "Files", Html(Number(facets.files)));
     if (json_lines) {
-      Term(out, "Records", Html(Number(static_cast<int64_t>(json_lines->size())) + " bytes of JSON Lines, SHA-256 ") +
-                               Code(Sha256Of(*json_lines)));
+      Term(out, "Records",
+           Html(Number(static_cast<int64_t>(json_lines->size())) + " bytes of JSON Lines, SHA-256 ") +
+               Code(Sha256Of(*json_lines)));
     }
   } else {
     Term(out, "Page made", Html(UtcText(p.made)));
     std::string sources = "<ul>";
     for (const HtmlSource& s : p.sources) {
-      sources += "<li>" + (s.path == "-" ? Html("standard input") : Code(ShownName(s.path))) + ": " + Html(Number(s.records)) +
-                 (s.records == 1 ? " record, " : " records, ") + Html(Number(s.bytes)) + " bytes, SHA-256 " +
-                 Code(s.sha256) + "</li>";
+      sources += "<li>" + (s.path == "-" ? Html("standard input") : Code(ShownName(s.path))) + ": " +
+                 Html(Number(s.records)) + (s.records == 1 ? " record, " : " records, ") + Html(Number(s.bytes)) +
+                 " bytes, SHA-256 " + Code(s.sha256) + "</li>";
     }
     Term(out, "Made from", sources + "</ul>");
     Term(out, "What the records say", WhatTheRecordsSay(records, facets));
@@ -145,7 +146,8 @@ std::vector<std::string> StatusClasses(const Facet& status) {
 void AppendDuplicates(std::string& out, const std::vector<PageRecord>& records,
                       const std::vector<std::string>& anchors) {
   out += "<h3>Files with the same bytes</h3>\n";
-  const bool checksums = std::any_of(records.begin(), records.end(), [](const PageRecord& r) { return !r.sha256.empty(); });
+  const bool checksums =
+      std::any_of(records.begin(), records.end(), [](const PageRecord& r) { return !r.sha256.empty(); });
   if (!checksums) {
     out += "<p>The records hold no checksums.</p>\n";
     return;
@@ -160,22 +162,23 @@ void AppendDuplicates(std::string& out, const std::vector<PageRecord>& records,
     files += static_cast<int64_t>(g.records.size());
     spare += g.size * static_cast<int64_t>(g.records.size() - 1);
   }
-  out += "<p>" + Html(Files(files) + " in " + Number(static_cast<int64_t>(groups.size())) +
-                      (groups.size() == 1 ? " group" : " groups") + " of the same bytes; " + ShortBytes(spare) +
-                      " held more than once (empty files left out).") +
+  out += "<p>" +
+         Html(Files(files) + " in " + Number(static_cast<int64_t>(groups.size())) +
+              (groups.size() == 1 ? " group" : " groups") + " of the same bytes; " + ShortBytes(spare) +
+              " held more than once (empty files left out).") +
          "</p>\n<ul class=\"dups\">\n";
   for (size_t k = 0; k < groups.size() && k < kMostDuplicateGroups; ++k) {
     const DuplicateGroup& g = groups[k];
     out += "<li><details><summary>" + Code(g.sha256.substr(0, 16)) + " " +
-           Html(Files(static_cast<int64_t>(g.records.size())) + " of " + Number(g.size) + " bytes") +
-           "</summary><ul>";
+           Html(Files(static_cast<int64_t>(g.records.size())) + " of " + Number(g.size) + " bytes") + "</summary><ul>";
     for (size_t n = 0; n < g.records.size() && n < kMostDuplicateNames; ++n) {
-      out += "<li><a href=\"#" + anchors[g.records[n]] + "\">" + Html(ShownName(records[g.records[n]].path)) +
-             "</a></li>";
+      out +=
+          "<li><a href=\"#" + anchors[g.records[n]] + "\">" + Html(ShownName(records[g.records[n]].path)) + "</a></li>";
     }
     if (g.records.size() > kMostDuplicateNames) {
-      out += "<li>" + Html("and " + Number(static_cast<int64_t>(g.records.size() - kMostDuplicateNames)) +
-                           " more: search the table for " + g.sha256.substr(0, 16)) +
+      out += "<li>" +
+             Html("and " + Number(static_cast<int64_t>(g.records.size() - kMostDuplicateNames)) +
+                  " more: search the table for " + g.sha256.substr(0, 16)) +
              "</li>";
     }
     out += "</ul></details></li>\n";
@@ -208,8 +211,9 @@ void AppendFolderTree(std::string& out, const PageFacets& facets) {
   for (; depth >= 0; --depth) out += "</li></ul>";
   out += "</div>\n";
   if (facets.folders_left_out > 0) {
-    out += "<p>" + Html(Number(static_cast<int64_t>(facets.folders_left_out)) +
-                        " deeper folders are left out; their files count in the folders above them.") +
+    out += "<p>" +
+           Html(Number(static_cast<int64_t>(facets.folders_left_out)) +
+                " deeper folders are left out; their files count in the folders above them.") +
            "</p>\n";
   }
 }
@@ -259,8 +263,9 @@ void AppendFilters(std::string& out, const PageFacets& facets) {
     out += "<option value=\"" + std::to_string(k) + "\">" + indent +
            Html(ShownName(f.name) + " (" + Number(f.files) + ")") + "</option>";
   }
-  out += "</select></label>\n<label>Search<input id=\"filter-text\" type=\"search\" "
-         "placeholder=\"name or SHA-256\"></label>\n<button type=\"reset\">Show all</button>\n</form>\n";
+  out +=
+      "</select></label>\n<label>Search<input id=\"filter-text\" type=\"search\" "
+      "placeholder=\"name or SHA-256\"></label>\n<button type=\"reset\">Show all</button>\n</form>\n";
 }
 
 void AppendFiles(std::string& out, const std::vector<PageRecord>& records, const PageFacets& facets,
@@ -269,8 +274,9 @@ void AppendFiles(std::string& out, const std::vector<PageRecord>& records, const
   AppendFilters(out, facets);
   const size_t first = std::min(records.size(), kTableRows);
   out += "<p id=\"shown\">" +
-         Html(records.empty() ? "No file." : "Files 1–" + Number(static_cast<int64_t>(first)) + " of " +
-                                                 Number(static_cast<int64_t>(records.size())) + ", by name.") +
+         Html(records.empty() ? "No file."
+                              : "Files 1–" + Number(static_cast<int64_t>(first)) + " of " +
+                                    Number(static_cast<int64_t>(records.size())) + ", by name.") +
          "</p>\n";
   if (records.size() > kTableRows) {
     out += "<noscript><p>With scripts off the table shows the first " + std::to_string(kTableRows) +
@@ -278,8 +284,9 @@ void AppendFiles(std::string& out, const std::vector<PageRecord>& records, const
            "all the same.</p></noscript>\n";
   }
   AppendFileTable(out, records, facets, anchors);
-  out += "<nav id=\"pager\" hidden><button type=\"button\" id=\"previous\">Previous</button><span id=\"page\">"
-         "</span><button type=\"button\" id=\"next\">Next</button></nav>\n</section>\n";
+  out +=
+      "<nav id=\"pager\" hidden><button type=\"button\" id=\"previous\">Previous</button><span id=\"page\">"
+      "</span><button type=\"button\" id=\"next\">Next</button></nav>\n</section>\n";
 }
 
 // The anchors of the records' cards; in the unlikely case of two names with
@@ -313,14 +320,15 @@ HtmlPageResult Page(std::vector<PageRecord> records, const HtmlProvenance& prove
 
   std::string out;
   out.reserve(4096 + records.size() * 1200);
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
-         HashSource(kPageStyle) + "; script-src " + HashSource(kPageScript) +
-         "; base-uri 'none'; form-action 'none'\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"generator\" content=\"tova-scan (TOVA) " +
-         Html(provenance.tova_version) + "\">\n<title>" + Html("tova-scan report: " + Files(facets.files)) +
-         "</title>\n<style>";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
+      HashSource(kPageStyle) + "; script-src " + HashSource(kPageScript) +
+      "; base-uri 'none'; form-action 'none'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"tova-scan (TOVA) " +
+      Html(provenance.tova_version) + "\">\n<title>" + Html("tova-scan report: " + Files(facets.files)) +
+      "</title>\n<style>";
   out += kPageStyle;
   out += "</style>\n</head>\n<body>\n<main>\n<h1>tova-scan report</h1>\n<p class=\"lead\">" +
          Html(Files(facets.files) + ", " + ShortBytes(facets.bytes) +

@@ -79,7 +79,8 @@ class Fields {
     if (v == nullptr) return kEmpty;
     if (!v->is_array()) throw RecordError(std::string("\"") + key + "\" is not an array");
     for (const Json& e : *v) {
-      if (objects && !e.is_object()) throw RecordError(std::string("\"") + key + "\" holds a value that is not an object");
+      if (objects && !e.is_object())
+        throw RecordError(std::string("\"") + key + "\" holds a value that is not an object");
     }
     return *v;
   }

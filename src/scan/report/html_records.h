@@ -71,7 +71,7 @@ struct RecordedStretch {
 struct PageRecord {
   int64_t line = 0;    // its line in the JSON Lines text, from 1
   int64_t schema = 0;  // the version of the record's shape
-  std::string path;  // the file's name as the scan had it, bytes
+  std::string path;    // the file's name as the scan had it, bytes
   std::string puid, format_name, format_version, basis;
   RecordStatus status = RecordStatus::kUnreadable;
   std::string sha256, modified;

@@ -279,14 +279,13 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
       const auto [at, fresh] = seen.emplace(r.path, std::pair(k, r.line));
       if (!fresh) {
         const Input& first = inputs[at->second.first];
-        return Fail(err, "the file " + QuotedName(r.path) + " is in two records: " +
-                             Named(first.name) + " line " + std::to_string(at->second.second) + " and " +
-                             Named(input.name) + " line " + std::to_string(r.line));
+        return Fail(err, "the file " + QuotedName(r.path) + " is in two records: " + Named(first.name) + " line " +
+                             std::to_string(at->second.second) + " and " + Named(input.name) + " line " +
+                             std::to_string(r.line));
       }
     }
-    provenance.sources.push_back(
-        {input.name, Sha256Of(input.text), static_cast<int64_t>(input.text.size()),
-         static_cast<int64_t>(read.records.size())});
+    provenance.sources.push_back({input.name, Sha256Of(input.text), static_cast<int64_t>(input.text.size()),
+                                  static_cast<int64_t>(read.records.size())});
     records.insert(records.end(), std::make_move_iterator(read.records.begin()),
                    std::make_move_iterator(read.records.end()));
   }
