@@ -131,7 +131,7 @@ TEST(PageRecords, ALineThatIsNoRecordIsNamedWithWhy) {
   }
 }
 
-TEST(ShownName, QuotesWhatIsNotPlainUtf8AsGnuLsDoes) {
+TEST(PageName, QuotesWhatIsNotPlainUtf8AsGnuLsDoes) {
   struct Case {
     std::string name;
     std::string shown;
@@ -145,7 +145,7 @@ TEST(ShownName, QuotesWhatIsNotPlainUtf8AsGnuLsDoes) {
       {"c1\xC2\x85.wp", "$'c1\\302\\205.wp'"},  // U+0085, a control of two bytes
       {"back\\slash\x7F", "$'back\\\\slash\\177'"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;
+  for (const Case& c : cases) EXPECT_EQ(PageName(c.name), c.shown) << c.shown;
 }
 
 TEST(HtmlText, EscapesMarkupAndShowsControlsAndBadBytes) {

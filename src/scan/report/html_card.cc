@@ -66,7 +66,7 @@ std::string Code(std::string_view text) { return "<code>" + Html(text) + "</code
 
 std::string Link(const std::string& path, const LinkPlaces& places) {
   return "<a href=\"" + Html(RelativeHref(path, places.page_folder, places.working_folder)) + "\">" +
-         Html(ShownName(path)) + "</a>";
+         Html(PageName(path)) + "</a>";
 }
 
 std::string OffsetText(const std::optional<int64_t>& value) {
@@ -281,7 +281,7 @@ void AppendCard(std::string& out, const PageRecord& r, const std::string& anchor
   out += "\">";
   out += RecordStatusName(r.status);
   out += "</span> <code>";
-  AppendHtml(out, ShownName(r.path));
+  AppendHtml(out, PageName(r.path));
   out += "</code></h3><p><a href=\"#files\">Back to the table</a></p>\n";
   AppendFacts(out, r, places);
   AppendMessages(out, "Warnings", r.warnings);

@@ -108,10 +108,10 @@ void AppendProvenance(std::string& out, const std::vector<PageRecord>& records, 
   out += "<section id=\"provenance\"><h2>Provenance</h2>\n<dl class=\"facts\">\n";
   Term(out, "Made by", Html("tova-scan (TOVA) " + p.tova_version + ", with libwpd " + p.libwpd_version));
   Term(out, "Command", p.command_line.empty() ? "" : Code(CommandText(p.command_line)));
-  if (!p.working_folder.empty()) Term(out, "Run in", Code(ShownName(p.working_folder)));
+  if (!p.working_folder.empty()) Term(out, "Run in", Code(PageName(p.working_folder)));
   if (p.sources.empty()) {
     std::string folders;
-    for (const std::string& f : p.folders) folders += (folders.empty() ? "" : ", ") + Code(ShownName(f));
+    for (const std::string& f : p.folders) folders += (folders.empty() ? "" : ", ") + Code(PageName(f));
     Term(out, "Scanned", folders);
     Term(out, "Started", Html(UtcText(p.start)));
     Term(out, "Ended", Html(UtcText(p.end)));
@@ -125,7 +125,7 @@ void AppendProvenance(std::string& out, const std::vector<PageRecord>& records, 
     Term(out, "Page made", Html(UtcText(p.made)));
     std::string sources = "<ul>";
     for (const HtmlSource& s : p.sources) {
-      sources += "<li>" + (s.path == "-" ? Html("standard input") : Code(ShownName(s.path))) + ": " +
+      sources += "<li>" + (s.path == "-" ? Html("standard input") : Code(PageName(s.path))) + ": " +
                  Html(Number(s.records)) + (s.records == 1 ? " record, " : " records, ") + Html(Number(s.bytes)) +
                  " bytes, SHA-256 " + Code(s.sha256) + "</li>";
     }
@@ -173,7 +173,7 @@ void AppendDuplicates(std::string& out, const std::vector<PageRecord>& records,
            Html(Files(static_cast<int64_t>(g.records.size())) + " of " + Number(g.size) + " bytes") + "</summary><ul>";
     for (size_t n = 0; n < g.records.size() && n < kMostDuplicateNames; ++n) {
       out +=
-          "<li><a href=\"#" + anchors[g.records[n]] + "\">" + Html(ShownName(records[g.records[n]].path)) + "</a></li>";
+          "<li><a href=\"#" + anchors[g.records[n]] + "\">" + Html(PageName(records[g.records[n]].path)) + "</a></li>";
     }
     if (g.records.size() > kMostDuplicateNames) {
       out += "<li>" +
@@ -202,7 +202,7 @@ void AppendFolderTree(std::string& out, const PageFacets& facets) {
       for (; depth > f.depth; --depth) out += "</ul></li>";
     }
     depth = f.depth;
-    out += "\n<li><a href=\"#files\" data-folder=\"" + std::to_string(k) + "\">" + Html(ShownName(f.name)) +
+    out += "\n<li><a href=\"#files\" data-folder=\"" + std::to_string(k) + "\">" + Html(PageName(f.name)) +
            "</a> <span class=\"count\">" +
            Html(Files(f.files) + " · " + ShortBytes(f.bytes) +
                 (f.not_well_formed > 0 ? " · " + Number(f.not_well_formed) + " not well-formed" : "")) +
@@ -261,7 +261,7 @@ void AppendFilters(std::string& out, const PageFacets& facets) {
     std::string indent;
     for (int d = 0; d < f.depth; ++d) indent += "\xC2\xA0\xC2\xA0";  // no-break spaces
     out += "<option value=\"" + std::to_string(k) + "\">" + indent +
-           Html(ShownName(f.name) + " (" + Number(f.files) + ")") + "</option>";
+           Html(PageName(f.name) + " (" + Number(f.files) + ")") + "</option>";
   }
   out +=
       "</select></label>\n<label>Search<input id=\"filter-text\" type=\"search\" "

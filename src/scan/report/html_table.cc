@@ -60,7 +60,7 @@ void AppendLabels(std::string& out, const char* name, const Facet& facet) {
 
 }  // namespace
 
-std::string FolderLabel(const FolderEntry& folder) { return ShownName(folder.path); }
+std::string FolderLabel(const FolderEntry& folder) { return PageName(folder.path); }
 
 void AppendFileTable(std::string& out, const std::vector<PageRecord>& records, const PageFacets& facets,
                      const std::vector<std::string>& anchors) {
@@ -75,7 +75,7 @@ void AppendFileTable(std::string& out, const std::vector<PageRecord>& records, c
     const PageRecord& r = records[k];
     const std::string_view status = RecordStatusName(r.status);
     out += "<tr><td><a href=\"#" + anchors[k] + "\">";
-    AppendHtml(out, ShownName(r.path));
+    AppendHtml(out, PageName(r.path));
     out += "</a></td><td><span class=\"st k-";
     out += status;
     out += "\">";
@@ -110,7 +110,7 @@ void AppendTableData(std::string& out, const std::vector<PageRecord>& records, c
     const PageRecord& r = records[k];
     out += k > 0 ? ",\n[\"" : "[\"";
     out += anchors[k] + "\",";
-    AppendJsonText(out, ShownName(r.path));
+    AppendJsonText(out, PageName(r.path));
     out += "," + std::to_string(facets.status.of_record[k][0]) + "," + std::to_string(facets.format.of_record[k][0]) +
            ",[";
     for (size_t d = 0; d < facets.damage.of_record[k].size(); ++d) {

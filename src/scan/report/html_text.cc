@@ -128,7 +128,7 @@ std::string Html(std::string_view text) {
   return out;
 }
 
-std::string ShownName(std::string_view name) { return PlainName(name) ? std::string(name) : DollarQuoted(name); }
+std::string PageName(std::string_view name) { return PlainName(name) ? std::string(name) : DollarQuoted(name); }
 
 std::string ShownWord(std::string_view word) {
   for (size_t at = 0; at < word.size();) {

@@ -24,7 +24,7 @@ std::string VisibleText(std::string_view text);
 // A file name as the page shows it: as it is where it is UTF-8 and holds no
 // control character, else as $'...' with such bytes as escapes (\n, \t,
 // \351), as GNU ls shows it: $'caf\351-latin1.wp'.
-std::string ShownName(std::string_view name);
+std::string PageName(std::string_view name);
 
 // A word of a command line as the shell reads it back, in valid UTF-8:
 // quoted as ShellQuoted quotes it, or as $'...' where it is not UTF-8.
