@@ -2,20 +2,25 @@
 # Installs the Debian packages a task needs, when they are missing.
 #   tools/install_deps.sh build   compiler, build tools, scdoc for the manual
 #                                 pages, dpkg-dev for `cpack -G DEB`
-#   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text, and
-#                                 man, zsh and fish for the install tests
+#   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text,
+#                                 man, zsh and fish for the install tests, and
+#                                 chromium, chromedriver and selenium for the
+#                                 HTML report's browser test
 #   tools/install_deps.sh fuzz    clang with libFuzzer
-#   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
+#   tools/install_deps.sh bench   Google Benchmark, GNU time (peak memory), and
+#                                 chromium for the HTML report's benchmark
 set -euo pipefail
 
 # Every build makes the manual pages, so every kind needs scdoc.
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-dev libodfgen-dev scdoc)
+# nlohmann-json3-dev (header-only) reads saved JSON Lines back for the HTML report.
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-dev libodfgen-dev scdoc nlohmann-json3-dev)
 for kind in "$@"; do
   case "$kind" in
     build) packages+=(dpkg-dev) ;;
-    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish) ;;
+    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish
+                   chromium chromium-driver python3-selenium) ;;
     fuzz) packages+=(clang) ;;
-    bench) packages+=(libbenchmark-dev time ripgrep strace python3) ;;
+    bench) packages+=(libbenchmark-dev time ripgrep strace python3 chromium chromium-driver python3-selenium) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
   esac
 done

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/reader/reader_child.h"
+#include "scan/run/report_command.h"
 #include "scan/run/scan_program.h"
 
 namespace {
@@ -31,6 +32,12 @@ int main(int argc, char** argv) {
   }
   // Before any other thread starts: they inherit its blocked signals.
   tova::scan::SignalStop signals;
+  // tova-scan report ...: the HTML page of saved records, not a scan (a file
+  // named report is scanned as ./report).
+  if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
+    return tova::scan::RunReport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
+                                 &signals);
+  }
   std::ios::sync_with_stdio(false);
   tova::scan::Terminals terminals;
   terminals.out = ::isatty(STDOUT_FILENO) == 1;

@@ -1,0 +1,299 @@
+#include "scan/run/report_command.h"
+
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <map>
+#include <utility>
+
+#include "scan/report/html_page.h"
+#include "util/fatal.h"
+#include "util/output_file.h"
+#include "util/sha256.h"
+#include "util/shell_words.h"
+
+namespace tova::scan {
+
+namespace {
+
+enum LongOnly : int { kHtml = 256, kRunFolder };
+
+constexpr option kLongOptions[] = {
+    {"html", required_argument, nullptr, kHtml},
+    {"run-folder", required_argument, nullptr, kRunFolder},
+    {"help", no_argument, nullptr, 'h'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// As the scan's: every argument back in its place, a missing value told
+// apart from an unknown option, and nothing printed by getopt itself.
+constexpr char kShortOptions[] = "-:h";
+
+constexpr int kExitWritten = 0;
+constexpr int kExitTrouble = 2;
+
+std::string Refusal(int code, char* const* argv, int next, int short_option) {
+  const char* argument = argv[next - 1];
+  const bool long_one = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
+  std::string name = long_one ? std::string(argument) : "-" + std::string(1, static_cast<char>(short_option));
+  if (const size_t equals = name.find('='); equals != std::string::npos) name.resize(equals);
+  if (code == ':') return "option '" + name + "' needs a value";
+  if (long_one && short_option != 0) return "option '" + name + "' takes no value";
+  if (long_one) {
+    int matches = 0;
+    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+      matches += std::strncmp(o->name, name.c_str() + 2, name.size() - 2) == 0;
+    }
+    if (matches > 1) return "option '" + name + "' is ambiguous";
+  }
+  return "unknown option '" + (long_one ? std::string(argument) : name) + "'";
+}
+
+// A JSON Lines file read whole, with what names it on the page.
+struct Input {
+  std::string name;  // as given; "-" for standard input
+  std::string text;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool on_disk = false;  // device and inode are known
+};
+
+std::string Named(const std::string& name) { return name == "-" ? "standard input" : QuotedName(name); }
+
+// Reads any file that reads (a FIFO too: a shard from a pipe); "" or why not.
+std::string ReadInput(Input& input, std::istream* standard_input) {
+  if (input.name == "-") {
+    if (standard_input == nullptr) return "there is no standard input to read";
+    input.text.assign(std::istreambuf_iterator<char>(*standard_input), std::istreambuf_iterator<char>());
+    return standard_input->bad() ? "standard input could not be read" : "";
+  }
+  const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot open " + Named(input.name) + ": " + std::strerror(errno);
+  struct stat facts {};
+  if (::fstat(fd, &facts) == 0) {
+    if (S_ISDIR(facts.st_mode)) {
+      ::close(fd);
+      return Named(input.name) + " is a folder, not JSON Lines";
+    }
+    input.device = facts.st_dev;
+    input.inode = facts.st_ino;
+    input.on_disk = true;
+  }
+  char block[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      return "cannot read " + Named(input.name) + ": " + std::strerror(error);
+    }
+    if (n == 0) break;
+    input.text.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return "";
+}
+
+std::string Sha256Of(std::string_view text) {
+  Sha256 sha;
+  sha.Add(text.data(), text.size());
+  return sha.HexDigest();
+}
+
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  while (::getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(std::strlen(folder.c_str()));
+  return folder;
+}
+
+std::string Absolute(const std::string& name, const std::string& from) {
+  if (name.empty() || name[0] == '/' || from.empty()) return name;
+  return from + (from.back() == '/' ? "" : "/") + name;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the page must not be written where it is to go: over one of its
+// inputs (links followed), "" when it may.
+std::string OverwritesInput(const std::string& page, const std::vector<Input>& inputs) {
+  std::string target;
+  int error = 0;
+  if (!OutputTarget(page, target, error)) return "";  // Create says why
+  struct stat facts {};
+  if (::stat(target.c_str(), &facts) != 0) return "";
+  for (const Input& input : inputs) {
+    if (input.on_disk && input.device == facts.st_dev && input.inode == facts.st_ino) {
+      return "the page " + QuotedName(page) + " would replace its input " + Named(input.name);
+    }
+  }
+  return "";
+}
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "tova-scan report: " << message << "\n";
+  return kExitTrouble;
+}
+
+}  // namespace
+
+ParsedReportCommandLine ParseReportCommandLine(const std::vector<std::string>& arguments) {
+  ParsedReportCommandLine parsed;
+  ReportOptions& o = parsed.options;
+  std::vector<std::string> words = {"tova-scan report"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+  optind = 0;
+  opterr = 0;
+  while (parsed.error.empty() && !parsed.help) {
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    if (code == -1) break;
+    const std::string value = optarg != nullptr ? optarg : "";
+    switch (code) {
+      case 1:
+        o.inputs.push_back(value);
+        break;
+      case kHtml:
+        o.html = value;
+        if (value.empty()) parsed.error = "--html needs the name of the page";
+        break;
+      case kRunFolder:
+        o.run_folder = value;
+        if (value.empty()) parsed.error = "--run-folder needs a folder";
+        break;
+      case 'h':
+        parsed.help = true;
+        break;
+      default:
+        parsed.error = Refusal(code, argv.data(), optind, optopt);
+        break;
+    }
+  }
+  if (parsed.error.empty() && !parsed.help) {
+    for (int k = optind; k < argc; ++k) o.inputs.emplace_back(argv[static_cast<size_t>(k)]);
+    if (o.html.empty()) {
+      parsed.error = "--html PAGE is needed: the page to write";
+    } else if (o.inputs.empty()) {
+      parsed.error = "no JSON Lines to make the page of";
+    }
+  }
+  return parsed;
+}
+
+const std::string& ReportUsage() {
+  static const std::string text =
+      "Usage: tova-scan report --html PAGE [OPTION]... RUN.jsonl...\n"
+      "The HTML page of a scan from its saved JSON Lines (tova-scan --json), as\n"
+      "--html makes it at the end of a scan: one file, or the shards of one run.\n"
+      "The page needs nothing else to be read, and fetches nothing.\n"
+      "\n"
+      "      --html PAGE       the page to write (replaced whole once it is made)\n"
+      "      --run-folder DIR  the folder the scan ran in, from which the records'\n"
+      "                        names of copies and exports lead (default: this one)\n"
+      "  -h, --help            this text\n"
+      "\n"
+      "A file named - is standard input. Exit status: 0 the page was written, 2 it\n"
+      "was not (a file that cannot be read, a line that is no record, one file in\n"
+      "two records, or a wrong command line).\n";
+  return text;
+}
+
+std::string WritePage(const std::string& path, std::string_view page, SignalStop* signals) {
+  OutputFile file;
+  const Status created = file.Create(path);
+  if (!created.ok()) return "cannot write " + QuotedName(path) + ": " + created.failure().message;
+  if (signals != nullptr) signals->SetRoutine([&file](int) { RemoveTemporaryOutput(file.pending()); });
+  std::string problem;
+  try {
+    file.Write(page.data(), page.size());
+    file.Finish();
+  } catch (const IoFailure& failure) {
+    file.Discard();
+    problem = failure.Report();
+  }
+  if (signals != nullptr) signals->SetRoutine(nullptr);
+  return problem;
+}
+
+int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+              std::istream* standard_input, SignalStop* signals) {
+  const int64_t started = static_cast<int64_t>(std::time(nullptr));
+  const ParsedReportCommandLine parsed = ParseReportCommandLine(arguments);
+  if (parsed.help) {
+    out << ReportUsage();
+    return kExitWritten;
+  }
+  if (!parsed.error.empty()) {
+    return Fail(err, parsed.error + "\nTry 'tova-scan report --help' for more information.");
+  }
+  const ReportOptions& o = parsed.options;
+
+  std::vector<Input> inputs;
+  for (const std::string& name : o.inputs) {
+    for (const Input& before : inputs) {
+      if (before.name == name) return Fail(err, Named(name) + " is named twice");
+    }
+    Input input{name, "", 0, 0, false};
+    if (const std::string problem = ReadInput(input, standard_input); !problem.empty()) return Fail(err, problem);
+    for (const Input& before : inputs) {
+      if (input.on_disk && before.on_disk && before.device == input.device && before.inode == input.inode) {
+        return Fail(err, Named(before.name) + " and " + Named(name) + " are the same file");
+      }
+    }
+    inputs.push_back(std::move(input));
+  }
+  if (const std::string problem = OverwritesInput(o.html, inputs); !problem.empty()) return Fail(err, problem);
+
+  HtmlProvenance provenance;
+  provenance.command_line = {"tova-scan", "report"};
+  provenance.command_line.insert(provenance.command_line.end(), arguments.begin(), arguments.end());
+  const std::string here = CurrentFolder();
+  provenance.working_folder = o.run_folder.empty() ? here : Absolute(o.run_folder, here);
+  provenance.page_folder = Absolute(FolderOf(o.html), here);
+
+  std::vector<PageRecord> records;
+  // Where each file's record was read: its input and line.
+  std::map<std::string, std::pair<size_t, int64_t>> seen;
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const Input& input = inputs[k];
+    RecordsRead read = ReadPageRecords(input.text, input.name == "-" ? "standard input" : input.name);
+    if (!read.error.empty()) return Fail(err, read.error);
+    for (const PageRecord& r : read.records) {
+      const auto [at, fresh] = seen.emplace(r.path, std::pair(k, r.line));
+      if (!fresh) {
+        const Input& first = inputs[at->second.first];
+        return Fail(err, "the file " + QuotedName(r.path) + " is in two records: " + Named(first.name) + " line " +
+                             std::to_string(at->second.second) + " and " + Named(input.name) + " line " +
+                             std::to_string(r.line));
+      }
+    }
+    provenance.sources.push_back({input.name, Sha256Of(input.text), static_cast<int64_t>(input.text.size()),
+                                  static_cast<int64_t>(read.records.size())});
+    records.insert(records.end(), std::make_move_iterator(read.records.begin()),
+                   std::make_move_iterator(read.records.end()));
+  }
+  provenance.made = started;
+  HtmlPageResult page = HtmlPage(std::move(records), provenance);
+  if (!page.error.empty()) return Fail(err, page.error);
+  if (const std::string problem = WritePage(o.html, page.page, signals); !problem.empty()) return Fail(err, problem);
+  return kExitWritten;
+}
+
+}  // namespace tova::scan
