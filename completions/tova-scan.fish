@@ -9,6 +9,7 @@ complete -c tova-scan -l assume-wp5 -d 'Repair a file whose header is not a WP5 
 complete -c tova-scan -l wp-version -x -a '0\t5.0 1\t5.1' -d 'The version a made-up header gets'
 complete -c tova-scan -s j -l jobs -x -d 'Scan with N threads'
 complete -c tova-scan -l csv -d 'One CSV row per file on standard output'
+complete -c tova-scan -l html -r -d 'Also write the report as one HTML page'
 complete -c tova-scan -l only-damaged -d 'Report only the files that need something'
 complete -c tova-scan -l files-from -r -F -d 'Scan the files a list names'
 complete -c tova-scan -s 0 -l null -d 'The names of the list end with NUL'

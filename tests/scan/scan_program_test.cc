@@ -272,3 +272,34 @@ TEST_F(ScanProgramTest, ProgressBarOnATerminal) {
 
 }  // namespace
 }  // namespace tova::scan
+
+namespace tova::scan {
+namespace {
+
+// --html writes the page of every file at the end, whatever the report on
+// standard output, and the page says what made it.
+TEST_F(ScanProgramTest, TheHtmlPageOfAScan) {
+  const std::string sound = Put("SOUND.WP", sound_);
+  const std::string damaged = Put("DAMAGED.WP", damaged_);
+  const std::string page = dir_ / "report.html";
+  const test::ProcessResult r = Scan({"--only-damaged", "--html", page, sound, damaged});
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
+  const Bytes bytes = test::ReadFile(page);
+  const std::string html(bytes.begin(), bytes.end());
+  ASSERT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << html.substr(0, 200);
+  for (const std::string& name : {sound, damaged}) {
+    EXPECT_NE(html.find(name.substr(name.rfind('/') + 1)), std::string::npos) << name;
+  }
+  EXPECT_NE(html.find("--html"), std::string::npos) << "the command line is in the provenance";
+  EXPECT_EQ(test::AllEntriesIn(dir_.path()),
+            (std::vector<std::string>{"DAMAGED.WP", "SOUND.WP", "report.html"}))
+      << "nothing else is left beside it";
+  // A page that cannot be written makes the exit status 2 and says why.
+  const test::ProcessResult refused = Scan({"--html", dir_ / "no/such/folder/report.html", sound});
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.err.find("the HTML page was not written"), std::string::npos) << refused.err;
+}
+
+}  // namespace
+}  // namespace tova::scan

@@ -38,6 +38,30 @@ std::string_view RepairWayName(RepairWay way) {
   return "ordinary-mending-lengths";
 }
 
+std::optional<RepairWay> RepairWayNamed(std::string_view name) {
+  for (RepairWay way : {RepairWay::kOrdinary, RepairWay::kDrastic, RepairWay::kOrdinaryKeepingText,
+                        RepairWay::kOrdinaryMendingLengths}) {
+    if (RepairWayName(way) == name) return way;
+  }
+  return std::nullopt;
+}
+
+std::string_view RepairWayText(RepairWay way) {
+  switch (way) {
+    case RepairWay::kOrdinary:
+      return "the Ordinary Way";
+    case RepairWay::kOrdinaryKeepingText:
+      return "the Ordinary Way keeping text";
+    case RepairWay::kOrdinaryMendingLengths:
+      return "the Ordinary Way mending lengths from trailers";
+    case RepairWay::kDrastic:
+      break;
+  }
+  return "Drastic Surgery";
+}
+
+bool KeepsThePrefix(RepairWay way) { return way != RepairWay::kDrastic; }
+
 namespace {
 
 // The whole input, read.
@@ -107,17 +131,8 @@ Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const 
 }
 
 std::string PlanName(const RepairPlan& plan) {
-  switch (plan.way) {
-    case RepairWay::kOrdinary:
-      return "the Ordinary Way";
-    case RepairWay::kOrdinaryKeepingText:
-      return "the Ordinary Way keeping text";
-    case RepairWay::kOrdinaryMendingLengths:
-      return "the Ordinary Way mending lengths from trailers";
-    case RepairWay::kDrastic:
-      break;
-  }
-  return "Drastic Surgery from " + GroupedNumberText(plan.start);
+  if (KeepsThePrefix(plan.way)) return std::string(RepairWayText(plan.way));
+  return std::string(RepairWayText(plan.way)) + " from " + GroupedNumberText(plan.start);
 }
 
 std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output) {

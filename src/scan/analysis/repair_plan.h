@@ -7,6 +7,7 @@
 // RepairWay and its case in each of the functions here.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,14 @@ enum class RepairWay : uint8_t {
 // "ordinary", "drastic", "ordinary-keeping-text", "ordinary-mending-lengths":
 // the recommendation's name in reports.
 std::string_view RepairWayName(RepairWay way);
+// The way a report names, or none.
+std::optional<RepairWay> RepairWayNamed(std::string_view name);
+// The way in words: "the Ordinary Way", "the Ordinary Way keeping text", ...,
+// "Drastic Surgery".
+std::string_view RepairWayText(RepairWay way);
+// Whether the way keeps the document's own prefix (the Ordinary Way and the
+// ways built on it), where Drastic Surgery writes a new one.
+bool KeepsThePrefix(RepairWay way);
 
 // The answers the Ordinary Way's prefix questions get.
 struct PrefixAnswers {

@@ -1,5 +1,6 @@
 #include "scan/report/html_card.h"
 
+#include "scan/analysis/repair_plan.h"
 #include "scan/reader/word_count.h"
 #include "scan/report/html_facets.h"
 #include "scan/report/html_links.h"
@@ -30,8 +31,7 @@ std::string HeaderText(const std::string& verdict) {
 }
 
 std::string WayText(const std::string& way) {
-  if (way == "ordinary") return "the Ordinary Way";
-  if (way == "drastic") return "Drastic Surgery";
+  if (const std::optional<RepairWay> named = RepairWayNamed(way)) return std::string(RepairWayText(*named));
   return Spaced(way);
 }
 

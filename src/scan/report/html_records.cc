@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "scan/analysis/repair_plan.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
@@ -112,8 +113,16 @@ Enum Named(const std::array<Enum, N>& values, std::string_view (*name)(Enum), co
 
 constexpr std::array kStatuses = {RecordStatus::kWellFormed, RecordStatus::kDamaged, RecordStatus::kNotWellFormed,
                                   RecordStatus::kNotWp5, RecordStatus::kUnreadable};
-constexpr std::array kAdvice = {RecordedAdvice::kNone, RecordedAdvice::kOrdinary, RecordedAdvice::kDrastic,
-                                RecordedAdvice::kKeep, RecordedAdvice::kCannot};
+constexpr std::array kAdvice = {RecordedAdvice::kNone, RecordedAdvice::kKeep, RecordedAdvice::kCannot};
+
+// A repair's way by the prefix it keeps (the Ordinary Way and the ways
+// built on it) or writes anew; else what the record advises instead.
+RecordedAdvice Advice(const std::string& text) {
+  if (const std::optional<RepairWay> way = RepairWayNamed(text)) {
+    return KeepsThePrefix(*way) ? RecordedAdvice::kOrdinary : RecordedAdvice::kDrastic;
+  }
+  return Named(kAdvice, RecordedAdviceName, text, "recommendation");
+}
 constexpr std::array kOutcomes = {RecordedOutcome::kRepaired, RecordedOutcome::kSkipped, RecordedOutcome::kFailed};
 constexpr std::array kChanges = {ReadingChange::kSame, ReadingChange::kGained, ReadingChange::kGone,
                                  ReadingChange::kLost, ReadingChange::kMarker};
@@ -160,7 +169,7 @@ PageRecord ReadRecord(const Json& object) {
   r.bytes_dropped = f.NumberOr0("bytes_dropped");
   r.bytes_added = f.NumberOr0("bytes_added");
   r.cut_short = f.Flag("cut_short");
-  r.recommendation = Named(kAdvice, RecordedAdviceName, f.Text("recommendation"), "recommendation");
+  r.recommendation = Advice(f.Text("recommendation"));
   r.start = f.Number("start");
   r.start_basis = f.Text("start_basis");
   r.command = f.Text("command");

@@ -22,7 +22,9 @@ inline constexpr int kRecordStatusCount = 5;
 // "well-formed", "damaged", "not-well-formed", "not-wp5", "unreadable".
 std::string_view RecordStatusName(RecordStatus status);
 
-// What the record advises, as its "recommendation" names it.
+// What the record advises, as its "recommendation" names it: a repair by
+// the prefix its way keeps (kOrdinary: the Ordinary Way and the ways built
+// on it) or writes anew (kDrastic).
 enum class RecordedAdvice : uint8_t { kNone, kOrdinary, kDrastic, kKeep, kCannot };
 // "none", "ordinary", "drastic", "keep", "cannot".
 std::string_view RecordedAdviceName(RecordedAdvice advice);
@@ -48,7 +50,7 @@ struct RecordedRepair {
 };
 
 struct RecordedCandidate {
-  std::string way;  // "ordinary" or "drastic"
+  std::string way;  // as the record names it (RepairWayName)
   std::optional<int64_t> start;
   std::string basis;
   std::string answers;

@@ -34,6 +34,7 @@ const std::string& ScanUsage() {
       "      --detail          list every repair\n"
       "      --json            one JSON object per file (JSON Lines) on standard output\n"
       "      --csv             one CSV row per file on standard output, after a header\n"
+      "      --html PAGE       also write the report as one HTML page, at the end\n"
       "      --only-damaged    report only the files that need something\n"
       "      --files-from FILE scan the files FILE names, one a line (- for standard input)\n"
       "  -0, --null            with --files-from: the names end with NUL, not a line end\n"
@@ -75,6 +76,7 @@ enum LongOnly : int {
   kDetail = 256,
   kJson,
   kCsv,
+  kHtml,
   kOnlyDamaged,
   kFilesFrom,
   kRepairInto,
@@ -96,6 +98,7 @@ constexpr option kLongOptions[] = {
     {"detail", no_argument, nullptr, kDetail},
     {"json", no_argument, nullptr, kJson},
     {"csv", no_argument, nullptr, kCsv},
+    {"html", required_argument, nullptr, kHtml},
     {"only-damaged", no_argument, nullptr, kOnlyDamaged},
     {"files-from", required_argument, nullptr, kFilesFrom},
     {"null", no_argument, nullptr, '0'},
@@ -218,6 +221,10 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
         if (!ParseCount(value, 1, 3600, o.reader_timeout)) {
           parsed.error = "--reader-timeout takes a number of seconds, not '" + value + "'";
         }
+        break;
+      case kHtml:
+        o.html = value;
+        if (value.empty()) parsed.error = "--html needs a file for the page";
         break;
       case kRepairInto:
         o.repair_into = value;

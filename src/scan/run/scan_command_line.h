@@ -16,6 +16,7 @@ struct ScanOptions {
   std::string files_from;   // a list of the files to scan ("-": standard input)
   bool null_separated = false;  // the list's names end with NUL
   bool csv = false;
+  std::string html;  // the HTML page written at the end ("": none)
   bool only_damaged = false;
   bool force = false;
   bool assume_wp5 = false;

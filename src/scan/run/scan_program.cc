@@ -1,6 +1,10 @@
 #include "scan/run/scan_program.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -22,10 +26,12 @@
 #include "scan/analysis/evidence_decision.h"
 #include "scan/analysis/identification.h"
 #include "scan/analysis/made_repairs.h"
+#include "scan/report/html_page.h"
 #include "scan/report/json_lines.h"
 #include "scan/report/manifest.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
+#include "scan/run/report_command.h"
 #include "scan/reader/reader_child.h"
 #include "scan/run/scan_command_line.h"
 #include "scan/report/text_report.h"
@@ -54,8 +60,9 @@ struct Stages {
   explicit Stages(const ScanOptions& o) {
     exporting = !o.text_into.empty() || !o.odt_into.empty();
     triage.version = o.version;
-    triage.keep_repairs = o.detail || o.json;
-    triage.checksums = o.json || o.csv || !o.repair_into.empty() || exporting;
+    page = !o.html.empty();
+    triage.keep_repairs = o.detail || o.json || page;
+    triage.checksums = o.json || o.csv || page || !o.repair_into.empty() || exporting;
     // Every document that is handed over is read anyway.
     read_sound = o.read_sound || exporting;
     copies.into = o.repair_into;
@@ -67,6 +74,7 @@ struct Stages {
     exports.assume_wp5 = o.assume_wp5;
   }
   bool exporting = false;
+  bool page = false;  // the HTML page is made of every file's record
   bool read_sound = false;
   TriageOptions triage;
   CopyOptions copies;
@@ -315,6 +323,7 @@ struct Scanned {
   Tally tally;
   Records written;
   std::string warning;  // for standard error ("" for none)
+  std::string record;   // the JSON record, for the HTML page
 };
 
 // A copy written that scans damaged is the fault of the repair that made
@@ -329,7 +338,8 @@ std::string CopyWarning(const FileReport& report) {
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                      Worker& worker) {
   const FileReport report = ScanOne(file, options, stages, guard, worker);
-  Scanned scanned{{}, Tally(report), WrittenFiles(report, options), CopyWarning(report)};
+  Scanned scanned{{}, Tally(report), WrittenFiles(report, options), CopyWarning(report), {}};
+  if (stages.page) scanned.record = JsonLine(report, !options.repair_into.empty(), stages.exporting) + "\n";
   if (!Reported(report, options)) {
     // Not listed.
   } else if (options.json) {
@@ -348,6 +358,28 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
     }
   }
   return scanned;
+}
+
+// The HTML page of the run's records, written to options.html: "" or why
+// it was not.
+std::string WriteScanPage(const ScanOptions& options, const std::vector<std::string>& arguments,
+                          const std::string& records, int64_t started, SignalStop* signals) {
+  HtmlProvenance provenance;
+  provenance.command_line = {"tova-scan"};
+  provenance.command_line.insert(provenance.command_line.end(), arguments.begin(), arguments.end());
+  provenance.folders = options.paths;
+  if (!options.files_from.empty()) provenance.folders.push_back("--files-from " + options.files_from);
+  provenance.start = started;
+  provenance.end = static_cast<int64_t>(std::time(nullptr));
+  provenance.made = provenance.end;
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here) != nullptr) provenance.working_folder = here;
+  const size_t slash = options.html.find_last_of('/');
+  provenance.page_folder = slash == std::string::npos ? "." : options.html.substr(0, slash == 0 ? 1 : slash);
+  const HtmlPageResult made = HtmlPage(records, provenance);
+  if (!made.error.empty()) return "the HTML page was not made: " + made.error;
+  const std::string written = WritePage(options.html, made.page, signals);
+  return written.empty() ? "" : "the HTML page was not written: " + written;
 }
 
 // The names of a list: one a line, or each ending with NUL.
@@ -394,6 +426,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   const ScanOptions& options = parsed.options;
   const Stages stages(options);
+  const auto started = static_cast<int64_t>(std::time(nullptr));
+  std::string page_records;  // every file's record, for the HTML page
   const bool exporting = stages.exporting;
   if (exporting && (!options.reader || reader_program.empty())) {
     err << "tova-scan: --text-into and --odt-into hand over what the reader reads: they need the reader\n";
@@ -494,6 +528,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         // go to the terminal.
         if (terminals.out) bar.Clear();
         out << scanned.text;
+        page_records += scanned.record;
         if (!scanned.warning.empty()) {
           if (!terminals.out) bar.Clear();
           err << scanned.warning;
@@ -519,6 +554,13 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
     return kExitTrouble;
+  }
+  if (stages.page) {
+    if (const std::string trouble = WriteScanPage(options, arguments, page_records, started, signals);
+        !trouble.empty()) {
+      err << PlainLineText("tova-scan: " + trouble) << '\n';
+      return kExitTrouble;
+    }
   }
   if (manifest_trouble || !notes.empty()) return kExitTrouble;
   return totals.ExitStatus();
