@@ -151,7 +151,11 @@ bool MoveToFreeName(const char* from, const char* to) {
   }
   if (errno == EEXIST) return false;
   struct stat st;
-  if (::lstat(to, &st) == 0 || errno != ENOENT) return false;
+  if (::lstat(to, &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
   return ::rename(from, to) == 0;
 }
 
@@ -297,6 +301,23 @@ void OutputFile::Finish() {
     pending_.in_temporary = false;
   }
   if (::close(std::exchange(pending_.fd, -1)) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+}
+
+bool OutputFile::FinishWithoutReplacing() {
+  if (pending_.fd >= 0 && pending_.in_temporary && pending_.replaces_file) return false;
+  if (pending_.fd < 0 || !pending_.in_temporary) {
+    Finish();
+    return true;
+  }
+  if (!MoveToFreeName(pending_.temporary_path, pending_.final_path)) {
+    if (errno == EEXIST) return false;
+    const int move_error = errno;
+    Discard();
+    throw IoFailure("rename to", name_, move_error);
+  }
+  pending_.in_temporary = false;
+  if (::close(std::exchange(pending_.fd, -1)) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+  return true;
 }
 
 void OutputFile::Abandon() {

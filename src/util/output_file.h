@@ -87,6 +87,11 @@ class OutputFile : public File {
   // The run finished: the bytes take the output's name. Throws IoFailure
   // when the system refuses the close or the rename.
   void Finish();
+  // The same, but a file that has the name by now keeps it: false then,
+  // and the output is left as it was for Discard (another program may have
+  // put it there since the output was made). Written in place, or to a
+  // FIFO or device, it finishes as Finish does.
+  bool FinishWithoutReplacing();
   // The run failed: EndFailedOutput, then close. Never throws.
   void Abandon();
   // The run failed and keeps nothing: the temporary file is removed, a file
@@ -97,6 +102,10 @@ class OutputFile : public File {
   const std::string& KeptAs() const { return kept_as_; }
   // The file the bytes go to in the end (links followed), once created.
   const char* FinalPath() const { return pending_.final_path; }
+
+  // The descriptor written to (-1 when nothing is open), for reading back
+  // what was written.
+  int fd() const { return pending_.fd; }
 
   // For a signal handler: lives as long as this object; its fd is -1 while
   // nothing is open.

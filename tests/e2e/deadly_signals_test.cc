@@ -153,10 +153,10 @@ TEST_F(DeadlySignalsTest, TovaScanEndsCleanlyOnEachSignal) {
     const Bytes said = ReadFile(err);
     const std::string text(said.begin(), said.end());
     // A signal that comes once the summary is out finds nothing left to stop.
-    if (text.find("4 repaired, 0 skipped, 0 failed") == std::string::npos) {
+    if (text.find("4 copies written") == std::string::npos) {
       EXPECT_NE(text.find("tova-scan: stopped by SIG"), std::string::npos) << text;
     }
-    EXPECT_NE(text.find(" repaired, "), std::string::npos) << "the summary of what was done: " << text;
+    EXPECT_NE(text.find(" written ("), std::string::npos) << "the summary of what was done: " << text;
   }
 }
 

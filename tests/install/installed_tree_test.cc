@@ -45,7 +45,8 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   const std::string repaired = work / "REPAIRED.WP";
   const ProcessResult before = RunProcess({scan, "--no-reader", sample});
   EXPECT_EQ(before.exit_code, 1) << before.out << before.err;
-  EXPECT_NE(before.out.find("repair the Ordinary Way: tova "), std::string::npos) << before.out;
+  EXPECT_NE(before.out.find("; repair the Ordinary Way (5 repairs, 5 bytes to drop)\n    tova "), std::string::npos)
+      << before.out;
   const ProcessResult weighed = RunProcess({scan, "--json", "--read", sample});
   EXPECT_NE(weighed.out.find("\"decided_by\":\"reader\""), std::string::npos) << weighed.out;
   EXPECT_NE(weighed.out.find("\"way\":\"ordinary\""), std::string::npos) << weighed.out;
@@ -54,7 +55,7 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   EXPECT_NE(repair.out.find("DONE"), std::string::npos) << repair.out;
   const ProcessResult after = RunProcess({scan, repaired});
   EXPECT_EQ(after.exit_code, 0) << after.out << after.err;
-  EXPECT_NE(after.out.find("no repairs; no damage found"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find(": WP5 document; no damage found"), std::string::npos) << after.out;
 }
 
 }  // namespace

@@ -175,12 +175,12 @@ for line in sys.stdin:
 }
 
 TEST_F(ArchiveTest, ListsOfFilesOnlyTheDamagedNamesTwiceAndFolders) {
-  const std::string sound = Put("sound.wp", IndexedDocument(Text("sound")));
+  const std::string sound = Put("sound.wp", IndexedDocument(Text("sound.")));
   const std::string odd = Put("with\nline end.wp", Cat({Header(16), Text("damaged"), {0xC8}}));
   // NUL-separated names, as find -print0 writes them, one of them twice.
   const std::string list = sound + '\0' + odd + '\0' + odd + '\0';
   ProcessResult r = Scan({"--no-reader", "--files-from", "-", "-0"}, list);
-  EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;
+  EXPECT_EQ(Lines(r.out).size(), 3u) << "a line each, and a line for the command: " << r.out;
   EXPECT_EQ(r.err.rfind("2 files: ", 0), 0u) << r.err;
   r = Scan({"--no-reader", "--only-damaged", "--files-from", "-", "-0"}, list);
   EXPECT_EQ(r.out.find("sound.wp"), std::string::npos) << r.out;

@@ -64,7 +64,9 @@ TEST_F(CopyPlacesTest, ACopyNeverLandsOnAnotherInput) {
   EXPECT_NE(r.out.find("sub/sub/x.wp: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("; skipped: '" + dir_.path() + "/sub/x.wp' is a file this scan reads"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("1 repaired, 1 skipped, 0 failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("1 copy written (1 byte dropped), 1 not written where a file of this run is, 0 failed"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(CopyPlacesTest, LinksLeadNoCopyOntoAnInputOrAnEarlierCopy) {
@@ -89,7 +91,9 @@ TEST_F(CopyPlacesTest, LinksLeadNoCopyOntoAnInputOrAnEarlierCopy) {
   EXPECT_NE(r.out.find("/out/1990/A.WP' is a file this scan reads"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("/out/1991/L.WP' is a file this scan reads"), std::string::npos) << r.out;
   // 1990/L.WP's copy goes through the link to a new file: no input there.
-  EXPECT_NE(r.err.find("2 repaired, 2 skipped, 0 failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 copies written (2 bytes dropped), 2 not written where a file of this run is, 0 failed"),
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(ReadFile(dir_ / "out/A.WP") == Repaired(dir_ / "archive/A.WP"));
 }
 
@@ -108,8 +112,10 @@ TEST_F(CopyPlacesTest, TwoCopiesNeverShareAPlace) {
     const Bytes copy = ReadFile(dir_ / "out/a/L.WP");
     EXPECT_TRUE(copy == Repaired(dir_ / "archive/a/L.WP") || copy == Repaired(dir_ / "archive/b/L.WP"));
     const bool first_run = std::string(force) == "--force";
-    EXPECT_NE(r.err.find(first_run ? "1 repaired, 1 skipped" : "0 repaired, 2 skipped"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.err.find(first_run ? "1 copy written (1 byte dropped), 1 not written where a file of this run is"
+                                   : "0 copies written (0 bytes dropped), 1 already there, unchanged, 1 in the way"),
+              std::string::npos)
+        << r.out << r.err;
     if (first_run) {
       EXPECT_NE(r.out.find("; skipped: an earlier copy of this scan "), std::string::npos) << r.out;
     }
@@ -132,7 +138,7 @@ TEST_F(CopyPlacesTest, ACopyNeverGoesIntoAFifoOrADevice) {
               std::string::npos)
         << r.out;
   }
-  EXPECT_NE(r.err.find("0 repaired, 0 skipped, 2 failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0 copies written (0 bytes dropped), 2 failed"), std::string::npos) << r.err;
   struct stat st {};
   ASSERT_EQ(::lstat((dir_ / "out/F.WP").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -147,8 +153,10 @@ TEST_F(CopyPlacesTest, CopiesIntoTheScannedFolderItself) {
   for (const char* force : {"--no-progress", "--force"}) {
     const ProcessResult r = Scan({"-r", dir_ / "rt", "--repair-into", dir_ / "rt", force});
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("2 files: 0 with no damage found, 2 to repair"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("0 repaired, 2 skipped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 files: 0 with no damage found, 2 damaged (2 to repair"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0 copies written (0 bytes dropped), 2 not written where a file of this run is"),
+              std::string::npos)
+        << r.err;
     ExpectInputsUnchanged();
     EXPECT_EQ(AllEntriesIn(dir_ / "rt"), (std::vector<std::string>{"ONE.WP", "deeper"}));
   }
@@ -172,7 +180,9 @@ TEST_F(CopyPlacesTest, NamesInTheReportNeverActOnTheTerminal) {
     const auto byte = static_cast<uint8_t>(c);
     EXPECT_FALSE((byte < 0x20 && c != '\n') || byte == 0x7F || byte == 0x9B) << "byte " << int{byte};
   }
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), static_cast<long>(names.size()) + 1) << r.out;
+  size_t files = 0;
+  for (size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) files += r.out.compare(at, 4, "    ") != 0;
+  EXPECT_EQ(files, names.size() + 1) << r.out;
   const std::string folder = dir_ / "names/";
   for (const auto& [name, shown] : names) {
     SCOPED_TRACE(shown);

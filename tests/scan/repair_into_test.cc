@@ -63,19 +63,25 @@ TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
     Bytes input;
     std::vector<std::string> tova_options;
     std::string keys;
+    bool then_ordinary = false;  // tova again on what the first run wrote
   };
+  // The broken chain gets a new prefix, and its text needs repairs too.
   const Case cases[] = {
       {"DAMAGED.WP", damaged, {}, ""},
       {"NOTWP5.WP", not_wp5, {}, "y1\n"},
       {"KEYED.WP", not_wp5_keyed, {}, "y1\nn"},
-      {"CHAIN.WP", broken_chain, {"-d78"}, ""},
+      {"CHAIN.WP", broken_chain, {"-d78"}, "", true},
   };
   for (const Case& c : cases) Put(c.name, c.input);
   const ProcessResult r = Scan({"-r", in_, "--repair-into", out_, "--assume-wp5", "--wp-version", "1"});
   EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes expected = Tova(in_ + "/" + c.name, c.tova_options, c.keys);
+    Bytes expected = Tova(in_ + "/" + c.name, c.tova_options, c.keys);
+    if (c.then_ordinary) {
+      WriteFile(dir_ / "first.wp", expected);
+      expected = Tova(dir_ / "first.wp", {}, "");
+    }
     ASSERT_TRUE(PathExists(out_ + "/" + c.name)) << r.out;
     EXPECT_TRUE(ReadFile(out_ + "/" + c.name) == expected);
     EXPECT_TRUE(ReadFile(in_ + "/" + c.name) == c.input) << "the input is never touched";
@@ -84,7 +90,9 @@ TEST_F(RepairIntoTest, EachCopyIsWhatTovaWritesForTheSameAnswers) {
   EXPECT_NE(r.out.find("; repaired into " + out_ + "/CHAIN.WP"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("printf 'y1\\nn' | tova " + in_ + "/KEYED.WP " + out_ + "/KEYED.WP"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.err.find("4 repaired, 0 skipped, 0 failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 copies written ("), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("), 0 failed\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("scan damaged"), std::string::npos) << "every copy is sound: " << r.err;
 }
 
 // Bytes that read as no WP5 text: what a cipher makes of one.
@@ -111,12 +119,12 @@ TEST_F(RepairIntoTest, SoundLockedAndUnknownFilesAreLeftAlone) {
   EXPECT_FALSE(PathExists(out_ + "/LOCKED.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTWP5.WP"));
   EXPECT_FALSE(PathExists(out_ + "/NOTHING.TXT"));
-  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; pointer 16; TOVA cannot help (locked); skipped: TOVA cannot "
-                       "process locked files"),
+  EXPECT_NE(r.out.find("LOCKED.WP: locked WP5 document; TOVA cannot help (locked); skipped: TOVA cannot process "
+                       "locked files"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("; skipped: not a WP5 header (--assume-wp5 repairs it as one)"), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("0 repaired, 3 skipped, 0 failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("0 copies written (0 bytes dropped), 0 failed"), std::string::npos) << r.err;
 }
 
 TEST_F(RepairIntoTest, AFileThereIsReplacedOnlyWithForce) {
@@ -169,10 +177,10 @@ TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   EXPECT_TRUE(PathExists(inside + "/1991/LETTER.WP")) << r.out;
   EXPECT_EQ(r.err.rfind("2 files: ", 0), 0u) << r.err;
   r = Scan({"-r", in_, "--repair-into", inside});
-  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; prefix 16, index chain sound, text 10; no repairs; no damage found\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.err.rfind("4 files: 2 with no damage found, 2 to repair", 0), 0u) << r.err;
+  EXPECT_NE(r.out.find(inside + "/1990/LETTER.WP: WP5 document; no damage found\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.rfind("4 files: 2 with no damage found, 2 damaged (2 to repair", 0), 0u) << r.err;
+  // A second run finds the copies there, with the very bytes.
+  EXPECT_NE(r.err.find("0 copies written (0 bytes dropped), 2 already there, unchanged"), std::string::npos) << r.err;
   // Files named one by one keep their own names; two with one name cannot
   // both have it.
   r = Scan({in_ + "/1990/LETTER.WP", in_ + "/1991/LETTER.WP", "--repair-into", out_});

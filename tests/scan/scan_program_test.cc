@@ -68,6 +68,7 @@ TEST_F(ScanProgramTest, ExitStatusSaysTheWorstThatWasFound) {
       {{sound, sound}, 0},
       {{sound, damaged}, 1},
       {{locked}, 1},  // not known to be sound
+      {{Put("NOTES.TXT", Text("just notes, no document at all"))}, 0},  // no WP5 document: no damage in one
       {{sound, dir_ / "MISSING.WP"}, 2},
       {{damaged, dir_ / "MISSING.WP"}, 2},
       {{dir_.path()}, 2},  // a folder without -r
@@ -93,26 +94,31 @@ TEST_F(ScanProgramTest, ExitStatusSaysTheWorstThatWasFound) {
 TEST_F(ScanProgramTest, OneLinePerFileThenTheSummary) {
   const std::string sound = Put("SOUND.WP", sound_);
   const std::string damaged = Put("DAMAGED.WP", damaged_);
-  const test::ProcessResult r = Scan({sound, damaged, dir_ / "MISSING.WP"});
-  const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
-  EXPECT_EQ(lines[0], sound + ": WP5 document; prefix 90, index chain sound, text 16; no repairs; no damage found");
-  EXPECT_EQ(lines[1].rfind(damaged + ": WP5 document; prefix 90, index chain sound, text 19; 2 repairs (1 byte dropped, 7 added); repair the Ordinary Way: tova ", 0), 0u) << lines[1];
-  EXPECT_EQ(lines[2], dir_ / "MISSING.WP" + ": unreadable: No such file or directory");
+  const std::string notes = Put("NOTES.TXT", Text("just notes, no document at all"));
+  const test::ProcessResult r = Scan({sound, damaged, notes, dir_ / "MISSING.WP"});
+  // A short line a file, and, indented below, the command that repairs it.
+  EXPECT_EQ(r.out, sound + ": WP5 document; no damage found\n" + damaged +
+                       ": WP5 document; repair the Ordinary Way (2 repairs, 1 byte to drop)\n"
+                       "    tova " + damaged + " " + dir_ / "DAMAGED.FIX\n" + notes +
+                       ": not a WP5 header\n" + dir_ / "MISSING.WP" +
+                       ": unreadable: No such file or directory\n");
   // The summary goes to standard error, and no progress bar without a
-  // terminal.
+  // terminal; it ends with what to do next.
   EXPECT_EQ(r.err,
-            "3 files: 1 with no damage found, 1 to repair (1 the Ordinary Way, 0 Drastic Surgery), 0 better kept as "
-            "they are, 0 beyond help, 1 unreadable; 1 byte to drop\n");
+            "4 files: 1 with no damage found, 1 damaged (1 to repair the Ordinary Way, 0 by Drastic Surgery, 0 better "
+            "kept as they are), 0 beyond help, 1 not WP5, 1 unreadable; 1 byte would be dropped\n"
+            "To write the repairs: tova-scan --no-reader " + sound + " " + damaged + " " + notes + " " + dir_ / "MISSING.WP" +
+            " --repair-into REPAIRED\n");
 }
 
 TEST_F(ScanProgramTest, DetailListsEveryRepair) {
   const std::string damaged = Put("DAMAGED.WP", damaged_);
   const test::ProcessResult r = Scan({"--detail", damaged});
   const std::vector<std::string> lines = Lines(r.out);
-  ASSERT_EQ(lines.size(), 3u) << r.out;
-  EXPECT_EQ(lines[1], "    input 99, output 99: **FIX** written");
-  EXPECT_EQ(lines[2], "    input 99, output 106: 1 byte of invalid codes (C8-CF) removed");
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  EXPECT_EQ(lines[2], "    prefix 90 bytes, text from 5A hex, 19 bytes of text, index chain sound");
+  EXPECT_EQ(lines[3], "    input 63, output 63 hex: **FIX** written");
+  EXPECT_EQ(lines[4], "    input 63, output 6A hex: 1 byte of invalid codes (C8-CF) removed");
 }
 
 TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
@@ -150,7 +156,7 @@ TEST_F(ScanProgramTest, JsonLinesHoldTheNamedFields) {
   EXPECT_NE(lines[2].find("\"header\":\"unreadable\",\"message\":\"No such file or directory\""), std::string::npos);
   EXPECT_NE(lines[2].find("\"index_chain\":null"), std::string::npos);
   // The summary keeps out of the JSON.
-  EXPECT_EQ(Lines(r.err).size(), 1u);
+  EXPECT_EQ(Lines(r.err).size(), 2u) << r.err;
   EXPECT_EQ(Lines(r.err)[0].rfind("3 files: ", 0), 0u);
   // Every line is JSON to a real parser, where there is one.
   if (::access("/usr/bin/python3", X_OK) == 0) {
@@ -176,7 +182,9 @@ TEST_F(ScanProgramTest, FoldersAreWalkedWithR) {
   ASSERT_EQ(::mkfifo((dir_ / "b/fifo").c_str(), 0644), 0);                  // passed over
   const test::ProcessResult r = Scan({"-r", dir_.path()});
   std::vector<std::string> names;
-  for (const std::string& line : Lines(r.out)) names.push_back(line.substr(0, line.find(':')));
+  for (const std::string& line : Lines(r.out)) {
+    if (line.rfind("    ", 0) != 0) names.push_back(line.substr(0, line.find(':')));
+  }
   EXPECT_EQ(names, (std::vector<std::string>{dir_ / "a/.hidden.wp", dir_ / "a/ZERO.WP", dir_ / "a/deep/ONE.WP",
                                              dir_ / "b/TWO.WP"}));
   EXPECT_EQ(r.exit_code, 1);
@@ -189,7 +197,7 @@ TEST_F(ScanProgramTest, TheReportIsTheSameOnOneThreadAndOnMany) {
   const test::ProcessResult one = Scan({"--json", "-j", "1", "-r", dir_.path()});
   const test::ProcessResult many = Scan({"--json", "--jobs=16", "-r", dir_.path()});
   EXPECT_EQ(one.out, many.out);
-  EXPECT_EQ(one.err, many.err);
+  EXPECT_EQ(Lines(one.err)[0], Lines(many.err)[0]);
   EXPECT_EQ(Lines(one.out).size(), 60u);
 }
 
@@ -284,7 +292,7 @@ TEST_F(ScanProgramTest, TheHtmlPageOfAScan) {
   const std::string page = dir_ / "report.html";
   const test::ProcessResult r = Scan({"--only-damaged", "--html", page, sound, damaged});
   EXPECT_EQ(r.exit_code, 1) << r.err;
-  EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
+  EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;
   const Bytes bytes = test::ReadFile(page);
   const std::string html(bytes.begin(), bytes.end());
   ASSERT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u) << html.substr(0, 200);

@@ -160,7 +160,7 @@ TEST(Triage, RepairsAreKeptOnlyWhenAsked) {
   EXPECT_EQ(capped.findings.repairs.size(), 1u);
   EXPECT_EQ(capped.findings.repair_count, kept.repair_count);
   const std::vector<std::string> lines = DetailLines(capped);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines.size(), 3u);  // the layout, the one repair kept, and the count of the rest
   EXPECT_EQ(lines.back(), "    ... and " + std::to_string(kept.repair_count - 1) + " more");
 }
 
@@ -171,8 +171,9 @@ TEST(Triage, TheLineOfAFile) {
   report.listing.path = "letters/IN.WP";
   // Two repairs: the run of invalid bytes, and the marker in its place.
   EXPECT_EQ(SummaryLine(report),
-            "letters/IN.WP: WP5 document; prefix 90, index chain sound, text 7; 2 repairs (2 bytes dropped, 7 added); "
-            "repair the Ordinary Way: tova letters/IN.WP letters/IN.FIX");
+            "letters/IN.WP: WP5 document; repair the Ordinary Way (2 repairs, 2 bytes to drop)\n"
+            "    tova letters/IN.WP letters/IN.FIX");
+  EXPECT_EQ(DetailLines(report)[0], "    prefix 90 bytes, text from 5A hex, 7 bytes of text, index chain sound");
 }
 
 TEST(TovaCommand, QuotesNamesForTheShell) {

@@ -75,7 +75,13 @@ std::vector<RepairPlan> CandidatePlans(const Findings& f, const Decision& eviden
     }
   }
   if (PrefixInDoubt(f, evidence, as_is)) {
-    for (const TextStart& start : f.starts) plans.push_back(DrasticPlan(start));
+    for (const TextStart& start : f.starts) {
+      plans.push_back(DrasticPlan(start));
+      // Where the text it copies needs repairs too.
+      RepairPlan repaired = plans.back();
+      repaired.way = RepairWay::kDrasticThenOrdinary;
+      plans.push_back(repaired);
+    }
   }
   return plans;
 }

@@ -26,6 +26,7 @@ int Rank(const Decision& evidence, const Candidate& c) {
     case RepairWay::kOrdinaryKeepingText:
       return 2;
     case RepairWay::kDrastic:
+    case RepairWay::kDrasticThenOrdinary:
       break;
   }
   return 3;
@@ -101,7 +102,7 @@ Decision Choose(const Findings& findings, const Decision& evidence, const Readin
   // The words of the two readings line up only where both read the text
   // from the same start: from another, the file as it is reads codes as
   // text from a misplaced start, and only its count can be weighed.
-  const bool same_start = chosen.plan.way != RepairWay::kDrastic ||
+  const bool same_start = KeepsThePrefix(chosen.plan.way) ||
                           (findings.prefix_size && chosen.plan.start == *findings.prefix_size);
   if (as_is.read()) {
     const int64_t margin = std::max(kWordsRepairMayLose, input_words / kShareRepairMayLose);

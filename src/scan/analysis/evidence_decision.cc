@@ -48,9 +48,11 @@ Decision EvidenceDecision(const Findings& f, bool assume_wp5) {
   }
   if (pointer_trusted) {
     if (f.index_chain && !f.index_chain->sound) {
-      Decision d = Repair(DrasticPlan({*f.pointer, StartBasis::kPointer}));
-      if (f.repair_count > 0) d.hint = "the text needs repairs too: run the Ordinary Way on the result";
-      return d;
+      // A new prefix for the broken chain; where the text needs repairs too,
+      // the Ordinary Way on the result.
+      RepairPlan plan = DrasticPlan({*f.pointer, StartBasis::kPointer});
+      if (f.repair_count > 0) plan.way = RepairWay::kDrasticThenOrdinary;
+      return Repair(plan);
     }
     if (!f.message.empty()) return Plainly(Recommendation::kCannot);  // the Ordinary Way itself gives up
     return f.repair_count > 0 ? Repair(OrdinaryPlan(f, assume_wp5)) : Plainly(Recommendation::kNone);

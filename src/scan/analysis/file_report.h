@@ -159,9 +159,22 @@ struct Decision {
 enum class RepairOutcome { kNotAsked, kRepaired, kSkipped, kFailed };
 std::string_view RepairOutcomeName(RepairOutcome outcome);
 
+// Why a file was not written.
+enum class SkipReason {
+  kNone,
+  kUnchanged,  // a file with the very bytes is there already
+  kExists,     // another file is there (--force replaces it)
+  kKept,       // the file as it is reads better than any repair
+  kCannot,     // TOVA cannot help it
+  kNotWp5,     // its header would have to be vouched for (--assume-wp5)
+  kTaken,      // the place is one of the run's files, or another copy's
+  kUnread,     // an export: the reader cannot read the document
+};
+
 // A file written for the scanned one, or not.
 struct Written {
   RepairOutcome outcome = RepairOutcome::kNotAsked;
+  SkipReason skip = SkipReason::kNone;  // with kSkipped
   std::string path;  // the file written, when kRepaired
   std::string sha256;
   int64_t size = -1;

@@ -33,14 +33,16 @@ std::string_view RepairWayName(RepairWay way) {
     case RepairWay::kOrdinaryKeepingText:
       return "ordinary-keeping-text";
     case RepairWay::kOrdinaryMendingLengths:
+      return "ordinary-mending-lengths";
+    case RepairWay::kDrasticThenOrdinary:
       break;
   }
-  return "ordinary-mending-lengths";
+  return "drastic-then-ordinary";
 }
 
 std::optional<RepairWay> RepairWayNamed(std::string_view name) {
   for (RepairWay way : {RepairWay::kOrdinary, RepairWay::kDrastic, RepairWay::kOrdinaryKeepingText,
-                        RepairWay::kOrdinaryMendingLengths}) {
+                        RepairWay::kOrdinaryMendingLengths, RepairWay::kDrasticThenOrdinary}) {
     if (RepairWayName(way) == name) return way;
   }
   return std::nullopt;
@@ -54,13 +56,15 @@ std::string_view RepairWayText(RepairWay way) {
       return "the Ordinary Way keeping text";
     case RepairWay::kOrdinaryMendingLengths:
       return "the Ordinary Way mending lengths from trailers";
+    case RepairWay::kDrasticThenOrdinary:
+      return "Drastic Surgery and the Ordinary Way";
     case RepairWay::kDrastic:
       break;
   }
   return "Drastic Surgery";
 }
 
-bool KeepsThePrefix(RepairWay way) { return way != RepairWay::kDrastic; }
+bool KeepsThePrefix(RepairWay way) { return way != RepairWay::kDrastic && way != RepairWay::kDrasticThenOrdinary; }
 
 namespace {
 
@@ -99,6 +103,23 @@ Status OrdinaryMendingLengths(const RepairPlan& plan, File& input, File& output,
   return repair::RepairDocument(in, output, buffers, questions);
 }
 
+Status DrasticSurgery(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+  surgery::SurgeryRequest request;
+  request.doc_start = static_cast<int32_t>(plan.start);
+  const Result<surgery::SurgeryDone> done = surgery::RunDrasticSurgery(request, buffers, input, output);
+  if (!done.ok()) return done.failure();
+  return {};
+}
+
+Status DrasticThenOrdinary(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+  MemoryFile rebuilt;
+  if (const Status made = DrasticSurgery(plan, input, rebuilt, buffers); !made.ok()) return made;
+  ByteViewFile in(rebuilt.bytes(), input.Name());
+  // A sound default prefix: the Ordinary Way asks nothing of it.
+  ArchiveAnswers questions(PrefixAnswers{});
+  return repair::RepairDocument(in, output, buffers, questions);
+}
+
 }  // namespace
 
 Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
@@ -111,13 +132,10 @@ Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::Str
       ArchiveAnswers questions(plan.answers);
       return repair::RepairDocument(input, output, buffers, questions);
     }
-    case RepairWay::kDrastic: {
-      surgery::SurgeryRequest request;
-      request.doc_start = static_cast<int32_t>(plan.start);
-      const Result<surgery::SurgeryDone> done = surgery::RunDrasticSurgery(request, buffers, input, output);
-      if (!done.ok()) return done.failure();
-      return {};
-    }
+    case RepairWay::kDrastic:
+      return DrasticSurgery(plan, input, output, buffers);
+    case RepairWay::kDrasticThenOrdinary:
+      return DrasticThenOrdinary(plan, input, output, buffers);
   }
   return {};
 }
@@ -145,6 +163,11 @@ std::string TovaCommand(const RepairPlan& plan, const std::string& input, const 
     case RepairWay::kOrdinaryKeepingText:
     case RepairWay::kOrdinaryMendingLengths:
       return "";
+    case RepairWay::kDrasticThenOrdinary: {
+      const std::string between = ShellQuoted(output + ".drastic");
+      return "tova " + ShellQuoted(input) + " " + between + " -d" + HexDigits(static_cast<uint32_t>(plan.start)) +
+             " && tova " + between + " " + ShellQuoted(output) + " && rm " + between;
+    }
     case RepairWay::kDrastic:
       break;
   }

@@ -33,9 +33,12 @@ enum class RepairWay : uint8_t {
   // The Ordinary Way on the input with the damaged length words of codes
   // mended from their trailers first (trailer_lengths.h). Nor this.
   kOrdinaryMendingLengths,
+  // Drastic Surgery, then the Ordinary Way on what it made: a prefix in
+  // doubt and damage in the text.
+  kDrasticThenOrdinary,
 };
-// "ordinary", "drastic", "ordinary-keeping-text", "ordinary-mending-lengths":
-// the recommendation's name in reports.
+// "ordinary", "drastic", "ordinary-keeping-text", "ordinary-mending-lengths",
+// "drastic-then-ordinary": the recommendation's name in reports.
 std::string_view RepairWayName(RepairWay way);
 // The way a report names, or none.
 std::optional<RepairWay> RepairWayNamed(std::string_view name);
@@ -43,7 +46,8 @@ std::optional<RepairWay> RepairWayNamed(std::string_view name);
 // "Drastic Surgery".
 std::string_view RepairWayText(RepairWay way);
 // Whether the way keeps the document's own prefix (the Ordinary Way and the
-// ways built on it), where Drastic Surgery writes a new one.
+// ways built on it), where Drastic Surgery writes a new one and takes the
+// text from its plan's start.
 bool KeepsThePrefix(RepairWay way);
 
 // The answers the Ordinary Way's prefix questions get.
@@ -56,8 +60,9 @@ struct PrefixAnswers {
 
 struct RepairPlan {
   RepairWay way = RepairWay::kOrdinary;
-  // Drastic Surgery: the start of text, and what says the text starts there.
-  // The Ordinary Way mending lengths: where the text starts.
+  // Drastic Surgery (and the ways that keep no prefix): the start of text,
+  // and what says the text starts there. The Ordinary Way mending lengths:
+  // where the text starts.
   int64_t start = 0;
   StartBasis basis = StartBasis::kPointer;
   // The Ordinary Way: its answers, and the keys that give them to tova from

@@ -46,8 +46,9 @@ Status MakeFolders(const std::string& dir) {
   return Refused("cannot make the folder " + QuotedName(dir) + ": " + made.message());
 }
 
-void Skip(FileReport& report, std::string reason) {
+void Skip(FileReport& report, SkipReason why, std::string reason) {
   report.copy.outcome = RepairOutcome::kSkipped;
+  report.copy.skip = why;
   report.copy.reason = std::move(reason);
 }
 
@@ -57,40 +58,77 @@ std::string RepairTarget(const FileReport& report, const CopyOptions& options) {
   return JoinPath(options.into, report.listing.relative);
 }
 
+namespace {
+
+Written Skipped(SkipReason why, std::string reason) {
+  Written w;
+  w.outcome = RepairOutcome::kSkipped;
+  w.skip = why;
+  w.reason = std::move(reason);
+  return w;
+}
+
+Written Failed(std::string reason) {
+  Written w;
+  w.outcome = RepairOutcome::kFailed;
+  w.reason = std::move(reason);
+  return w;
+}
+
+// Whether the file at path holds exactly bytes.
+bool Holds(const std::string& path, std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> there;
+  FileFacts facts;
+  const Result<WholeRead> read = ReadWholeFile(path, bytes.size() + 1, there, facts);
+  return read.ok() && *read == WholeRead::kRead && std::equal(there.begin(), there.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
-                  const std::function<std::string(File& output)>& write) {
-  Written placed;
-  auto skip = [&placed](std::string reason) {
-    placed.outcome = RepairOutcome::kSkipped;
-    placed.reason = std::move(reason);
-    return placed;
-  };
-  auto fail = [&placed](std::string reason) {
-    placed.outcome = RepairOutcome::kFailed;
-    placed.reason = std::move(reason);
-    return placed;
-  };
-  if (SameFile(target, input_path)) return skip("the repair would replace the input");
+                  const Content& content) {
+  if (SameFile(target, input_path)) return Skipped(SkipReason::kTaken, "the repair would replace the input");
   // The file the copy would replace, found as the output will find it
   // (whatever the letter case, through links).
   std::string resolved;
   int error = 0;
   struct stat st;
-  if (!force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
-    return skip(QuotedName(target) + " exists (--force replaces it)");
+  const bool there = OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0;
+  if (!force && there) {
+    if (content.write == nullptr && Holds(resolved, content.bytes)) {
+      return Skipped(SkipReason::kUnchanged, QuotedName(target) + " is there already, unchanged");
+    }
+    return Skipped(SkipReason::kExists, QuotedName(target) + " exists (--force replaces it)");
   }
-  if (const Status folders = MakeFolders(Parent(target)); !folders.ok()) return fail(folders.failure().message);
+  if (const Status folders = MakeFolders(Parent(target)); !folders.ok()) return Failed(folders.failure().message);
   if (shared != nullptr) {
-    if (std::string refused = shared->Claim(target); !refused.empty()) return skip(std::move(refused));
+    if (std::string refused = shared->Claim(target); !refused.empty()) {
+      return Skipped(SkipReason::kTaken, std::move(refused));
+    }
   }
   CopyGuard unguarded;
   CopyGuard& guard = shared != nullptr ? *shared : unguarded;
   OutputFile output;
-  if (const Status created = guard.Create(output, target); !created.ok()) return fail(created.failure().message);
+  if (const Status created = guard.Create(output, target); !created.ok()) return Failed(created.failure().message);
+  Written placed;
   std::string failure;
+  bool finished = false;
   try {
-    failure = write(output);
-    if (failure.empty()) guard.Finish(output);
+    if (content.write != nullptr) {
+      failure = content.write(output);
+      // What was written, read back before it takes the name.
+      if (failure.empty()) {
+        placed.sha256 = Sha256OfDescriptor(output.fd());
+        placed.size = output.Size();
+      }
+    } else {
+      output.Write(content.bytes.data(), content.bytes.size());
+      Sha256 sha;
+      sha.Add(content.bytes.data(), content.bytes.size());
+      placed.sha256 = sha.HexDigest();
+      placed.size = static_cast<int64_t>(content.bytes.size());
+    }
+    if (failure.empty()) finished = guard.Finish(output, force);
   } catch (const IoFailure& e) {
     failure = e.Report();
   } catch (...) {
@@ -101,12 +139,15 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
     // A failed copy leaves nothing: no new file, and a file that was there
     // (with --force) keeps its bytes.
     guard.Discard(output);
-    return fail(failure);
+    return Failed(failure);
+  }
+  if (!finished) {
+    // Another run put a file there meanwhile: it stays.
+    guard.Discard(output);
+    return Skipped(SkipReason::kExists, QuotedName(target) + " exists (--force replaces it)");
   }
   placed.outcome = RepairOutcome::kRepaired;
   placed.path = target;
-  placed.sha256 = Sha256OfFile(target);
-  if (::stat(target.c_str(), &st) == 0) placed.size = static_cast<int64_t>(st.st_size);
   return placed;
 }
 
@@ -116,35 +157,38 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
   const Findings& f = report.findings;
   if (d.recommendation == Recommendation::kNone || report.unreadable()) return;
   if (d.recommendation == Recommendation::kKeep) {
-    Skip(report, "the file as it is reads better than any repair");
+    Skip(report, SkipReason::kKept, "the file as it is reads better than any repair");
     return;
   }
   if (d.recommendation == Recommendation::kCannot) {
-    Skip(report, f.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
+    Skip(report, SkipReason::kCannot,
+         f.header == HeaderVerdict::kLocked ? "TOVA cannot process locked files"
                  : f.message.empty()                ? "TOVA cannot help"
                                                     : f.message);
     return;
   }
   if (f.header_kind == HeaderKind::kNone && !options.assume_wp5) {
-    Skip(report, "not a WP5 header (--assume-wp5 repairs it as one)");
+    Skip(report, SkipReason::kNotWp5, "not a WP5 header (--assume-wp5 repairs it as one)");
     return;
   }
   const RepairPlan& plan = *d.plan;
   const std::string target = RepairTarget(report, options);
-  const std::vector<uint8_t>* bytes = nullptr;
-  report.copy = PlaceFile(target, report.path(), options.force, &guard, [&](File& output) -> std::string {
-    if (bytes = made.Bytes(plan, buffers); bytes != nullptr) {
-      output.Write(bytes->data(), bytes->size());
-      return "";
-    }
+  const std::vector<uint8_t>* bytes = made.Bytes(plan, buffers);
+  Content content;
+  if (bytes != nullptr) {
+    content.bytes = *bytes;
+  } else {
     // Too large to hold: made again from the file.
-    PosixFile input;
-    if (const Status opened = input.OpenForReading(report.path()); !opened.ok()) {
-      return RefusedName("cannot open", report.path(), opened.failure().message);
-    }
-    const Status repaired = MakeRepair(plan, input, output, buffers);
-    return repaired.ok() ? "" : repaired.failure().message;
-  });
+    content.write = [&](File& output) -> std::string {
+      PosixFile input;
+      if (const Status opened = input.OpenForReading(report.path()); !opened.ok()) {
+        return RefusedName("cannot open", report.path(), opened.failure().message);
+      }
+      const Status repaired = MakeRepair(plan, input, output, buffers);
+      return repaired.ok() ? "" : repaired.failure().message;
+    };
+  }
+  report.copy = PlaceFile(target, report.path(), options.force, &guard, content);
   if (report.copy.outcome != RepairOutcome::kRepaired) return;
   // Every copy is scanned again: the candidate was, where the reader weighed
   // it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,23 @@ struct CopyOptions {
   bool assume_wp5 = false;   // repair a file whose header is not a WP5 header as one
 };
 
+// What a file placed holds: bytes in memory, or, where write is given, what
+// it writes into the output (returning "" or the failure's message).
+struct Content {
+  std::span<const uint8_t> bytes;
+  std::function<std::string(File& output)> write;
+};
+
 // Writes a file to target the way a repaired copy is written (under a
-// temporary name beside it, given its name at the end), by write, which
-// returns "" or the failure's message: never over input_path, another file
-// of the run or an earlier copy of it (shared, when given, knows them), over
-// a file that is there only with force; a failure leaves nothing new and
-// the old file as it was. The outcome, and the checksum and size of what was
-// written.
+// temporary name beside it, given its name at the end): never over
+// input_path, another file of the run or an earlier copy of it (shared,
+// when given, knows them), and over a file that is there only with force,
+// also where another program puts one there meanwhile (the name is given
+// without replacing). A file there with the very bytes is "unchanged". A
+// failure leaves nothing new and the old file as it was. The outcome, and
+// the checksum and size of the bytes written.
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
-                  const std::function<std::string(File& output)>& write);
+                  const Content& content);
 
 // Where the repaired copy of report's file goes: its relative name under
 // the folder.

@@ -70,16 +70,22 @@ void CopyGuard::Forget(const OutputFile& output) {
   open_.erase(std::remove(open_.begin(), open_.end(), &output), open_.end());
 }
 
-void CopyGuard::Finish(OutputFile& output) {
+bool CopyGuard::Finish(OutputFile& output, bool replace) {
   std::lock_guard lock(mutex_);
-  Forget(output);
   if (stopped_) {
+    Forget(output);
     output.Discard();
     throw IoFailure("finish", output.Name(), EINTR);
   }
-  output.Finish();
+  if (replace) {
+    output.Finish();
+  } else if (!output.FinishWithoutReplacing()) {
+    return false;  // still open: Discard forgets it
+  }
+  Forget(output);
   struct stat st;
   if (::stat(output.FinalPath(), &st) == 0) written_.emplace(st.st_dev, st.st_ino);
+  return true;
 }
 
 void CopyGuard::Discard(OutputFile& output) {

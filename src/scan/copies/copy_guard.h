@@ -30,9 +30,11 @@ class CopyGuard {
   // stopping (the failure's message says which, whole). Until Finish or
   // Discard a stop removes its temporary file.
   Status Create(OutputFile& output, const std::string& target);
-  // The copy is whole: its bytes take the name. Throws IoFailure when the
+  // The copy is whole: its bytes take the name, replacing a file that has it
+  // only with replace. False, the output left for Discard, when a file has
+  // the name by now and replace is not given. Throws IoFailure when the
   // system refuses, or when the run was stopped meanwhile.
-  void Finish(OutputFile& output);
+  bool Finish(OutputFile& output, bool replace);
   // The copy failed: its temporary file goes, the name keeps what it had.
   void Discard(OutputFile& output);
 

@@ -40,14 +40,14 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
                                 : reader.Read(document, text ? ReaderWants::kText : ReaderWants::kOdt, &bytes);
     if (!v.read()) {
       made.written.outcome = RepairOutcome::kSkipped;
+      made.written.skip = SkipReason::kUnread;
       made.written.reason =
           "the reader cannot read " + read_from + " (" + std::string(ReaderStatusName(v.status)) + ")";
     } else {
       const std::string path = JoinPath(*folder, report.listing.relative) + (text ? ".txt" : ".odt");
-      made.written = PlaceFile(path, report.path(), options.force, &guard, [&bytes](File& out) {
-        out.Write(bytes.data(), bytes.size());
-        return std::string();
-      });
+      Content content;
+      content.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+      made.written = PlaceFile(path, report.path(), options.force, &guard, content);
     }
     report.exports.push_back(std::move(made));
   }

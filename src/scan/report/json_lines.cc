@@ -56,7 +56,7 @@ std::string_view HeaderKindName(HeaderKind kind) {
 std::string WordsOrNull(const ReaderVerdict& v) { return v.read() ? std::to_string(v.words) : "null"; }
 
 std::string CandidateObject(const Candidate& c) {
-  const bool drastic = c.plan.way == RepairWay::kDrastic;
+  const bool drastic = !KeepsThePrefix(c.plan.way);
   JsonObject o;
   o.Text("way", RepairWayName(c.plan.way))
       .Raw("start", drastic ? std::to_string(c.plan.start) : "null")
@@ -104,16 +104,16 @@ std::string JsonLine(const FileReport& report, bool repair_into, bool exports) {
     o.Raw("index_chain", "null").Raw("index_chain_problem", "null");
   }
   JsonArray repairs;
+  for (const repair::Repair& r : f.repairs) repairs.Add(RepairObject(r));
   JsonArray messages;
-  for (const repair::Repair& r : f.repairs) {
-    repairs.Add(RepairObject(r));
-    messages.Add(JsonObject().Number("offset", r.input_offset).Text("message", RepairMessage(r)).Close());
+  for (const RepairRun& run : RepairRuns(f.repairs)) {
+    messages.Add(JsonObject().Number("offset", run.start).Text("message", RunMessage(f.repairs, run)).Close());
   }
   JsonArray warnings;
   for (const Warning& w : WarningsOf(f, report.facts.size)) {
     warnings.Add(JsonObject().Number("offset", w.offset).Text("message", w.message).Close());
   }
-  const bool drastic = d.repairs_by(RepairWay::kDrastic);
+  const bool drastic = d.repairs() && !KeepsThePrefix(d.plan->way);
   o.Raw("messages", messages.Close())
       .Raw("warnings", warnings.Close())
       .Raw("repairs", repairs.Close())

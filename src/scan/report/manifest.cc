@@ -26,7 +26,7 @@ std::string_view ManifestKindName(ManifestKind kind) {
 }
 
 std::string ManifestLine(const ManifestEntry& e, int64_t now) {
-  const bool drastic = e.plan && e.plan->way == RepairWay::kDrastic;
+  const bool drastic = e.plan && !KeepsThePrefix(e.plan->way);
   const bool ordinary = e.plan && e.plan->way == RepairWay::kOrdinary;
   JsonObject o;
   o.Number("schema", kReportSchema)

@@ -48,69 +48,36 @@ std::string HeaderText(const FileReport& report) {
   return "";
 }
 
-// Drastic Surgery from elsewhere than where the Ordinary Way starts: the
-// Ordinary Way's view of the file (its prefix, its text, its repairs) is not
-// the repair's.
-bool StartsElsewhere(const FileReport& report) {
-  const Decision& d = report.decision;
+// The repairs the Ordinary Way makes, counted: those it would make, or, of
+// a copy written, those it made.
+std::string RepairCount(const FileReport& report) {
   const Findings& f = report.findings;
-  return d.repairs_by(RepairWay::kDrastic) && (!f.prefix_size || d.plan->start != *f.prefix_size);
+  const bool written = report.copy.outcome == RepairOutcome::kRepaired;
+  return std::to_string(f.repair_count) + (f.repair_count == 1 ? " repair, " : " repairs, ") + Bytes(f.bytes_dropped) +
+         (written ? " dropped" : " to drop");
 }
 
-std::string Layout(const FileReport& report) {
-  const Findings& r = report.findings;
-  if (StartsElsewhere(report)) {
-    const int64_t start = report.decision.plan->start;
-    std::string text = "text from " + Hex(start) + " hex, " +
-                       std::to_string(std::max<int64_t>(0, report.facts.size - start)) + " bytes";
-    if (!r.pointer_doubt.empty()) text += ", pointer not trusted: " + r.pointer_doubt;
-    return text;
-  }
-  std::string text;
-  if (r.prefix_size) {
-    text = "prefix " + std::to_string(*r.prefix_size);
-  } else if (r.pointer) {
-    text = "pointer " + std::to_string(*r.pointer);
-  }
-  if (r.index_chain) {
-    if (!text.empty()) text += ", ";
-    text += r.index_chain->sound ? "index chain sound" : "index chain broken (" + r.index_chain->problem + ")";
-  }
-  if (r.text_size) text += ", text " + std::to_string(*r.text_size);
-  auto add = [&text](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
-  if (!r.pointer_doubt.empty() && r.header_kind != HeaderKind::kNone) add("pointer not trusted: " + r.pointer_doubt);
-  if (r.key_is_damage) add("encryption key set on a document that reads plain");
-  if (r.cut_short) add("cut short inside a code");
-  for (const Warning& w : WarningsOf(r, report.facts.size)) add(w.message + " (from " + Hex(w.offset) + " hex)");
-  return text;
-}
-
-std::string Repairs(const FileReport& report) {
-  const Findings& r = report.findings;
-  if (StartsElsewhere(report)) return "";
-  if (!r.text_size && r.repair_count == 0) return "";
-  if (r.repair_count == 0) return "no repairs";
-  return std::to_string(r.repair_count) + (r.repair_count == 1 ? " repair (" : " repairs (") +
-         Bytes(r.bytes_dropped) + " dropped, " + std::to_string(r.bytes_added) + " added)";
-}
-
-std::string RepairAdvice(const RepairPlan& plan) {
+std::string RepairAdvice(const FileReport& report) {
+  const RepairPlan& plan = *report.decision.plan;
   switch (plan.way) {
     case RepairWay::kOrdinary:
-      return "repair the Ordinary Way";
+      return "repair the Ordinary Way (" + RepairCount(report) + ")";
     case RepairWay::kOrdinaryKeepingText:
-      return "repair the Ordinary Way, keeping the text it would drop with broken codes (tova-scan --repair-into "
-             "makes it)";
+      return "repair the Ordinary Way keeping the text it drops with broken codes (" + RepairCount(report) + ")";
     case RepairWay::kOrdinaryMendingLengths:
-      return "repair the Ordinary Way, mending broken length words from the codes' trailers first (tova-scan "
-             "--repair-into makes it)";
+      return "repair the Ordinary Way, length words mended from the codes' trailers first";
+    case RepairWay::kDrasticThenOrdinary:
+      return "repair by Drastic Surgery from " + Hex(plan.start) + " hex (" +
+             std::string(surgery::StartBasisName(plan.basis)) + "), then the Ordinary Way";
     case RepairWay::kDrastic:
       break;
   }
-  return "repair by Drastic Surgery from " + Hex(plan.start) + " hex (" + std::string(surgery::StartBasisName(plan.basis)) +
-         ") with the default prefix";
+  return "repair by Drastic Surgery from " + Hex(plan.start) + " hex (" +
+         std::string(surgery::StartBasisName(plan.basis)) + "), " +
+         Bytes(std::max<int64_t>(0, report.facts.size - plan.start)) + " of text";
 }
 
+// What tova-scan does with the file, and what became of its copy.
 std::string Advice(const FileReport& report) {
   const Findings& r = report.findings;
   const Decision& d = report.decision;
@@ -121,21 +88,19 @@ std::string Advice(const FileReport& report) {
       text = "no damage found";
       break;
     case Recommendation::kRepair:
-      text = RepairAdvice(*d.plan);
+      text = RepairAdvice(report);
       break;
     case Recommendation::kKeep:
       text = "keep it as it is";
       break;
     case Recommendation::kCannot:
-      if (r.unreadable()) return "";  // the header's text says it all
+      // The header's text says it all: unreadable, or no WP5 document.
+      if (r.unreadable() || (r.header_kind == HeaderKind::kNone && r.header != HeaderVerdict::kLocked)) return "";
       text = r.header == HeaderVerdict::kLocked ? "TOVA cannot help (locked)"
              : r.message.empty()                ? "TOVA cannot help"
                                                 : "TOVA cannot help (" + r.message + ")";
       break;
   }
-  if (const std::string command = RepeatCommand(report); !command.empty()) text += ": " + command;
-  if (!d.hint.empty()) text += " (" + d.hint + ")";
-  if (!d.reason.empty()) text += " [" + d.reason + "]";
   switch (copy.outcome) {
     case RepairOutcome::kNotAsked:
       break;
@@ -152,21 +117,116 @@ std::string Advice(const FileReport& report) {
   return text;
 }
 
+// Why: what is not to be trusted, what the bytes show, the reason for the
+// choice and what else might be done.
+std::string Why(const FileReport& report) {
+  const Findings& r = report.findings;
+  const Decision& d = report.decision;
+  std::vector<std::string> parts;
+  if (!r.pointer_doubt.empty() && r.header_kind != HeaderKind::kNone) {
+    parts.push_back("pointer not trusted: " + r.pointer_doubt);
+  }
+  if (r.index_chain && !r.index_chain->sound) parts.push_back("index chain broken (" + r.index_chain->problem + ")");
+  if (r.key_is_damage) parts.push_back("encryption key set on a document that reads plain");
+  if (r.cut_short) parts.push_back("cut short inside a code");
+  for (const Warning& w : WarningsOf(r, report.facts.size)) parts.push_back(w.message + " (from " + Hex(w.offset) + " hex)");
+  if (!d.reason.empty()) parts.push_back(d.reason);
+  if (!d.hint.empty()) parts.push_back(d.hint);
+  for (const Export& x : report.exports) {
+    if (x.written.outcome == RepairOutcome::kFailed || x.written.outcome == RepairOutcome::kSkipped) {
+      parts.push_back(std::string(ExportKindName(x.kind)) + " export " + std::string(RepairOutcomeName(x.written.outcome)) +
+                      ": " + x.written.reason);
+    }
+  }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
+// Where the text lies, for --detail.
+std::string Layout(const FileReport& report) {
+  const Findings& r = report.findings;
+  std::string text;
+  if (r.prefix_size) {
+    text = "prefix " + std::to_string(*r.prefix_size) + " bytes, text from " + Hex(*r.prefix_size) + " hex";
+  } else if (r.pointer) {
+    text = "pointer " + Hex(static_cast<uint32_t>(*r.pointer)) + " hex";
+  }
+  if (r.text_size) text += ", " + Bytes(*r.text_size) + " of text";
+  if (r.index_chain && r.index_chain->sound) text += (text.empty() ? "" : ", ") + std::string("index chain sound");
+  return text;
+}
+
+// A run of repairs of one kind at offsets that follow one another.
+bool Continues(const repair::Repair& run, const repair::Repair& last, const repair::Repair& next) {
+  return next.kind == run.kind && next.code == run.code && next.subgroup == run.subgroup && next.depth == run.depth &&
+         next.input_offset == last.input_offset + std::max<int64_t>(last.dropped, 1) &&
+         run.kind != repair::RepairKind::kMarkerWritten && run.kind != repair::RepairKind::kHeaderAmended;
+}
+
 }  // namespace
+
+std::vector<RepairRun> RepairRuns(const std::vector<repair::Repair>& repairs) {
+  std::vector<RepairRun> runs;
+  for (size_t k = 0; k < repairs.size(); ++k) {
+    const repair::Repair& r = repairs[k];
+    if (!runs.empty() && Continues(repairs[runs.back().first], repairs[k - 1], r)) {
+      runs.back().count += 1;
+      runs.back().end = r.input_offset + std::max<int64_t>(r.dropped, 1);
+      continue;
+    }
+    runs.push_back({k, 1, r.input_offset, r.input_offset + std::max<int64_t>(r.dropped, 1)});
+  }
+  return runs;
+}
+
+std::string RunMessage(const std::vector<repair::Repair>& repairs, const RepairRun& run) {
+  const repair::Repair& r = repairs[run.first];
+  if (run.count == 1) return RepairMessage(r);
+  std::string what;
+  switch (r.kind) {
+    case repair::RepairKind::kStrayByteDropped:
+      what = std::to_string(run.count) + " stray bytes " + Hex2(r.code) + " dropped";
+      break;
+    case repair::RepairKind::kFixedCodeDropped:
+      what = std::to_string(run.count) + " fixed-length codes " + Hex2(r.code) +
+             " whose ends differ: their first bytes dropped";
+      break;
+    default:
+      what = RepairMessage(r) + ", " + std::to_string(run.count) + " times";
+      break;
+  }
+  if (r.depth > 0 && what.find("(inside a code") == std::string::npos) {
+    what += " (inside a code, depth " + std::to_string(r.depth) + ")";
+  }
+  return what + ", " + Hex(run.start) + "-" + Hex(run.end - 1) + " hex";
+}
+
+std::string RunLine(const std::vector<repair::Repair>& repairs, const RepairRun& run) {
+  const repair::Repair& r = repairs[run.first];
+  if (run.count == 1) return DescribeRepair(r);
+  std::string what = RunMessage(repairs, run);
+  what.erase(what.rfind(", "));
+  return "input " + Hex(run.start) + "-" + Hex(run.end - 1) + " hex: " + what;
+}
 
 std::string SummaryLine(const FileReport& report) {
   std::string line = ShownName(report.path()) + ": " + HeaderText(report);
-  for (const std::string& part : {Layout(report), Repairs(report), Advice(report)}) {
-    if (!part.empty()) line += "; " + part;
-  }
+  if (const std::string advice = Advice(report); !advice.empty()) line += "; " + advice;
+  if (const std::string why = Why(report); !why.empty()) line += "\n    " + why;
+  if (const std::string command = RepeatCommand(report); !command.empty()) line += "\n    " + command;
   // Names are quoted above; a control character left in a message (one
   // that quotes a name of its own) must not reach the terminal either.
-  return PlainLineText(line);
+  std::string plain;
+  size_t at = 0;
+  for (size_t end; (end = line.find('\n', at)) != std::string::npos; at = end + 1) {
+    plain += PlainLineText(line.substr(at, end - at)) + "\n";
+  }
+  return plain + PlainLineText(line.substr(at));
 }
 
 std::string DescribeRepair(const repair::Repair& r) {
-  return "input " + std::to_string(r.input_offset) + ", output " + std::to_string(r.output_offset) + ": " +
-         RepairMessage(r);
+  return "input " + Hex(r.input_offset) + ", output " + Hex(r.output_offset) + " hex: " + RepairMessage(r);
 }
 
 std::string RepairMessage(const repair::Repair& r) {
@@ -230,7 +290,8 @@ std::string RepairMessage(const repair::Repair& r) {
 std::vector<std::string> DetailLines(const FileReport& report) {
   std::vector<std::string> lines;
   const Findings& f = report.findings;
-  for (const repair::Repair& r : f.repairs) lines.push_back("    " + DescribeRepair(r));
+  if (const std::string layout = Layout(report); !layout.empty()) lines.push_back("    " + layout);
+  for (const RepairRun& run : RepairRuns(f.repairs)) lines.push_back("    " + RunLine(f.repairs, run));
   if (f.repair_count > static_cast<int64_t>(f.repairs.size())) {
     lines.push_back("    ... and " + std::to_string(f.repair_count - static_cast<int64_t>(f.repairs.size())) + " more");
   }

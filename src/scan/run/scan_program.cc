@@ -1,6 +1,8 @@
 #include "scan/run/scan_program.h"
+#include "scan/run/summary.h"
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,101 +83,6 @@ struct Stages {
   ExportOptions exports;
 };
 
-// What the summary counts of one file, taken from its report by the thread
-// that scanned it, so that the report goes with that thread.
-struct Tally {
-  bool unreadable = false;
-  Recommendation recommendation = Recommendation::kCannot;
-  std::optional<RepairWay> way;
-  RepairOutcome outcome = RepairOutcome::kNotAsked;
-  int texts = 0;
-  int odts = 0;
-  int exports_failed = 0;
-  int64_t bytes_dropped = 0;
-  bool copy_damaged = false;
-
-  explicit Tally(const FileReport& r)
-      : unreadable(r.unreadable()), recommendation(r.decision.recommendation), outcome(r.copy.outcome),
-        bytes_dropped(r.findings.bytes_dropped), copy_damaged(r.copy_scan && !r.copy_scan->sound) {
-    if (r.decision.repairs()) way = r.decision.plan->way;
-    for (const Export& e : r.exports) {
-      if (e.written.outcome == RepairOutcome::kRepaired) (e.kind == ExportKind::kText ? texts : odts) += 1;
-      exports_failed += e.written.outcome == RepairOutcome::kFailed;
-    }
-  }
-};
-
-struct Totals {
-  size_t files = 0;
-  size_t sound = 0;
-  size_t ordinary = 0;
-  size_t drastic = 0;
-  size_t keep = 0;
-  size_t cannot = 0;
-  size_t unreadable = 0;
-  size_t repaired = 0;
-  size_t skipped = 0;
-  size_t failed = 0;
-  size_t texts = 0;
-  size_t odts = 0;
-  size_t exports_failed = 0;
-  size_t copies_damaged = 0;
-  int64_t bytes_dropped = 0;
-
-  void Add(const Tally& r) {
-    files += 1;
-    copies_damaged += r.copy_damaged;
-    if (r.unreadable) {
-      unreadable += 1;
-    } else {
-      switch (r.recommendation) {
-        case Recommendation::kNone:
-          sound += 1;
-          break;
-        case Recommendation::kRepair:
-          (*r.way == RepairWay::kDrastic ? drastic : ordinary) += 1;
-          break;
-        case Recommendation::kKeep:
-          keep += 1;
-          break;
-        case Recommendation::kCannot:
-          cannot += 1;
-          break;
-      }
-    }
-    repaired += r.outcome == RepairOutcome::kRepaired;
-    skipped += r.outcome == RepairOutcome::kSkipped;
-    failed += r.outcome == RepairOutcome::kFailed;
-    texts += static_cast<size_t>(r.texts);
-    odts += static_cast<size_t>(r.odts);
-    exports_failed += static_cast<size_t>(r.exports_failed);
-    bytes_dropped += r.bytes_dropped;
-  }
-
-  int ExitStatus() const {
-    if (unreadable > 0 || failed > 0 || exports_failed > 0) return kExitTrouble;
-    return sound == files ? kExitAllSound : kExitSomeNotSound;
-  }
-
-  std::string Line(const ScanOptions& o) const {
-    auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
-    const bool repair_into = !o.repair_into.empty();
-    std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " with no damage found, " +
-                       n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
-                       " Drastic Surgery), " + n(keep) + " better kept as they are, " + n(cannot) +
-                       " beyond help, " + n(unreadable) + " unreadable; " + GroupedNumberText(bytes_dropped) +
-                       (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
-    if (repair_into) {
-      line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
-      if (copies_damaged > 0) line += " (" + n(copies_damaged) + " of the copies scan damaged)";
-    }
-    if (!o.text_into.empty()) line += "; " + n(texts) + (texts == 1 ? " text" : " texts") + " written";
-    if (!o.odt_into.empty()) line += "; " + n(odts) + " ODT written";
-    if (exports_failed > 0) line += " (" + n(exports_failed) + " failed)";
-    return line;
-  }
-};
-
 // The document the exports read, as ExportSourceOf says: the file's bytes
 // or its repair's (empty where they cannot be had).
 std::span<const uint8_t> ExportedDocument(const FileReport& report, const Stages& stages, Worker& worker,
@@ -241,6 +148,7 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
   if (!options.repair_into.empty()) {
     if (!file.same_name_as.empty() && report.decision.repairs()) {
       report.copy.outcome = RepairOutcome::kSkipped;
+      report.copy.skip = SkipReason::kTaken;
       report.copy.reason = "its repaired copy would take the name of " + file.same_name_as + "'s";
     } else {
       RepairInto(report, stages.copies, guard, made, worker.buffers);
@@ -338,7 +246,7 @@ std::string CopyWarning(const FileReport& report) {
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                      Worker& worker) {
   const FileReport report = ScanOne(file, options, stages, guard, worker);
-  Scanned scanned{{}, Tally(report), WrittenFiles(report, options), CopyWarning(report), {}};
+  Scanned scanned{{}, TallyOf(report), WrittenFiles(report, options), CopyWarning(report), {}};
   if (stages.page) scanned.record = JsonLine(report, !options.repair_into.empty(), stages.exporting) + "\n";
   if (!Reported(report, options)) {
     // Not listed.
@@ -434,6 +342,15 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitTrouble;
   }
 
+  // A folder to write into that is something else is refused before the
+  // scan: every copy would fail.
+  for (const std::string* folder : {&options.repair_into, &options.text_into, &options.odt_into}) {
+    struct stat st;
+    if (!folder->empty() && ::stat(folder->c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      err << PlainLineText("tova-scan: " + QuotedName(*folder) + " is not a folder") << '\n';
+      return kExitTrouble;
+    }
+  }
   std::vector<std::string> listed;
   if (!options.files_from.empty()) {
     Result<std::vector<std::string>> list = ReadList(options.files_from, options.null_separated, standard_input);
@@ -488,7 +405,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       bar.Clear();
       out.flush();
       err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
-          << files.size() << (files.size() == 1 ? " file\n" : " files\n") << totals.Line(options) << '\n';
+          << files.size() << (files.size() == 1 ? " file\n" : " files\n") << SummaryText(totals, options, arguments, false);
       err.flush();
     });
   }
@@ -550,7 +467,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   out.flush();
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
-  err << totals.Line(options) << '\n';
+  err << SummaryText(totals, options, arguments);
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
     return kExitTrouble;

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "scan/run/signal_stop.h"
+#include "scan/run/summary.h"
 
 namespace tova::scan {
 
-inline constexpr int kExitAllSound = 0;
-inline constexpr int kExitSomeNotSound = 1;
-inline constexpr int kExitTrouble = 2;  // unreadable, not written, or a wrong command line
 
 // Which of the two streams are terminals.
 struct Terminals {
