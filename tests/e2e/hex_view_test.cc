@@ -43,6 +43,11 @@ class HexViewTerminalTest : public ::testing::Test {
     if (!test::PathExists(test::TovaBinary())) GTEST_SKIP() << "no tova binary";
   }
   std::string Command(const std::string& arguments) { return test::TovaBinary() + " " + arguments; }
+  // Run in the folder, so that the console names the files as BAD.DOC and
+  // GOOD.DOC, and its lines fit the terminal.
+  std::string CommandInFolder(const std::string& arguments) {
+    return "cd " + test::ShellQuote(dir_.path()) + " && " + Command(arguments);
+  }
   // The output of a run with the start given as hex digits.
   Bytes WithDigits(const std::string& digits) {
     const std::string out = dir_ / "DIGITS.DOC";
@@ -217,7 +222,7 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   const std::string word = "NEEDLE";
   std::copy(word.begin(), word.end(), input.begin() + 4005);
   WriteFile(in_, input);
-  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 80, 24);
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
   EXPECT_NE(Row(tmux.Capture(), 24).find("Ctrl-K Q or F10: leave without choosing a start"), std::string::npos)
       << tmux.last_capture();
@@ -241,7 +246,7 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000FA5")) << tmux.last_capture();
   tmux.SendKeys({"Enter", "n"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitForText("Text copied from offset 00000FA5.")) << tmux.last_capture();
+  EXPECT_TRUE(tmux.WaitForText("Repaired copy: GOOD.DOC (Drastic Surgery from offset 00000FA5)")) << tmux.last_capture();
   EXPECT_EQ(ReadFile(out_), WithDigits("FA5"));
 }
 
@@ -271,7 +276,8 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   // Text from the header on: the backward search walks back from 36E0.
   Bytes input = Damaged(0x4000);
   WriteFile(in_, input);
-  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  // Wide enough for the line after DONE to stand on one row.
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 120, 24);
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
@@ -284,16 +290,23 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   const size_t done = screen.find("DONE\n");
   ASSERT_NE(done, std::string::npos) << screen;
   const std::string line = screen.substr(done + 5, screen.find('\n', done + 5) - done - 5);
-  EXPECT_EQ(line, "Text copied from offset 00000010 (backward search from 000036E0).") << screen;
-  const std::string again = dir_ / "AGAIN.DOC";
-  const test::ProcessResult r = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0", "-s"});
+  EXPECT_EQ(line,
+            "Repaired copy: GOOD.DOC (Drastic Surgery from offset 00000010, where the backward search from 000036E0 "
+            "ended)")
+      << screen;
+  auto run_in_folder = [this](const std::string& arguments) {
+    return test::RunProcess({"/bin/sh", "-c", "cd " + test::ShellQuote(dir_.path()) + " && exec " + Command(arguments)});
+  };
+  const test::ProcessResult r = run_in_folder("BAD.DOC AGAIN.DOC -d36E0 -s");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("DONE\n" + line + "\n"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadFile(again), ReadFile(out_));
-  // Without -s the same digits copy from 36E0 itself, and say nothing more.
-  const test::ProcessResult plain = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0"});
-  EXPECT_EQ(plain.out.find("Text copied"), std::string::npos) << plain.out;
-  EXPECT_NE(ReadFile(again), ReadFile(out_));
+  EXPECT_NE(r.out.find("DONE\n" + std::string("Repaired copy: AGAIN.DOC") + line.substr(line.find(" ("))), std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadFile(dir_ / "AGAIN.DOC"), ReadFile(out_));
+  // Without -s the same digits copy from 36E0 itself.
+  const test::ProcessResult plain = run_in_folder("BAD.DOC AGAIN.DOC -d36E0");
+  EXPECT_NE(plain.out.find("Repaired copy: AGAIN.DOC (Drastic Surgery from offset 000036E0)\n"), std::string::npos)
+      << plain.out;
+  EXPECT_NE(ReadFile(dir_ / "AGAIN.DOC"), ReadFile(out_));
 }
 
 // Ctrl-\ still quits in the view (Ctrl-C and Ctrl-Z are its keys), and a
@@ -311,9 +324,11 @@ TEST_F(HexViewTerminalTest, CtrlBackslashQuitsAndLeavesTheTitleBlock) {
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
   EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
   EXPECT_EQ(screen.find(kHint), std::string::npos) << screen;
-  // The shell goes on right below the title block (it may say Quit first).
+  // The shell goes on right below the title block, after the line that
+  // says what the run left (the shell may say Quit first).
   EXPECT_EQ(Row(screen, 6), "") << screen;
-  EXPECT_TRUE(Row(screen, 7) == "after-exit 131" || Row(screen, 8) == "after-exit 131") << screen;
+  EXPECT_EQ(Row(screen, 7), "tova: stopped by SIGQUIT; nothing written") << screen;
+  EXPECT_TRUE(Row(screen, 8) == "after-exit 131" || Row(screen, 9) == "after-exit 131") << screen;
   EXPECT_FALSE(test::PathExists(out_));
 }
 

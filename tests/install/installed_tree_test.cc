@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "install/install_support.h"
 
 namespace tova::test {
@@ -29,13 +31,17 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   ASSERT_TRUE(tree.ok()) << tree.result().out << tree.result().err;
   const std::string scan = tree / "bin/tova-scan";
 
-  const ProcessResult version = RunProcess({scan, "--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tova-scan (TOVA) " + ProjectVersion() + "\n");
-  const ProcessResult help = RunProcess({scan, "--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tova-scan ", 0), 0u) << help.out;
-  EXPECT_EQ(help.err, "");
+  for (const auto& [program, name, usage] : {std::tuple{scan, "tova-scan", "Usage: tova-scan "},
+                                             std::tuple{tree / "bin/tova", "tova", "Usage: >TOVA\n"}}) {
+    SCOPED_TRACE(name);
+    const ProcessResult version = RunProcess({program, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string(name) + " (TOVA) " + ProjectVersion() + "\n");
+    const ProcessResult help = RunProcess({program, "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
 
   // The sample needs the Ordinary Way by its evidence, and the installed
   // tova-scan runs its reader (itself, as a child) to weigh that repair;
