@@ -3,7 +3,8 @@
 #   tools/install_deps.sh build   compiler, build tools, scdoc for the manual
 #                                 pages, dpkg-dev for `cpack -G DEB`
 #   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text, and
-#                                 man, zsh and fish for the install tests
+#                                 man, zsh, fish and lintian for the install
+#                                 tests
 #   tools/install_deps.sh fuzz    clang with libFuzzer
 #   tools/install_deps.sh bench   Google Benchmark and GNU time (peak memory)
 set -euo pipefail
@@ -13,7 +14,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-
 for kind in "$@"; do
   case "$kind" in
     build) packages+=(dpkg-dev) ;;
-    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish) ;;
+    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish lintian) ;;
     fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev time ripgrep strace python3) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;
