@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -224,7 +226,7 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   WriteFile(in_, input);
   TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 80, 24);
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
-  EXPECT_NE(Row(tmux.Capture(), 24).find("Ctrl-K Q or F10: leave without choosing a start"), std::string::npos)
+  EXPECT_NE(Row(tmux.Capture(), 24).find("F1: help   q, Ctrl-K Q or F10: leave without a start"), std::string::npos)
       << tmux.last_capture();
   tmux.SendKeys({"C-q", "f"});
   ASSERT_TRUE(tmux.WaitForText("Search for: ")) << tmux.last_capture();
@@ -250,15 +252,20 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   EXPECT_EQ(ReadFile(out_), WithDigits("FA5"));
 }
 
-// Ctrl-K Q and F10 leave the view as N leaves the dialog: exit code 0,
-// nothing created, and a line on standard error.
-TEST_F(HexViewTerminalTest, CtrlKQOrF10LeavesWithoutAStart) {
+// q (a Linux user's first try), Ctrl-K Q and F10 leave the view as N
+// leaves the dialog: exit code 0, nothing created, and a line on standard
+// error. The bottom row names the help and the ways out.
+TEST_F(HexViewTerminalTest, QCtrlKQOrF10LeavesWithoutAStart) {
   WriteFile(in_, Damaged(3000));
-  for (const std::vector<std::string>& keys : {std::vector<std::string>{"C-k", "q"}, std::vector<std::string>{"F10"}}) {
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"q"}, std::vector<std::string>{"C-k", "q"}, std::vector<std::string>{"F10"}}) {
     SCOPED_TRACE(keys[0]);
     const std::string err = dir_ / "err.log";
     TmuxSession tmux(Command(in_ + " " + out_ + " -d 2>" + err), 80, 24);
     ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+    EXPECT_EQ(Row(tmux.Capture(), 24),
+              "     g: go to offset   F1: help   q, Ctrl-K Q or F10: leave without a start")
+        << tmux.last_capture();
     tmux.SendKeys({"Down"});
     tmux.SendKeys(keys);
     EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
@@ -361,6 +368,102 @@ TEST_F(HexViewTerminalTest, ResizedToTooSmallAndBackAndLarger) {
   tmux.SendKeys({"Enter", "n"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
   EXPECT_EQ(ReadFile(out_), WithDigits("11"));
+}
+
+// Where the prefix is lost, the start the evidence finds stands on the
+// bottom row, and s goes there: Esc then offers its digits, and the copy
+// is the one -d with them makes.
+TEST_F(HexViewTerminalTest, TheSuggestedStartIsNamedAndSGoesThere) {
+  WriteFile(in_, test::LostPrefixDocument(0x36B5, 3000));
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  EXPECT_NE(Row(tmux.Capture(), 24).find("s: likely start 000036B5   g: go to offset   F1: help   q: leave, no start"),
+            std::string::npos)
+      << tmux.last_capture();
+  tmux.SendKeys({"s"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 000036B5")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│0036B0   00 00 00 00 00 44 65 61", 0), 0u) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60 + 5);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 000036B5")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForText("Repaired copy: GOOD.DOC (Drastic Surgery from offset 000036B5)")) << tmux.last_capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("36B5"));
+}
+
+// g asks for an offset in hex, preset with the cursor's, and puts the
+// cursor on that byte (not only its line, as go to a line does).
+TEST_F(HexViewTerminalTest, GoToAnOffsetInHex) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Right", "g"});
+  ASSERT_TRUE(tmux.WaitForText("Offset (hex): 00000001")) << tmux.last_capture();
+  tmux.SendText("a3c");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000A3C")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│000A30   ", 0), 0u) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60 + 12);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  EXPECT_FALSE(tmux.BellRang());
+  // Past the end of the file: the bell, and the cursor stays.
+  tmux.SendKeys({"C-j", "o"});
+  ASSERT_TRUE(tmux.WaitForText("Offset (hex): 00000A3C")) << tmux.last_capture();
+  tmux.SendText("FFFF");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  for (int i = 0; i < 100 && !tmux.BellRang(); ++i) usleep(20000);
+  EXPECT_TRUE(tmux.BellRang());
+  EXPECT_NE(tmux.Capture().find("Offset 00000A3C"), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"Escape", "Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("A3C"));
+}
+
+// The characters of bytes 0x80 and above are drawn in attributes of their
+// own, in colour and in monochrome: "Zq" and the Z of 0xDA differ in
+// attribute, so tmux writes a sequence between them, while plain text
+// runs on without one.
+TEST_F(HexViewTerminalTest, HighBitCharactersStandApartFromText) {
+  Bytes input = Damaged(3000);
+  const Bytes row = {'Z', 'q', 'Z', 'q', 'Z', 'q', 0xDA, 0xF1, 'Z', 'q', 'Z', 'q', 'Z', 'q', 'Z', 'q'};
+  std::copy(row.begin(), row.end(), input.begin() + 0x20);
+  WriteFile(in_, input);
+  for (const char* option : {"", " -m"}) {
+    SCOPED_TRACE(*option ? "monochrome" : "colour");
+    TmuxSession tmux(Command(in_ + " " + out_ + " -d" + option), 80, 24);
+    ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+    EXPECT_NE(Row(tmux.Capture(), 4).find("   ZqZqZqZqZqZqZqZq"), std::string::npos) << tmux.last_capture();
+    const std::string styled = Row(tmux.CaptureWithAttributes(), 4);
+    static const std::regex apart("ZqZq(\x1b\\[[0-9;]*m)+Zq(\x1b\\[[0-9;]*m)+ZqZqZqZq");
+    EXPECT_TRUE(std::regex_search(styled, apart)) << styled;
+    tmux.SendKeys({"q"});
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
+}
+
+// A ninth digit at "Hex Value" has no room: the bell refuses it, and the
+// eight stay.
+TEST_F(HexViewTerminalTest, ANinthHexDigitRingsTheBell) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
+  tmux.SendText("12345678");
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 12345678")) << tmux.last_capture();
+  EXPECT_FALSE(tmux.BellRang());
+  tmux.SendText("9");
+  for (int i = 0; i < 100 && !tmux.BellRang(); ++i) usleep(20000);
+  EXPECT_TRUE(tmux.BellRang());
+  EXPECT_NE(tmux.Capture().find("Hex Value (Enter to accept): 12345678 "), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"C-u"});
+  tmux.SendText("10");
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("10"));
 }
 
 }  // namespace
