@@ -1,7 +1,6 @@
 #include "surgery/hex_cursor_view.h"
 
 #include <algorithm>
-#include <new>
 
 #include "ui/message_window.h"
 #include "util/text.h"
