@@ -65,12 +65,18 @@ class PickingView final : public HexCursorView {
 };
 
 // The likeliest start of the text the evidence finds in the input, if it
-// lies in the file; the input is left at its start.
+// lies in the file; the input is left at its start. A read refused on the
+// way only costs the suggestion: the view reads on its own and says what
+// it cannot read.
 std::optional<int32_t> SuggestedStart(PosixFile& input, int32_t input_size) {
-  const Evidence evidence = GatherEvidence(input);
-  input.Seek(0);
-  if (evidence.starts.empty() || evidence.starts.front().offset >= input_size) return std::nullopt;
-  return static_cast<int32_t>(evidence.starts.front().offset);
+  try {
+    const Evidence evidence = GatherEvidence(input);
+    input.Seek(0);
+    if (evidence.starts.empty() || evidence.starts.front().offset >= input_size) return std::nullopt;
+    return static_cast<int32_t>(evidence.starts.front().offset);
+  } catch (const IoFailure&) {
+    return std::nullopt;
+  }
 }
 
 // What the user makes of the offered digits: the accepted text, or why it
