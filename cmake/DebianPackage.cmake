@@ -2,7 +2,8 @@
 # /usr, its dependencies worked out from the programs by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME tova)
 set(CPACK_PACKAGE_VENDOR "The TOVA developers")
-set(CPACK_PACKAGE_CONTACT "The TOVA developers")
+# The Maintainer field: a name and an address, as Debian's policy wants.
+set(CPACK_PACKAGE_CONTACT "TOVA developers <tova@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "salvage for damaged WordPerfect 5.0 and 5.1 documents")
 # The longer text of the package's description, a line each as Debian
 # shows it.

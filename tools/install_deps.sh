@@ -3,9 +3,9 @@
 #   tools/install_deps.sh build   compiler, build tools, scdoc for the manual
 #                                 pages, dpkg-dev for `cpack -G DEB`
 #   tools/install_deps.sh test    the above, GoogleTest, tmux, wpd2text,
-#                                 man, zsh and fish for the install tests, and
-#                                 chromium, chromedriver and selenium for the
-#                                 HTML report's browser test
+#                                 man, zsh, fish and lintian for the install
+#                                 tests, and chromium, chromedriver and
+#                                 selenium for the HTML report's browser test
 #   tools/install_deps.sh fuzz    clang with libFuzzer
 #   tools/install_deps.sh bench   Google Benchmark, GNU time (peak memory), and
 #                                 chromium for the HTML report's benchmark
@@ -17,7 +17,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libwpd-dev librevenge-
 for kind in "$@"; do
   case "$kind" in
     build) packages+=(dpkg-dev) ;;
-    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish
+    test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish lintian
                    chromium chromium-driver python3-selenium) ;;
     fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev time ripgrep strace python3 chromium chromium-driver python3-selenium) ;;

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/exit_codes.h"
+
 #include "util/fatal.h"
 #include "util/file_names.h"
 #include "util/text.h"
@@ -26,6 +28,18 @@ bool IsMonochromeRequest(std::string_view argument) {
   return argument.size() >= 2 && IsOptionPrefix(argument[0]) && (argument[1] == 'm' || argument[1] == 'M');
 }
 
+SingleArgument ReadSingleArgument(std::string_view argument) {
+  if (argument == "--help") return SingleArgument::kHelp;
+  if (argument == "--version") return SingleArgument::kVersion;
+  if (IsMonochromeRequest(argument)) return SingleArgument::kMonochrome;
+  return SingleArgument::kOther;
+}
+
+const std::string& VersionLine() {
+  static const std::string line = std::string("tova (TOVA) ") + TOVA_VERSION;
+  return line;
+}
+
 const std::vector<std::string>& UsageLines() {
   static const std::vector<std::string> lines = {
       "Usage: >TOVA",
@@ -46,13 +60,15 @@ const std::vector<std::string>& UsageLines() {
       std::string(21, ' ') + "filespec",
       std::string(17, ' ') + "-m  forces monochrome on color adaptors, in",
       std::string(21, ' ') + "case you do not like TOVA's colors",
+      std::string(17, ' ') + "--help     this text",
+      std::string(17, ' ') + "--version  the version of TOVA",
   };
   return lines;
 }
 
 void PrintUsage(ui::Session& session) {
   for (const std::string& line : UsageLines()) session.ConsoleWrite(line + "\n");
-  throw ProgramEnd{0};
+  throw ProgramEnd{kExitUsage};
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {

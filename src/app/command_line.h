@@ -23,10 +23,20 @@ struct ProgramEnd {
 // and whose second is m or M: -m, /M and -mono all ask for monochrome.
 bool IsMonochromeRequest(std::string_view argument);
 
-// The 16 lines of the usage text.
+// What a single argument asks for: the usage text or the version alone
+// (--help, --version, both exact), the dialog in monochrome, or, for any
+// other, the usage text as a mistake.
+enum class SingleArgument { kHelp, kVersion, kMonochrome, kOther };
+SingleArgument ReadSingleArgument(std::string_view argument);
+
+// The lines of the usage text.
 const std::vector<std::string>& UsageLines();
-// Prints the usage text on the console and ends the program with 0.
+// Prints the usage text on the console and ends the program with
+// kExitUsage: a single argument that asks for nothing TOVA does (an output
+// name forgotten) must not pass for a repair.
 [[noreturn]] void PrintUsage(ui::Session& session);
+// The line of --version: "tova (TOVA) 3.0.0".
+const std::string& VersionLine();
 
 // `tova Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]` as written, read
 // without looking at any file. Options are read in turn up to the first

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <new>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/exit_codes.h"
@@ -18,6 +21,7 @@
 #include "app/prefix_questions.h"
 #include "app/program_state.h"
 #include "app/run_request.h"
+#include "app/run_summary.h"
 #include "app/signal_cleanup.h"
 #include "repair/ordinary_way.h"
 #include "surgery/drastic_surgery.h"
@@ -53,7 +57,7 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
     request = CheckCommandLine(ParseCommandLine(arguments), session, state.input);
   } else {
     if (arguments.size() == 1) {
-      if (!IsMonochromeRequest(arguments[0])) PrintUsage(session);
+      if (ReadSingleArgument(arguments[0]) != SingleArgument::kMonochrome) PrintUsage(session);
       session.ForceMonochrome();
     }
     request = FileAndModeDialog(session, state.input);
@@ -64,7 +68,6 @@ RunRequest GatherRequest(const std::vector<std::string>& arguments, ui::Session&
     if (!start) throw ProgramEnd{kExitSuccess, "No start of text selected."};
     request.doc_start = start->doc_start;
     request.search_backward = start->search_backward;
-    request.picked_in_view = start->picked_in_view;
   }
   return request;
 }
@@ -74,7 +77,7 @@ void CreateOutputFile(const RunRequest& request, ProgramState& state) {
   // Watched before it is made: the temporary file is made and recorded
   // with the signals held, so a signal finds it whole or not at all, while
   // the open of a FIFO that waits for its reader can still be interrupted.
-  WatchOutputForSignals(state.output);
+  WatchOutputForSignals(state.output, name);
   if (const Status created = state.output.Create(name); !created.ok()) {
     FatalError("Unable to create output file", RefusedName("cannot create", name, created.failure().message));
   }
@@ -133,34 +136,28 @@ std::string PrefixFailureHint(const Failure& failure) {
   return "the prefix cannot be kept: try Drastic Surgery (-d); tova-scan FILE suggests where the text starts";
 }
 
-void RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramState& state) {
+// The line to print after DONE.
+std::string RunOrdinaryWay(const RunRequest& request, ui::Session& session, ProgramState& state) {
   CreateOutputFile(request, state);
   MessageWindowQuestions questions(session);
   repair::StreamBuffers& buffers = *state.buffers;
-  const Result<repair::DocumentText> text = repair::CopyCheckedPrefix(state.input, state.output, buffers, questions);
+  RepairTally tally;
+  const Result<repair::DocumentText> text =
+      repair::CopyCheckedPrefix(state.input, state.output, buffers, questions, &tally);
   if (!text.ok()) FatalError(text.failure().message, PrefixFailureHint(text.failure()));
   session.ConsoleWrite("Working.");
   session.ConsoleFlush();
   ProgressDots dots(session);
   buffers.window().set_on_refill([&dots] { dots.Dot(); });
-  const Status repaired = repair::RepairText(buffers, state.scan, *text);
+  const Status repaired = repair::RepairText(buffers, state.scan, *text, &tally);
   buffers.window().set_on_refill(nullptr);
   EndOnFailure(repaired);
   FinishOutputFile(state);
   session.ConsoleWrite("\n");
+  return OrdinaryWaySummary(request.output_name, tally);
 }
 
-// Where the copy started, when a person chose it or the backward search
-// moved it: the line that repeats the run from a script.
-std::string CopiedFromLine(const RunRequest& request, int32_t copied_from) {
-  std::string line = "Text copied from offset " + HexText(static_cast<uint32_t>(copied_from));
-  if (request.search_backward) {
-    line += " (backward search from " + HexText(static_cast<uint32_t>(*request.doc_start)) + ")";
-  }
-  return line + ".\n";
-}
-
-// The line to print after DONE, or "".
+// The line to print after DONE.
 std::string RunDrasticSurgery(const RunRequest& request, ProgramState& state) {
   CreateOutputFile(request, state);
   surgery::SurgeryRequest surgery;
@@ -172,26 +169,53 @@ std::string RunDrasticSurgery(const RunRequest& request, ProgramState& state) {
       surgery::RunDrasticSurgery(surgery, *state.buffers, state.input, state.output);
   EndOnFailure(done.status());
   FinishOutputFile(state);
-  if (!request.search_backward && !request.picked_in_view) return "";
-  return CopiedFromLine(request, done->doc_start);
+  SurgerySummary summary;
+  if (request.use_donor) summary.donor_name = request.donor_name;
+  summary.copied_from = done->doc_start;
+  summary.searched_backward = request.search_backward;
+  summary.search_from = surgery.doc_start;
+  summary.copied_nothing = done->doc_start < 0 || done->doc_start >= done->input_size;
+  return DrasticSurgerySummary(request.output_name, summary);
 }
 
 void Run(const std::vector<std::string>& arguments, ui::Session& session, ProgramState& state) {
   session.ClearActiveArea();
   for (const std::string& line : BannerLines(kTitle, "Linux terminal edition")) session.ConsoleWrite(line + "\n");
   const RunRequest request = GatherRequest(arguments, session, state);
-  std::string after_done;
-  if (request.drastic) {
-    after_done = RunDrasticSurgery(request, state);
-  } else {
-    RunOrdinaryWay(request, session, state);
+  const std::string summary =
+      request.drastic ? RunDrasticSurgery(request, state) : RunOrdinaryWay(request, session, state);
+  session.ConsoleWrite("DONE\n" + summary + "\n");
+}
+
+// --help and --version: their text on standard output, as any Unix tool
+// gives it, with no banner and the terminal untouched. Nothing for any
+// other command line.
+std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return std::nullopt;
+  std::string text;
+  switch (ReadSingleArgument(arguments[0])) {
+    case SingleArgument::kHelp:
+      for (const std::string& line : UsageLines()) text += line + "\n";
+      break;
+    case SingleArgument::kVersion:
+      text = VersionLine() + "\n";
+      break;
+    case SingleArgument::kMonochrome:
+    case SingleArgument::kOther:
+      return std::nullopt;
   }
-  session.ConsoleWrite("DONE\n" + after_done);
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    const int error = errno;
+    std::fprintf(stderr, "tova: cannot write to standard output: %s\n", std::strerror(error));
+    return kExitFatal;
+  }
+  return kExitSuccess;
 }
 
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& arguments) {
+  if (const std::optional<int> answered = AnswerInformationRequest(arguments)) return *answered;
   ProgramState state;
   std::string failure_report;
   std::string fatal_message;
@@ -207,6 +231,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   // a signal or std::terminate restore it from their handlers.
   ui::StandardSession standard;
   ui::Session& session = standard.session();
+  ReportWhatASignalLeaves();
   try {
     if (session.LineMode() && arguments.size() >= 2 && NamesStandardOutput(arguments[1])) {
       session.SetConsoleToStderr(true);

@@ -16,7 +16,6 @@ struct RunRequest {
   // known (from -dHEX, the prefix's pointer or the hex view).
   std::optional<int32_t> doc_start;
   bool search_backward = false;
-  bool picked_in_view = false;  // the start came from the hex view
   bool use_donor = false;       // borrow the prefix of donor_name
   std::string donor_name;
 };

@@ -1,23 +1,11 @@
 #include "surgery/hex_cursor_view.h"
 
 #include <algorithm>
-#include <new>
 
+#include "ui/message_window.h"
 #include "util/text.h"
 
 namespace tova::surgery {
-
-std::unique_ptr<HexCursorView> HexCursorView::Create(ui::Session& session, int left, int top, int right,
-                                                     int bottom, const ui::ColourSet& colours, bool framed,
-                                                     size_t buffer_size) {
-  std::optional<ui::Window> w = MakeBrowserWindow(session, left, top, right, bottom, colours, framed);
-  if (!w) return nullptr;
-  try {
-    return std::unique_ptr<HexCursorView>(new HexCursorView(std::move(*w), buffer_size));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
 
 bool HexCursorView::StartCommands() {
   ClearError();
@@ -106,26 +94,36 @@ ui::KeyResult HexCursorView::HandleKey(ui::Key key) {
     case ui::BrowserCommand::kRight: MoveRight(); break;
     case ui::BrowserCommand::kLineStart: cursor_column_ = kFirstCharColumn; break;
     case ui::BrowserCommand::kLineEnd: cursor_column_ = kLastCharColumn; break;
+    case ui::BrowserCommand::kGoToSuggestion:
+      if (suggested_start_) {
+        GoToByte(*suggested_start_);
+      } else {
+        Warn();
+      }
+      break;
     default: Perform(command); break;
   }
   return AfterCommand(command);
 }
 
-void HexCursorView::ShowMatch(int64_t found) {
-  // The cursor goes to the match's first byte, so that Esc takes it.
-  cursor_row_ = static_cast<int>((found - TopOffset()) / kLineBytes) + 1;
-  cursor_column_ = kFirstCharColumn + static_cast<int>(found % kLineBytes);
+void HexCursorView::ShowByte(int64_t offset) {
+  // The cursor goes to the byte, so that Esc takes it.
+  cursor_row_ = static_cast<int>((offset - TopOffset()) / kLineBytes) + 1;
+  cursor_column_ = kFirstCharColumn + static_cast<int>(offset % kLineBytes);
 }
 
-int64_t HexCursorView::SearchOrigin() const {
+int64_t HexCursorView::CurrentOffset() const {
   return std::clamp<int64_t>(static_cast<uint32_t>(CursorOffset()), 0, FileSize());
 }
 
 void HexCursorView::DrawOverlay(ui::Canvas& canvas) {
   const int k = cursor_column_ - kFirstCharColumn;
   const int64_t offset = int64_t{TopOffset()} + int64_t{cursor_row_ - 1} * kLineBytes + k;
-  // The cursor's byte stands out in the hex columns too.
-  if (offset < FileSize()) canvas.Paint(10 + 3 * k, cursor_row_, 2, Pair(ui::Role::kHighlight));
+  // The cursor's byte stands out in both columns, where a terminal's own
+  // cursor is hard to see or not shown at all.
+  const ui::ColourPair lit = Pair(ui::Role::kHighlight);
+  if (offset < FileSize()) canvas.Paint(10 + 3 * k, cursor_row_, 2, lit);
+  canvas.Paint(cursor_column_, cursor_row_, 1, lit);
   canvas.PlaceCursor(cursor_column_, cursor_row_);
 }
 
@@ -141,11 +139,28 @@ std::vector<std::string> HexCursorView::HelpLines() const {
       "Right, Ctrl-D             a byte right",
       "Home, Ctrl-Q S            first byte of the line",
       "End, Ctrl-Q D             last byte of the line",
+      "s                         the likely start of the text",
   };
   const std::vector<std::string> commands =
       CommandHelp("take the byte under the cursor", "leave without choosing a start");
   lines.insert(lines.end(), commands.begin(), commands.end());
   return lines;
+}
+
+std::string HexCursorView::KeyHint() const {
+  if (!suggested_start_) return "g: go to offset   F1: help   q, Ctrl-K Q or F10: leave without a start";
+  return "s: likely start " + HexText(static_cast<uint32_t>(*suggested_start_)) +
+         "   g: go to offset   F1: help   q: leave, no start";
+}
+
+std::optional<std::string> HexCursorView::Ask(const Question& question) {
+  ui::MessageWindow window(session());
+  ui::PromptEditor editor = window.Editor();
+  editor.Set(ui::kTrimBlanks, question.trim);
+  const ui::PromptAnswer<std::string> typed =
+      editor.ReadText(question.prompt, 4, 3, question.max_length, 40, ui::Picture::kAnyCharacter, question.preset);
+  if (typed.escaped) return std::nullopt;
+  return typed.value;
 }
 
 }  // namespace tova::surgery

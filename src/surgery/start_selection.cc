@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "surgery/evidence.h"
 #include "surgery/hex_cursor_view.h"
 #include "ui/canvas.h"
 #include "ui/message_window.h"
@@ -17,24 +18,66 @@ namespace tova::surgery {
 
 namespace {
 
-// The view's questions, asked in the message window.
-ui::BrowserPromptHook MessageWindowPrompts(ui::Session& session) {
-  return [&session](std::string_view prompt, bool trim, int max_length, std::string& answer) {
-    ui::MessageWindow window(session);
-    ui::PromptEditor e = window.Editor();
-    e.Set(ui::kTrimBlanks, trim);
-    const ui::PromptAnswer<std::string> typed =
-        e.ReadText(prompt, 4, 3, max_length, 40, ui::Picture::kAnyCharacter, answer);
-    answer = typed.value;
-    return !typed.escaped;
-  };
-}
-
 // Where the view cannot be shown, a script gives the start in digits.
 constexpr std::string_view kNoScreenHint =
     "no screen for the hex view here; give the start as -dHEX (tova-scan FILE suggests one)";
-// The hint's second row.
-constexpr std::string_view kWayOut = "Ctrl-K Q or F10: leave without choosing a start";
+
+// The view as the start-of-text selection shows it, with its hint on the
+// two rows below it: the hint's second row names the view's keys, or says
+// what a search did not find; and on a terminal of a new size the two are
+// laid out anew together.
+class PickingView final : public HexCursorView {
+ public:
+  PickingView(Made made, ui::Window window, size_t buffer_size, std::optional<ui::Window>& hint)
+      : HexCursorView(made, std::move(window), buffer_size), hint_(hint) {}
+
+  void ShowHint() {
+    hint_->Show();
+    hint_->WriteCentred(1, "Press [ESC] when cursor is at doc start", hint_->Pair(ui::Role::kHexHint));
+    SecondRow(KeyHint());
+  }
+  void ShowNotice(std::string_view notice) override { SecondRow(notice.empty() ? KeyHint() : std::string(notice)); }
+  bool FollowsResizes() const override { return true; }
+  void FollowResize() override {
+    ui::Session& s = session();
+    const int w = s.TerminalWidth();
+    const int h = s.TerminalHeight();
+    Erase();
+    hint_->Hide();
+    if (s.Resize(w, h)) {
+      if (std::optional<ui::Window> moved = ui::Window::Make(s, {1, h - 1, w, h}, ui::kProgramColours, false, true)) {
+        hint_ = std::move(moved);
+      }
+      Relayout(2, 2, w - 1, h - 3);
+    }
+    ShowHint();
+    Show();
+  }
+
+ private:
+  void SecondRow(const std::string& text) {
+    ui::Canvas row = hint_->Inside();
+    row.Repeat(1, 2, row.Width(), U' ', hint_->Pair(ui::Role::kWindowText));
+    hint_->WriteCentred(2, text, hint_->Pair(ui::Role::kHexHint));
+  }
+
+  std::optional<ui::Window>& hint_;
+};
+
+// The likeliest start of the text the evidence finds in the input, if it
+// lies in the file; the input is left at its start. A read refused on the
+// way only costs the suggestion: the view reads on its own and says what
+// it cannot read.
+std::optional<int32_t> SuggestedStart(PosixFile& input, int32_t input_size) {
+  try {
+    const Evidence evidence = GatherEvidence(input);
+    input.Seek(0);
+    if (evidence.starts.empty() || evidence.starts.front().offset >= input_size) return std::nullopt;
+    return static_cast<int32_t>(evidence.starts.front().offset);
+  } catch (const IoFailure&) {
+    return std::nullopt;
+  }
+}
 
 // What the user makes of the offered digits: the accepted text, or why it
 // is refused.
@@ -85,40 +128,12 @@ std::optional<DocStart> PickStartInHexView(ui::Session& session, PosixFile& inpu
   if (!hint) FatalError("Insufficient memory");
   // Made before the hint is drawn, so that a run without a screen shows
   // nothing but the reason.
-  std::unique_ptr<HexCursorView> view =
-      HexCursorView::Create(session, 2, 2, width - 1, height - 3, ui::kProgramColours, true, view_buffer_size);
+  std::unique_ptr<PickingView> view = ui::FileBrowser::Make<PickingView>(
+      session, 2, 2, width - 1, height - 3, ui::kProgramColours, true, view_buffer_size, hint);
   if (view == nullptr) FatalError("Unable to display file", std::string(kNoScreenHint));
-  // The second row names the way out, or says what a search did not find.
-  auto second_row = [&hint](std::string_view text) {
-    ui::Canvas row = hint->Inside();
-    row.Repeat(1, 2, row.Width(), U' ', hint->Pair(ui::Role::kWindowText));
-    hint->WriteCentred(2, text, hint->Pair(ui::Role::kHexHint));
-  };
-  auto show_hint = [&hint, &second_row] {
-    hint->Show();
-    hint->WriteCentred(1, "Press [ESC] when cursor is at doc start", hint->Pair(ui::Role::kHexHint));
-    second_row(kWayOut);
-  };
-  show_hint();
-  view->SetNoticeHook([&second_row](std::string_view notice) { second_row(notice.empty() ? kWayOut : notice); });
-  // The view follows the terminal's size: more rows of lines on a larger
-  // one, its hint on the bottom rows.
-  view->SetResizeHook([&] {
-    const int w = session.TerminalWidth();
-    const int h = session.TerminalHeight();
-    view->Erase();
-    hint->Hide();
-    if (session.Resize(w, h)) {
-      if (std::optional<ui::Window> moved = ui::Window::Make(session, {1, h - 1, w, h}, ui::kProgramColours, false, true)) {
-        hint = std::move(moved);
-      }
-      view->Relayout(2, 2, w - 1, h - 3);
-    }
-    show_hint();
-    view->Show();
-  });
+  view->SetSuggestedStart(SuggestedStart(input, input_size));
+  view->ShowHint();
   view->SetHighBitCleared(true);
-  view->SetPromptHook(MessageWindowPrompts(session));
   std::string reason;
   std::unique_ptr<ui::ByteSource> source = ui::OpenedFileSource(input, reason);
   if (source == nullptr) FatalError("Error opening Input file", RefusedName("cannot open", input.Name(), reason));

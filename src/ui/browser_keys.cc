@@ -46,7 +46,8 @@ BrowserCommand AfterPrefix(char prefix, Key key, int& marker) {
       marker = digit;
       return BrowserCommand::kSetMarker;
     case 'J':
-      return letter == 'L' ? BrowserCommand::kGoToLine : BrowserCommand::kNone;
+      if (letter == 'L') return BrowserCommand::kGoToLine;
+      return letter == 'O' ? BrowserCommand::kGoToOffset : BrowserCommand::kNone;
     default:
       return BrowserCommand::kNone;
   }
@@ -75,6 +76,9 @@ BrowserCommand BrowserKeyTable::Take(Key key, int& marker) {
     case Code(Key::kF1): return BrowserCommand::kHelp;
     case Code(Key::kF10): return BrowserCommand::kQuit;
     case Code(Key::kEscape): return BrowserCommand::kEscape;
+    case 'q': case 'Q': return BrowserCommand::kQuit;
+    case 'g': case 'G': return BrowserCommand::kGoToOffset;
+    case 's': case 'S': return BrowserCommand::kGoToSuggestion;
     case Code(CtrlKey('Q')): prefix_ = 'Q'; return BrowserCommand::kNone;
     case Code(CtrlKey('K')): prefix_ = 'K'; return BrowserCommand::kNone;
     case Code(CtrlKey('J')): prefix_ = 'J'; return BrowserCommand::kNone;

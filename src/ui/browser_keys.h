@@ -12,8 +12,12 @@
 //   Ctrl-PgUp, Ctrl-Q R         kTop         Ctrl-PgDn, Ctrl-Q C     kBottom
 //   Ctrl-K 0-9                  kSetMarker   Ctrl-Q 0-9              kGoToMarker
 //   Ctrl-Q F                    kFind        Ctrl-L                  kFindNext
-//   Ctrl-J L                    kGoToLine    F1                      kHelp
-//   Esc                         kEscape      Ctrl-K Q, F10           kQuit
+//   Ctrl-J L                    kGoToLine    g, Ctrl-J O             kGoToOffset
+//   s                           kGoToSuggestion
+//   F1                          kHelp
+//   Esc                         kEscape      q, Ctrl-K Q, F10        kQuit
+// The letters q, g and s are taken in either case; q and Esc are a Linux
+// user's first tries to leave a viewer.
 
 #include "ui/keys.h"
 
@@ -36,6 +40,8 @@ enum class BrowserCommand {
   kFind,
   kFindNext,
   kGoToLine,
+  kGoToOffset,
+  kGoToSuggestion,  // to a byte a kind of browser suggests
   kHelp,
   kEscape,
   kQuit,    // leave without taking anything

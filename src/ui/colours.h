@@ -28,6 +28,9 @@ enum class Role : int {
   kHexHint = 6,     // the hint below the hex view
   kPrompt = 8,      // a question
   kField = 11,      // the field that takes its answer
+  // The characters the hex view shows of bytes 0x80 and above by their low
+  // seven bits: cyan, bold in monochrome, apart from plain text.
+  kHighBitText = 14,
   kHighlight = 15,  // the chosen line of a list, the byte under the view's cursor
   kMatch = 17,      // the bytes a search found
 };

@@ -1,16 +1,13 @@
 #include "ui/file_browser.h"
 
 #include <algorithm>
-#include <limits>
-#include <new>
+#include <span>
 
 #include "util/text.h"
 
 namespace tova::ui {
 
 namespace {
-
-constexpr int64_t kAlignment = 4096;
 
 char32_t HexDigitCell(int value) { return static_cast<char32_t>(kHexDigits[static_cast<size_t>(value & 0xF)]); }
 
@@ -27,8 +24,8 @@ const std::vector<std::string>& BrowserHelp() {
 
 // ---- making and opening ----
 
-std::optional<Window> FileBrowser::MakeBrowserWindow(Session& session, int left, int top, int right, int bottom,
-                                                     const ColourSet& colours, bool framed) {
+std::optional<Window> FileBrowser::MakeWindow(Session& session, int left, int top, int right, int bottom,
+                                              const ColourSet& colours, bool framed) {
   if (session.LineMode()) return std::nullopt;
   std::optional<Window> w = Window::Make(session, {left, top, right, bottom}, colours, framed, true);
   if (!w) return std::nullopt;
@@ -37,35 +34,19 @@ std::optional<Window> FileBrowser::MakeBrowserWindow(Session& session, int left,
   return w;
 }
 
-std::unique_ptr<FileBrowser> FileBrowser::Create(Session& session, int left, int top, int right, int bottom,
-                                                 const ColourSet& colours, bool framed, size_t buffer_size) {
-  std::optional<Window> w = MakeBrowserWindow(session, left, top, right, bottom, colours, framed);
-  if (!w) return nullptr;
-  try {
-    return std::unique_ptr<FileBrowser>(new FileBrowser(std::move(*w), buffer_size));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-FileBrowser::FileBrowser(Window window, size_t buffer_size) : Widget(window.session()), window_(std::move(window)) {
-  const auto screenful = static_cast<size_t>(Rows()) * kLineBytes;
-  buffer_.resize(std::max({buffer_size, screenful, size_t{kAlignment}}));
-}
+FileBrowser::FileBrowser(Made, Window window, size_t buffer_size)
+    : Widget(window.session()),
+      window_(std::move(window)),
+      bytes_(std::max(buffer_size, static_cast<size_t>(Rows()) * kLineBytes)) {}
 
 FileBrowser::~FileBrowser() = default;
 
 bool FileBrowser::Relayout(int left, int top, int right, int bottom) {
-  std::optional<Window> w =
-      MakeBrowserWindow(session(), left, top, right, bottom, window_.Colours(), window_.Framed());
+  std::optional<Window> w = MakeWindow(session(), left, top, right, bottom, window_.Colours(), window_.Framed());
   if (!w) return false;
   window_ = std::move(*w);
   // A screenful always fits the buffer.
-  const auto screenful = static_cast<size_t>(Rows()) * kLineBytes;
-  if (buffer_.size() < screenful) {
-    buffer_.resize(screenful);
-    buffer_length_ = 0;
-  }
+  bytes_.Reserve(static_cast<size_t>(Rows()) * kLineBytes);
   frame_top_.clear();
   frame_bottom_.clear();
   return true;
@@ -75,8 +56,7 @@ int FileBrowser::Open(const std::string& name) {
   Result<std::unique_ptr<ByteSource>> source = OpenFileSource(name);
   if (!source.ok()) {
     open_failure_ = source.failure().message;
-    source_.reset();
-    size_ = 0;
+    bytes_.Close();
     error_ = kBrowserCannotOpen;
     return error_;
   }
@@ -84,18 +64,15 @@ int FileBrowser::Open(const std::string& name) {
 }
 
 int FileBrowser::Open(std::unique_ptr<ByteSource> source) {
-  source_ = std::move(source);
-  size_ = static_cast<int32_t>(std::min<int64_t>(source_->Size(), std::numeric_limits<int32_t>::max()));
+  bytes_.Open(std::move(source));
   top_ = 0;
-  buffer_length_ = 0;
   markers_ = {};
-  match_.reset();
+  search_.ForgetMatch();
   keys_.Clear();
   error_ = 0;
   open_failure_.clear();
-  if (size_ <= 0) {
-    source_.reset();
-    size_ = 0;
+  if (FileSize() <= 0) {
+    bytes_.Close();
     error_ = kBrowserEmptyFile;
     open_failure_ = "the file is empty";
     return error_;
@@ -123,7 +100,7 @@ int FileBrowser::Rows() const { return std::max(1, session().screen().Clip(windo
 
 int32_t FileBrowser::BottomOffset() const {
   const int64_t line = int64_t{top_} + int64_t{Rows() - 1} * kLineBytes;
-  return line <= LastOffset() ? static_cast<int32_t>(line) : size_;
+  return line <= LastOffset() ? static_cast<int32_t>(line) : FileSize();
 }
 
 std::optional<int32_t> FileBrowser::Marker(int n) const {
@@ -134,29 +111,14 @@ std::optional<int32_t> FileBrowser::Marker(int n) const {
 // ---- reading ----
 
 void FileBrowser::LoadVisible() {
-  if (source_ == nullptr || error_ != 0) return;
-  const int64_t from = top_;
-  const int64_t to = std::min<int64_t>(size_, from + int64_t{Rows()} * kLineBytes);
-  if (from >= to || Buffered(from, to)) return;
-  // A buffer's worth around the screen, so that the next pages need no read.
-  const auto capacity = static_cast<int64_t>(buffer_.size());
-  int64_t start = std::max<int64_t>(0, from - (capacity - (to - from)) / 2) / kAlignment * kAlignment;
-  if (start + capacity < to) start = from;
-  const int64_t count = std::min<int64_t>(capacity, size_ - start);
-  buffer_length_ = 0;
-  const ssize_t got = source_->ReadAt(start, buffer_.data(), static_cast<size_t>(count));
-  if (got != count) {
-    error_ = kBrowserReadFailed;
-    return;
-  }
-  buffer_start_ = start;
-  buffer_length_ = count;
+  if (!bytes_.IsOpen() || error_ != 0) return;
+  if (!bytes_.Load(top_, int64_t{top_} + int64_t{Rows()} * kLineBytes)) error_ = kBrowserReadFailed;
 }
 
 // ---- moves ----
 
 void FileBrowser::MoveTop(int64_t offset) {
-  if (size_ <= 0) return;
+  if (FileSize() <= 0) return;
   top_ = static_cast<int32_t>(std::clamp<int64_t>(offset / kLineBytes * kLineBytes, 0, LastLine()));
 }
 
@@ -202,6 +164,15 @@ void FileBrowser::GoToMarker(int n) {
   MoveTop(*marker);
 }
 
+void FileBrowser::GoToByte(int64_t offset) {
+  if (offset < 0 || offset >= FileSize()) {
+    Warn();
+    return;
+  }
+  MoveTop(offset);
+  ShowByte(offset);
+}
+
 void FileBrowser::Warn() { session().Bell(); }
 
 std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape, std::string_view quit) {
@@ -216,9 +187,10 @@ std::vector<std::string> FileBrowser::CommandHelp(std::string_view escape, std::
       "Ctrl-Q F                  find",
       "Ctrl-L                    find again",
       "Ctrl-J L                  go to a line",
+      "g, Ctrl-J O               go to an offset, in hex digits",
       "F1                        this help",
       "Esc                       " + std::string(escape),
-      "Ctrl-K Q, F10             " + std::string(quit),
+      "q, Ctrl-K Q, F10          " + std::string(quit),
       "",
       "Options of find, in any order:",
       "  U   ignore case",
@@ -241,8 +213,10 @@ std::vector<std::string> FileBrowser::HelpLines() const {
 void FileBrowser::Notice(std::string text) {
   if (text == notice_) return;
   notice_ = std::move(text);
-  if (notice_hook_) notice_hook_(notice_);
+  ShowNotice(notice_);
 }
+
+void FileBrowser::ShowNotice(std::string_view) {}
 
 BrowserCommand FileBrowser::ReadCommand(Key key) {
   Notice("");
@@ -262,6 +236,7 @@ bool FileBrowser::Perform(BrowserCommand command) {
     case BrowserCommand::kFind: Find(); return true;
     case BrowserCommand::kFindNext: FindNext(); return true;
     case BrowserCommand::kGoToLine: GoToLine(); return true;
+    case BrowserCommand::kGoToOffset: GoToOffset(); return true;
     case BrowserCommand::kHelp: Help(); return true;
     default: return false;
   }
@@ -303,7 +278,7 @@ void FileBrowser::DrawLine(Canvas& canvas, int row, int64_t line) {
   std::vector<Cell>& cells = row_cells_;
   cells.resize(static_cast<size_t>(std::max(canvas.Width(), kLineColumns)));
   std::fill(cells.begin(), cells.end(), Cell{U' ', text});
-  if (line < size_) {
+  if (line < FileSize()) {
     for (int i = 0; i < 6; ++i) cells[static_cast<size_t>(i)].ch = HexDigitCell(static_cast<int>(line >> (4 * (5 - i))));
     for (int n = 0; n < kMarkers; ++n) {
       if (markers_[static_cast<size_t>(n)] == line) {
@@ -311,20 +286,23 @@ void FileBrowser::DrawLine(Canvas& canvas, int row, int64_t line) {
         break;
       }
     }
-    const int64_t end = std::min<int64_t>(line + kLineBytes, size_);
-    if (Buffered(line, end)) {
+    const int64_t end = std::min<int64_t>(line + kLineBytes, FileSize());
+    if (bytes_.Holds(line, end)) {
       const ColourPair match = Pair(Role::kMatch);
-      const uint8_t* bytes = &buffer_[static_cast<size_t>(line - buffer_start_)];
+      const ColourPair high_bit = Pair(Role::kHighBitText);
+      const uint8_t* bytes = bytes_.At(line);
       Cell* hex = &cells[9];
       Cell* characters = &cells[kFirstCharColumn - 1];
       for (int64_t at = line; at < end; ++at, ++bytes, hex += 3, ++characters) {
         const uint8_t b = *bytes;
         const uint8_t shown_bits = high_bit_cleared_ ? b & 0x7F : b;
-        const bool lit = match_ && at >= *match_ && at < int64_t{*match_} + match_length_;
-        const ColourPair colours = lit ? match : text;
+        const ColourPair colours = search_.Lit(at) ? match : text;
         hex[0] = Cell{HexDigitCell(b >> 4), colours};
         hex[1] = Cell{HexDigitCell(b), colours};
-        *characters = Cell{shown_bits >= 0x20 && shown_bits <= 0x7E ? char32_t{shown_bits} : U'.', colours};
+        // A character shown from a byte's low seven bits is no text byte:
+        // it stands out from those that are.
+        const ColourPair character_colours = high_bit_cleared_ && b >= 0x80 && colours == text ? high_bit : colours;
+        *characters = Cell{shown_bits >= 0x20 && shown_bits <= 0x7E ? char32_t{shown_bits} : U'.', character_colours};
       }
     }
   }
@@ -358,7 +336,7 @@ void FileBrowser::Draw() {
 void FileBrowser::DrawOverlay(Canvas& canvas) { canvas.PlaceCursor(1, 1); }
 
 std::string FileBrowser::StatusText() const {
-  return size_ > 0 ? "Line " + std::to_string(top_ / kLineBytes + 1) : "";
+  return FileSize() > 0 ? "Line " + std::to_string(top_ / kLineBytes + 1) : "";
 }
 
 }  // namespace tova::ui

@@ -1,6 +1,6 @@
-// The file browser's questions: find (its text and options), find again
-// and go to a line, each asked between two runs of the browser; and the
-// runner that asks them.
+// The file browser's questions: find (its text and options), find again,
+// go to a line and go to an offset, each asked between two runs of the
+// browser; and the runner that asks them.
 
 #include <algorithm>
 #include <cctype>
@@ -11,15 +11,11 @@
 #include "ui/help_window.h"
 #include "ui/prompt.h"
 #include "ui/window.h"
+#include "util/text.h"
 
 namespace tova::ui {
 
-std::optional<std::string> FileBrowser::Ask(const Question& question) {
-  if (!prompt_hook_) return AskInOwnWindow(question);
-  std::string answer = question.preset;
-  if (!prompt_hook_(question.prompt, question.trim, question.max_length, answer)) return std::nullopt;
-  return answer;
-}
+std::optional<std::string> FileBrowser::Ask(const Question& question) { return AskInOwnWindow(question); }
 
 std::optional<std::string> FileBrowser::AskInOwnWindow(const Question& question) {
   const Area& inside = window_.Interior();
@@ -43,12 +39,18 @@ void FileBrowser::Answer(std::optional<std::string> answer) {
       case Asking::kSearchText:
         typed_search_text_ = *answer;
         asking_ = Asking::kSearchOptions;
-        question_ = Question{"Options: ", false, 5, search_options_};
+        question_ = Question{"Options: ", false, 5, search_.options()};
         return;
       case Asking::kSearchOptions:
-        search_text_ = typed_search_text_;
-        search_options_ = *answer;
-        Search();
+        if (!search_.Set(typed_search_text_, *answer)) {
+          Warn();
+          break;
+        }
+        if (search_.whole_file()) {
+          RunSearch(search_.NextFrom(search_.backward() ? int64_t{FileSize()} : 0));
+        } else {
+          RunSearch(search_.NextFrom(CurrentOffset()));
+        }
         break;
       case Asking::kLineNumber: {
         const std::string& text = *answer;
@@ -63,6 +65,13 @@ void FileBrowser::Answer(std::optional<std::string> answer) {
         }
         break;
       }
+      case Asking::kOffset: {
+        // The digits -d takes: "36B5", "$36B5", "36b5h".
+        std::string digits = *answer;
+        const int32_t offset = IsHexText(digits) ? HexTextToValue(digits) : -1;
+        GoToByte(offset);
+        break;
+      }
       case Asking::kNothing:
         break;
     }
@@ -73,64 +82,41 @@ void FileBrowser::Answer(std::optional<std::string> answer) {
 
 void FileBrowser::Find() {
   asking_ = Asking::kSearchText;
-  question_ = Question{"Search for: ", false, 30, search_text_};
-}
-
-void FileBrowser::Search() {
-  const std::string& text = search_text_;
-  matcher_.reset();
-  match_.reset();
-  SearchOptions parsed;
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  if (!ParseSearchOptions(search_options_, parsed) || (parsed.hex && !ParseHexBytes(text, bytes)) || bytes.empty()) {
-    Warn();
-    return;
-  }
-  matcher_.emplace(std::move(bytes), parsed.ignore_case);
-  search_backward_ = parsed.backward;
-  int64_t from = SearchOrigin();
-  if (parsed.whole_file) from = parsed.backward ? int64_t{size_} : 0;
-  RunSearch(parsed.backward ? from - 1 : from);
+  question_ = Question{"Search for: ", false, 30, search_.text()};
 }
 
 void FileBrowser::FindNext() {
-  if (!matcher_) {
+  if (!search_.Ready()) {
     Find();
     return;
   }
-  if (!match_) {
-    RunSearch(search_backward_ ? SearchOrigin() - 1 : SearchOrigin());
-    return;
-  }
-  RunSearch(search_backward_ ? int64_t{*match_} - 1 : int64_t{*match_} + 1);
+  RunSearch(search_.NextFrom(CurrentOffset()));
 }
 
 void FileBrowser::RunSearch(int64_t from) {
-  if (source_ == nullptr || !matcher_) return;
-  int64_t found = 0;
-  // The search reads through the same buffer; the screen reads again after.
-  buffer_length_ = 0;
-  const SearchOutcome outcome =
-      SearchSource(*source_, size_, buffer_, *matcher_, search_backward_, from, found);
+  if (!bytes_.IsOpen()) return;
+  const SearchOutcome outcome = search_.Run(bytes_, from);
   if (outcome == SearchOutcome::kReadFailed) {
     error_ = kBrowserReadFailed;
     return;
   }
   if (outcome == SearchOutcome::kNotFound) {
-    match_.reset();
     Warn();
     Notice("Not found");
     return;
   }
-  match_ = static_cast<int32_t>(found);
-  match_length_ = static_cast<int32_t>(matcher_->size());
-  MoveTop(found);
-  ShowMatch(found);
+  MoveTop(*search_.match());
+  ShowByte(*search_.match());
 }
 
 void FileBrowser::GoToLine() {
   asking_ = Asking::kLineNumber;
   question_ = Question{"Line number: ", true, 6, std::to_string(top_ / kLineBytes + 1)};
+}
+
+void FileBrowser::GoToOffset() {
+  asking_ = Asking::kOffset;
+  question_ = Question{"Offset (hex): ", true, 9, HexText(static_cast<uint32_t>(CurrentOffset()))};
 }
 
 void RunBrowser(FileBrowser& browser) {
@@ -145,7 +131,7 @@ void RunBrowser(FileBrowser& browser) {
       continue;
     }
     RunWidget(browser);
-    if (browser.LastCommand() == BrowserCommand::kResize) browser.RunResizeHook();
+    if (browser.LastCommand() == BrowserCommand::kResize) browser.FollowResize();
     if (browser.Finished()) return;
   }
 }

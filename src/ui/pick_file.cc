@@ -36,7 +36,10 @@ class PickList : public Widget {
     if (!ListFolder(where_.folder, where_.mask, names_)) return false;
     std::vector<std::string> items;
     items.reserve(names_.size());
-    for (const ListedName& n : names_) items.push_back(Padded(ShownName(n)));
+    // A name longer than the row (behind its leading blank) is cut in its
+    // middle, with a mark there.
+    const int name_cells = window_.Interior().Width() - 1;
+    for (const ListedName& n : names_) items.push_back(Padded(FitToCells(ShownName(n), name_cells)));
     list_.SetItems(std::move(items));
     return true;
   }

@@ -108,7 +108,6 @@ class Session {
   // Line mode: console text to standard error, when the repaired output
   // goes to standard output.
   void SetConsoleToStderr(bool on);
-  bool ConsoleToStderr() const { return console_to_stderr_; }
   // Blanks the active area (the whole screen when no window is shown) and
   // puts the cursor in its top left corner.
   void ClearActiveArea();
@@ -151,7 +150,6 @@ class Session {
   // cursor below the console lines and gives the terminal back. Nothing is
   // drawn or read after it. Safe to call more than once.
   void Close();
-  bool Closed() const { return closed_; }
 
   // ---- the window stack, for Window ----
   struct Layer {

@@ -130,12 +130,15 @@ void StandardTerminal::Finish() {
 }
 
 void StandardTerminal::WriteConsole(std::string_view text, bool to_stderr) {
-  if (!terminal::WriteAll(to_stderr ? kStderr : kStdout, text)) {
-    throw IoFailure("write to", to_stderr ? "standard error" : "standard output", errno);
-  }
+  const int fd = to_stderr ? kStderr : kStdout;
+  if (!terminal::WriteAll(fd, text)) throw IoFailure("write to", to_stderr ? "standard error" : "standard output", errno);
+  terminal::NoteLineWritten(fd, text);
 }
 
-void StandardTerminal::WritePopup(std::string_view text) { terminal::WriteAll(kStderr, text); }
+void StandardTerminal::WritePopup(std::string_view text) {
+  terminal::WriteAll(kStderr, text);
+  terminal::NoteLineWritten(kStderr, text);
+}
 
 bool StandardTerminal::TakeRawKeys() {
   if (!keys_from_terminal_ || input_ended_ || finished_ || !terminal::TakeRawKeys(kStdin)) return false;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,8 +38,13 @@ struct RestoreData {
 RestoreData g_restore;
 volatile sig_atomic_t g_continued = 0;
 
-using Cleanup = void (*)();
+using Cleanup = void (*)(int signal_number);
 std::atomic<Cleanup> g_cleanup{nullptr};
+// Line mode: the last line written to standard output (1) and error (2) is
+// still open.
+constexpr int kStdoutFd = 1;
+constexpr int kStderrFd = 2;
+std::atomic<bool> g_line_open[3] = {};
 static_assert(std::atomic<Cleanup>::is_always_lock_free, "the signal handler reads the cleanup hook");
 
 // Indexed by signal number: the actions the handlers replaced.
@@ -178,7 +184,7 @@ bool StopsOnTerminalInput() {
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
   RestoreNow();
-  if (const Cleanup cleanup = g_cleanup.load()) cleanup();
+  if (const Cleanup cleanup = g_cleanup.load()) cleanup(signal_number);
   if (signal_number > 0 && signal_number < _NSIG && g_installed[signal_number])
     sigaction(signal_number, &g_previous[signal_number], nullptr);
   errno = saved_errno;
@@ -188,7 +194,7 @@ void OnSignal(int signal_number) {
 
 void OnTerminate() {
   RestoreNow();
-  if (const Cleanup cleanup = g_cleanup.load()) cleanup();
+  if (const Cleanup cleanup = g_cleanup.load()) cleanup(0);
   if (g_previous_terminate) g_previous_terminate();
   std::abort();
 }
@@ -385,7 +391,22 @@ bool TakeContinued() {
   return continued;
 }
 
-void SetSignalCleanup(void (*cleanup)()) { g_cleanup.store(cleanup); }
+void SetSignalCleanup(void (*cleanup)(int signal_number)) { g_cleanup.store(cleanup); }
+
+void NoteLineWritten(int fd, std::string_view bytes) {
+  if ((fd == kStdoutFd || fd == kStderrFd) && !bytes.empty()) g_line_open[fd].store(bytes.back() != '\n');
+}
+
+bool StderrLineOpen() {
+  if (g_line_open[kStderrFd].load()) return true;
+  if (!g_line_open[kStdoutFd].load()) return false;
+  struct stat out {};
+  struct stat err {};
+  return fstat(kStdoutFd, &out) == 0 && fstat(kStderrFd, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+
+void WriteFromHandler(int fd, std::string_view bytes) { WriteWithoutBlocking(fd, bytes.data(), bytes.size()); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

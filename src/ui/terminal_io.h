@@ -67,11 +67,24 @@ bool TakeContinued();
 void WatchResizes(bool on);
 bool TakeResized();
 
-// A function the signal handler (and std::terminate) calls after the
-// terminal is restored and before the signal is raised again; nullptr for
-// none. It runs inside the
-// handler, so it must use async-signal-safe calls only.
-void SetSignalCleanup(void (*cleanup)());
+// A function the signal handler calls with the signal's number (0 from
+// std::terminate) after the terminal is restored and before the signal is
+// raised again; nullptr for none. It runs inside the handler, so it must
+// use async-signal-safe calls only.
+void SetSignalCleanup(void (*cleanup)(int signal_number));
+
+// Line mode: notes whether the bytes just written to fd (standard output
+// or error) leave its last line open.
+void NoteLineWritten(int fd, std::string_view bytes);
+// For a report from a signal handler (async-signal-safe): the line last
+// written on standard error, or on standard output where both reach the
+// same file, is still open, so that the report must start a line of its
+// own.
+bool StderrLineOpen();
+// For a report from a signal handler (async-signal-safe): writes bytes to
+// fd, waiting no longer for a terminal whose output is stopped than the
+// restore does.
+void WriteFromHandler(int fd, std::string_view bytes);
 
 // Writes everything, going on after EINTR and short writes. False (errno
 // set) on failure.

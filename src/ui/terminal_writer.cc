@@ -62,6 +62,7 @@ void TerminalWriter::AppendCharacter(std::string& out, char32_t c) {
     case U'╛': alternate = caps_.bottom_right; ascii = '+'; break;
     case U'═': alternate = caps_.horizontal; ascii = '='; break;
     case U'│': alternate = caps_.vertical; ascii = '|'; break;
+    case kCutMark: ascii = '~'; break;
     default: break;
   }
   const bool draw_alternate = alternate != 0 && caps_.line_drawing == LineDrawing::kAlternate;

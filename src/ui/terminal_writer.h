@@ -54,7 +54,8 @@ class TerminalWriter {
 
  private:
   // The bytes that show c: UTF-8, or in a terminal without it the frame
-  // characters through the line-drawing set (or ASCII) and '?' for others.
+  // characters through the line-drawing set (or ASCII), the cut mark as
+  // '~' and '?' for others.
   void AppendCharacter(std::string& out, char32_t c);
 
   TerminalCaps caps_;

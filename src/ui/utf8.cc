@@ -60,4 +60,15 @@ std::u32string NameCells(std::string_view name) {
   return cells;
 }
 
+std::string FitToCells(std::string_view text, int cells) {
+  const std::u32string characters = DecodeKeepingBytes(text);
+  if (cells <= 0 || characters.size() <= static_cast<size_t>(cells)) return std::string(text);
+  const auto kept = static_cast<size_t>(cells - 1);
+  const size_t head = kept / 2;
+  std::u32string fitted = characters.substr(0, head);
+  fitted += kCutMark;
+  fitted += characters.substr(characters.size() - (kept - head));
+  return EncodeKeepingBytes(fitted);
+}
+
 }  // namespace tova::ui

@@ -28,6 +28,15 @@ char32_t NameCell(char32_t c);
 // The cells of a name: NameCell of each of its characters.
 std::u32string NameCells(std::string_view name);
 
+// The character that marks where a text too long for its place was cut
+// (shown as '~' on a terminal without UTF-8).
+inline constexpr char32_t kCutMark = U'\u2026';
+// UTF-8 text in at most cells cells, one a character: as it is when it
+// fits; otherwise its start and its end with kCutMark between them in place
+// of its middle, so that two names that differ only towards their end (a
+// number, a date, an extension) still differ on the screen.
+std::string FitToCells(std::string_view text, int cells);
+
 using tova::AppendUtf8;
 using tova::PlainLineText;
 

@@ -192,10 +192,26 @@ TEST(MonochromeRequest, SecondCharacterDecides) {
   for (const char* no : {"m", "-", "-x", "FILE.DOC", "", "+m"}) EXPECT_FALSE(IsMonochromeRequest(no)) << no;
 }
 
+// --help and --version are asked for exactly; anything else alone is the
+// monochrome request or a mistake (a forgotten output name among them).
+TEST(SingleArgument, HelpAndVersionExactlyTheRestByItsLetter) {
+  const struct {
+    const char* argument;
+    SingleArgument read;
+  } cases[] = {
+      {"--help", SingleArgument::kHelp},          {"--version", SingleArgument::kVersion},
+      {"-m", SingleArgument::kMonochrome},        {"-mono", SingleArgument::kMonochrome},
+      {"--HELP", SingleArgument::kOther},         {"--versions", SingleArgument::kOther},
+      {"-help", SingleArgument::kOther},          {"damaged.wp", SingleArgument::kOther},
+      {"--", SingleArgument::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadSingleArgument(c.argument), c.read) << c.argument;
+}
+
 // The usage text names every option the command line takes, -s among them.
 TEST(Usage, NamesEveryOptionWithItsIndents) {
   const auto& lines = UsageLines();
-  ASSERT_EQ(lines.size(), 18u);
+  ASSERT_EQ(lines.size(), 20u);
   EXPECT_EQ(lines[0], "Usage: >TOVA");
   EXPECT_EQ(lines[1], "OR >TOVA Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]");
   EXPECT_EQ(lines[3], "        option : -d  for Drastic Surgery");
@@ -204,6 +220,8 @@ TEST(Usage, NamesEveryOptionWithItsIndents) {
   EXPECT_EQ(lines[13], "");
   EXPECT_EQ(lines[16], "                 -m  forces monochrome on color adaptors, in");
   EXPECT_EQ(lines[17], "                     case you do not like TOVA's colors");
+  EXPECT_EQ(lines[18], "                 --help     this text");
+  EXPECT_EQ(lines[19], "                 --version  the version of TOVA");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(DeadlySignalsTest, TovaEndsCleanlyOnEachSignal) {
 }
 
 // An output FIFO with no reader holds tova in its open: a signal still ends
-// it there.
+// it there, and says that nothing was written.
 TEST_F(DeadlySignalsTest, TovaWaitingForAFifosReaderEndsOnASignal) {
   const std::string in = dir_ / "IN.WP";
   const std::string fifo = dir_ / "OUT.FIFO";
@@ -111,7 +111,10 @@ TEST_F(DeadlySignalsTest, TovaWaitingForAFifosReaderEndsOnASignal) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const int s : {SIGINT, SIGTERM}) {
     SCOPED_TRACE("signal " + std::to_string(s));
-    Spawned tova({TovaBinary(), in, fifo});
+    const std::string err = dir_ / "err.txt";
+    SpawnStreams streams;
+    streams.err = err;
+    Spawned tova({TovaBinary(), in, fifo}, streams);
     // Until it sits in the open (openat in /proc/PID/syscall), or 5 s.
     const std::string syscall_file = "/proc/" + std::to_string(tova.pid()) + "/syscall";
     for (int i = 0; i < 500; ++i) {
@@ -121,6 +124,46 @@ TEST_F(DeadlySignalsTest, TovaWaitingForAFifosReaderEndsOnASignal) {
     }
     tova.Signal(s);
     EXPECT_EQ(tova.Wait(5000), 128 + s);
+    const Bytes said = ReadFile(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              std::string(s == SIGINT ? "tova: interrupted" : "tova: stopped by SIGTERM") + "; nothing written\n");
+  }
+}
+
+// The line a signal leaves on stderr says what the run leaves: the name of
+// the partial repair, beside an existing file or in its place.
+TEST_F(DeadlySignalsTest, TovaSaysWhereThePartialRepairIsKept) {
+  const std::string in = dir_ / "IN.WP";
+  WriteFile(in, Document(RandomText(48 << 20, 5), 16));
+  const std::string out = dir_ / "OUT.WP";
+  const std::string err = dir_ / "err.txt";
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing output" : "new output");
+    ::unlink(out.c_str());
+    ::unlink((out + ".partial").c_str());
+    if (existing) WriteFile(out, Text("precious"));
+    SpawnStreams streams;
+    streams.err = err;
+    Spawned tova({TovaBinary(), in, out}, streams);
+    // Until the temporary file beside the output holds bytes.
+    bool writing = false;
+    for (int i = 0; i < 10000 && !writing && tova.Running(); ++i) {
+      for (const std::string& name : AllEntriesIn(dir_.path())) {
+        struct stat st {};
+        writing = writing || (name.find(".tova-") != std::string::npos &&
+                              ::stat((dir_ / name).c_str(), &st) == 0 && st.st_size > 0);
+      }
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    tova.Signal(SIGINT);
+    const int status = tova.Wait();
+    if (status == 0) GTEST_SKIP() << "the repair finished before the signal";
+    ASSERT_EQ(status, 128 + SIGINT);
+    const Bytes said = ReadFile(err);
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              existing ? "tova: interrupted; the partial repair is kept as '" + out + ".partial'; '" + out +
+                             "' is as it was\n"
+                       : "tova: interrupted; the partial repair is kept as '" + out + "'\n");
   }
 }
 

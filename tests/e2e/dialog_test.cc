@@ -307,10 +307,41 @@ TEST_F(DialogTmuxTest, CtrlUThenANameIsJustThatName) {
   tmux.SendKeys({"Enter", "Enter"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
   EXPECT_EQ(ReadFile(dir_ / "OUT.WP"), doc_);
+  // The dialog's run names its copy on the console as the command line's does.
+  EXPECT_TRUE(tmux.WaitForText("DONE\nRepaired copy: OUT.WP (no repairs)\n")) << tmux.last_capture();
+}
+
+// A name too long for the pick list's row is cut in its middle with a mark
+// (… in UTF-8, ~ on a terminal without it), so that names that differ
+// towards their end still differ on the screen.
+TEST_F(DialogTmuxTest, ALongNameInThePickListIsCutWithAMark) {
+  for (const char* name : {"quarterly-report-to-the-board-january.wp", "quarterly-report-to-the-board-february.wp"}) {
+    WriteFile(dir_ / name, doc_);
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string february;
+    std::string january;
+  } cases[] = {
+      {"UTF-8", {}, "│ quarterly-repo\u2026ard-february.wp│", "│ quarterly-repo\u2026oard-january.wp│"},
+      {"the C locale", {"LC_ALL=C"}, "x quarterly-repo~ard-february.wp", "x quarterly-repo~oard-january.wp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession tmux(Command(), 80, 24, c.environment);
+    ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitForText(c.february)) << tmux.last_capture();
+    EXPECT_NE(tmux.Capture().find(c.january), std::string::npos) << tmux.last_capture();
+    tmux.SendKeys({"Escape", "Enter", "n"});
+    EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  }
 }
 
 // Ctrl-C at a question ends the run with the screen as a normal end
-// leaves it: the message window gone, the title block kept.
+// leaves it: the message window gone, the title block kept, and a line
+// that says nothing was written.
 TEST_F(DialogTmuxTest, CtrlCLeavesTheTitleBlockAndNoWindow) {
   TmuxSession tmux("trap : INT; " + Command() + "; echo after-exit $?", 80, 24);
   ASSERT_TRUE(tmux.WaitForText("Input File Name: *.*")) << tmux.last_capture();
@@ -320,7 +351,8 @@ TEST_F(DialogTmuxTest, CtrlCLeavesTheTitleBlockAndNoWindow) {
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
   EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Input File Name"), std::string::npos) << screen;
-  EXPECT_NE(Row(screen, 7).find("after-exit 130"), std::string::npos) << screen;
+  EXPECT_EQ(Row(screen, 7), "tova: interrupted; nothing written") << screen;
+  EXPECT_NE(Row(screen, 8).find("after-exit 130"), std::string::npos) << screen;
   EXPECT_EQ(AllEntriesIn(dir_.path()), std::vector<std::string>{"IN.WP"});
 }
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,11 @@ class HexViewTerminalTest : public ::testing::Test {
     if (!test::PathExists(test::TovaBinary())) GTEST_SKIP() << "no tova binary";
   }
   std::string Command(const std::string& arguments) { return test::TovaBinary() + " " + arguments; }
+  // Run in the folder, so that the console names the files as BAD.DOC and
+  // GOOD.DOC, and its lines fit the terminal.
+  std::string CommandInFolder(const std::string& arguments) {
+    return "cd " + test::ShellQuote(dir_.path()) + " && " + Command(arguments);
+  }
   // The output of a run with the start given as hex digits.
   Bytes WithDigits(const std::string& digits) {
     const std::string out = dir_ / "DIGITS.DOC";
@@ -217,9 +224,9 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   const std::string word = "NEEDLE";
   std::copy(word.begin(), word.end(), input.begin() + 4005);
   WriteFile(in_, input);
-  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 80, 24);
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
-  EXPECT_NE(Row(tmux.Capture(), 24).find("Ctrl-K Q or F10: leave without choosing a start"), std::string::npos)
+  EXPECT_NE(Row(tmux.Capture(), 24).find("F1: help   q, Ctrl-K Q or F10: leave without a start"), std::string::npos)
       << tmux.last_capture();
   tmux.SendKeys({"C-q", "f"});
   ASSERT_TRUE(tmux.WaitForText("Search for: ")) << tmux.last_capture();
@@ -241,19 +248,24 @@ TEST_F(HexViewTerminalTest, FindThenEscOffersTheMatchesOffset) {
   ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000FA5")) << tmux.last_capture();
   tmux.SendKeys({"Enter", "n"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
-  EXPECT_TRUE(tmux.WaitForText("Text copied from offset 00000FA5.")) << tmux.last_capture();
+  EXPECT_TRUE(tmux.WaitForText("Repaired copy: GOOD.DOC (Drastic Surgery from offset 00000FA5)")) << tmux.last_capture();
   EXPECT_EQ(ReadFile(out_), WithDigits("FA5"));
 }
 
-// Ctrl-K Q and F10 leave the view as N leaves the dialog: exit code 0,
-// nothing created, and a line on standard error.
-TEST_F(HexViewTerminalTest, CtrlKQOrF10LeavesWithoutAStart) {
+// q (a Linux user's first try), Ctrl-K Q and F10 leave the view as N
+// leaves the dialog: exit code 0, nothing created, and a line on standard
+// error. The bottom row names the help and the ways out.
+TEST_F(HexViewTerminalTest, QCtrlKQOrF10LeavesWithoutAStart) {
   WriteFile(in_, Damaged(3000));
-  for (const std::vector<std::string>& keys : {std::vector<std::string>{"C-k", "q"}, std::vector<std::string>{"F10"}}) {
+  for (const std::vector<std::string>& keys :
+       {std::vector<std::string>{"q"}, std::vector<std::string>{"C-k", "q"}, std::vector<std::string>{"F10"}}) {
     SCOPED_TRACE(keys[0]);
     const std::string err = dir_ / "err.log";
     TmuxSession tmux(Command(in_ + " " + out_ + " -d 2>" + err), 80, 24);
     ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+    EXPECT_EQ(Row(tmux.Capture(), 24),
+              "     g: go to offset   F1: help   q, Ctrl-K Q or F10: leave without a start")
+        << tmux.last_capture();
     tmux.SendKeys({"Down"});
     tmux.SendKeys(keys);
     EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
@@ -271,7 +283,8 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   // Text from the header on: the backward search walks back from 36E0.
   Bytes input = Damaged(0x4000);
   WriteFile(in_, input);
-  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  // Wide enough for the line after DONE to stand on one row.
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 120, 24);
   ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
@@ -284,16 +297,23 @@ TEST_F(HexViewTerminalTest, TheStartLineAndTheDashSRunGiveTheViewsBytes) {
   const size_t done = screen.find("DONE\n");
   ASSERT_NE(done, std::string::npos) << screen;
   const std::string line = screen.substr(done + 5, screen.find('\n', done + 5) - done - 5);
-  EXPECT_EQ(line, "Text copied from offset 00000010 (backward search from 000036E0).") << screen;
-  const std::string again = dir_ / "AGAIN.DOC";
-  const test::ProcessResult r = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0", "-s"});
+  EXPECT_EQ(line,
+            "Repaired copy: GOOD.DOC (Drastic Surgery from offset 00000010, where the backward search from 000036E0 "
+            "ended)")
+      << screen;
+  auto run_in_folder = [this](const std::string& arguments) {
+    return test::RunProcess({"/bin/sh", "-c", "cd " + test::ShellQuote(dir_.path()) + " && exec " + Command(arguments)});
+  };
+  const test::ProcessResult r = run_in_folder("BAD.DOC AGAIN.DOC -d36E0 -s");
   ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.out.find("DONE\n" + line + "\n"), std::string::npos) << r.out;
-  EXPECT_EQ(ReadFile(again), ReadFile(out_));
-  // Without -s the same digits copy from 36E0 itself, and say nothing more.
-  const test::ProcessResult plain = test::RunProcess({test::TovaBinary(), in_, again, "-d36E0"});
-  EXPECT_EQ(plain.out.find("Text copied"), std::string::npos) << plain.out;
-  EXPECT_NE(ReadFile(again), ReadFile(out_));
+  EXPECT_NE(r.out.find("DONE\n" + std::string("Repaired copy: AGAIN.DOC") + line.substr(line.find(" ("))), std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadFile(dir_ / "AGAIN.DOC"), ReadFile(out_));
+  // Without -s the same digits copy from 36E0 itself.
+  const test::ProcessResult plain = run_in_folder("BAD.DOC AGAIN.DOC -d36E0");
+  EXPECT_NE(plain.out.find("Repaired copy: AGAIN.DOC (Drastic Surgery from offset 000036E0)\n"), std::string::npos)
+      << plain.out;
+  EXPECT_NE(ReadFile(dir_ / "AGAIN.DOC"), ReadFile(out_));
 }
 
 // Ctrl-\ still quits in the view (Ctrl-C and Ctrl-Z are its keys), and a
@@ -311,9 +331,11 @@ TEST_F(HexViewTerminalTest, CtrlBackslashQuitsAndLeavesTheTitleBlock) {
   EXPECT_EQ(Row(screen, 1), "TOVA -- The Mendwell For WPerf5.x Version 3.0") << screen;
   EXPECT_EQ(screen.find("╒"), std::string::npos) << screen;
   EXPECT_EQ(screen.find(kHint), std::string::npos) << screen;
-  // The shell goes on right below the title block (it may say Quit first).
+  // The shell goes on right below the title block, after the line that
+  // says what the run left (the shell may say Quit first).
   EXPECT_EQ(Row(screen, 6), "") << screen;
-  EXPECT_TRUE(Row(screen, 7) == "after-exit 131" || Row(screen, 8) == "after-exit 131") << screen;
+  EXPECT_EQ(Row(screen, 7), "tova: stopped by SIGQUIT; nothing written") << screen;
+  EXPECT_TRUE(Row(screen, 8) == "after-exit 131" || Row(screen, 9) == "after-exit 131") << screen;
   EXPECT_FALSE(test::PathExists(out_));
 }
 
@@ -346,6 +368,102 @@ TEST_F(HexViewTerminalTest, ResizedToTooSmallAndBackAndLarger) {
   tmux.SendKeys({"Enter", "n"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
   EXPECT_EQ(ReadFile(out_), WithDigits("11"));
+}
+
+// Where the prefix is lost, the start the evidence finds stands on the
+// bottom row, and s goes there: Esc then offers its digits, and the copy
+// is the one -d with them makes.
+TEST_F(HexViewTerminalTest, TheSuggestedStartIsNamedAndSGoesThere) {
+  WriteFile(in_, test::LostPrefixDocument(0x36B5, 3000));
+  TmuxSession tmux(CommandInFolder("BAD.DOC GOOD.DOC -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  EXPECT_NE(Row(tmux.Capture(), 24).find("s: likely start 000036B5   g: go to offset   F1: help   q: leave, no start"),
+            std::string::npos)
+      << tmux.last_capture();
+  tmux.SendKeys({"s"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 000036B5")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│0036B0   00 00 00 00 00 44 65 61", 0), 0u) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60 + 5);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 000036B5")) << tmux.last_capture();
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_TRUE(tmux.WaitForText("Repaired copy: GOOD.DOC (Drastic Surgery from offset 000036B5)")) << tmux.last_capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("36B5"));
+}
+
+// g asks for an offset in hex, preset with the cursor's, and puts the
+// cursor on that byte (not only its line, as go to a line does).
+TEST_F(HexViewTerminalTest, GoToAnOffsetInHex) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Right", "g"});
+  ASSERT_TRUE(tmux.WaitForText("Offset (hex): 00000001")) << tmux.last_capture();
+  tmux.SendText("a3c");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Offset 00000A3C")) << tmux.last_capture();
+  EXPECT_EQ(Row(tmux.Capture(), 2).rfind("│000A30   ", 0), 0u) << tmux.last_capture();
+  EXPECT_EQ(tmux.CursorColumn(), 60 + 12);
+  EXPECT_EQ(tmux.CursorRow(), 1);
+  EXPECT_FALSE(tmux.BellRang());
+  // Past the end of the file: the bell, and the cursor stays.
+  tmux.SendKeys({"C-j", "o"});
+  ASSERT_TRUE(tmux.WaitForText("Offset (hex): 00000A3C")) << tmux.last_capture();
+  tmux.SendText("FFFF");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  for (int i = 0; i < 100 && !tmux.BellRang(); ++i) usleep(20000);
+  EXPECT_TRUE(tmux.BellRang());
+  EXPECT_NE(tmux.Capture().find("Offset 00000A3C"), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"Escape", "Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("A3C"));
+}
+
+// The characters of bytes 0x80 and above are drawn in attributes of their
+// own, in colour and in monochrome: "Zq" and the Z of 0xDA differ in
+// attribute, so tmux writes a sequence between them, while plain text
+// runs on without one.
+TEST_F(HexViewTerminalTest, HighBitCharactersStandApartFromText) {
+  Bytes input = Damaged(3000);
+  const Bytes row = {'Z', 'q', 'Z', 'q', 'Z', 'q', 0xDA, 0xF1, 'Z', 'q', 'Z', 'q', 'Z', 'q', 'Z', 'q'};
+  std::copy(row.begin(), row.end(), input.begin() + 0x20);
+  WriteFile(in_, input);
+  for (const char* option : {"", " -m"}) {
+    SCOPED_TRACE(*option ? "monochrome" : "colour");
+    TmuxSession tmux(Command(in_ + " " + out_ + " -d" + option), 80, 24);
+    ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+    EXPECT_NE(Row(tmux.Capture(), 4).find("   ZqZqZqZqZqZqZqZq"), std::string::npos) << tmux.last_capture();
+    const std::string styled = Row(tmux.CaptureWithAttributes(), 4);
+    static const std::regex apart("ZqZq(\x1b\\[[0-9;]*m)+Zq(\x1b\\[[0-9;]*m)+ZqZqZqZq");
+    EXPECT_TRUE(std::regex_search(styled, apart)) << styled;
+    tmux.SendKeys({"q"});
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
+}
+
+// A ninth digit at "Hex Value" has no room: the bell refuses it, and the
+// eight stay.
+TEST_F(HexViewTerminalTest, ANinthHexDigitRingsTheBell) {
+  WriteFile(in_, Damaged(3000));
+  TmuxSession tmux(Command(in_ + " " + out_ + " -d"), 80, 24);
+  ASSERT_TRUE(tmux.WaitForText(kHint)) << tmux.last_capture();
+  tmux.SendKeys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 00000000")) << tmux.last_capture();
+  tmux.SendText("12345678");
+  ASSERT_TRUE(tmux.WaitForText("Hex Value (Enter to accept): 12345678")) << tmux.last_capture();
+  EXPECT_FALSE(tmux.BellRang());
+  tmux.SendText("9");
+  for (int i = 0; i < 100 && !tmux.BellRang(); ++i) usleep(20000);
+  EXPECT_TRUE(tmux.BellRang());
+  EXPECT_NE(tmux.Capture().find("Hex Value (Enter to accept): 12345678 "), std::string::npos) << tmux.last_capture();
+  tmux.SendKeys({"C-u"});
+  tmux.SendText("10");
+  tmux.SendKeys({"Enter", "n"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Capture();
+  EXPECT_EQ(ReadFile(out_), WithDigits("10"));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(LineModeTest, HealthyDocumentIsCopiedAndTheRunReported) {
   auto r = Tova({in_, out_});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, sizeof kBannerTitle - 1), kBannerTitle);
-  EXPECT_EQ(AfterBanner(r.out), "Working.\nDONE\n");
+  EXPECT_EQ(AfterBanner(r.out), "Working.\nDONE\nRepaired copy: " + out_ + " (no repairs)\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(ReadFile(out_), doc);
 }
@@ -87,15 +87,62 @@ TEST_F(LineModeTest, ProgressDotPerRefill) {
   EXPECT_NE(AfterBanner(r.out).find("\nDONE\n"), std::string::npos);
 }
 
-TEST_F(LineModeTest, StrayArgumentPrintsTheUsageText) {
-  for (const char* argument : {"m", "-", "-x", "FILE.DOC"}) {
+// A single argument that asks for nothing (the output name forgotten) is
+// a mistake a script must see: the usage text, and exit code 2.
+TEST_F(LineModeTest, StrayArgumentPrintsTheUsageTextAndFails) {
+  WriteFile(in_, test::Document(test::Text("text"), 16));
+  for (const std::string& argument : {std::string("m"), std::string("-"), std::string("-x"), in_}) {
     auto r = Tova({argument});
-    EXPECT_EQ(r.exit_code, 0) << argument;
+    EXPECT_EQ(r.exit_code, 2) << argument;
     std::string usage = AfterBanner(r.out);
     EXPECT_EQ(usage.rfind("Usage: >TOVA\nOR >TOVA Infile Outfile [-d[hex]] [-s] [-gfilespec] [-m]\n", 0), 0u)
         << usage;
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 18) << argument;
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 20) << argument;
   }
+  EXPECT_EQ(test::AllEntriesIn(dir_.path()), std::vector<std::string>{"BAD.DOC"});
+}
+
+// --help and --version answer on stdout alone, as a Unix tool does: no
+// banner, nothing on stderr, exit code 0.
+TEST_F(LineModeTest, HelpAndVersionPrintTheirTextAlone) {
+  const auto version = Tova({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, std::string("tova (TOVA) ") + TOVA_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
+  const auto help = Tova({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: >TOVA\nOR >TOVA Infile Outfile ", 0), 0u) << help.out;
+  EXPECT_EQ(std::count(help.out.begin(), help.out.end(), '\n'), 20) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+// After DONE the run names its copy and what went into it, counted from
+// the repairs it made: singular and plural, markers apart.
+TEST_F(LineModeTest, TheLastLineNamesTheCopyAndCountsTheRepairs) {
+  const struct {
+    const char* what;
+    Bytes text;
+    std::string summary;
+  } cases[] = {
+      {"sound", test::Text("sound"), "no repairs"},
+      {"a stray FF byte, dropped unmarked", test::Cat({test::Text("ab"), {0xFF}, test::Text("cd")}),
+       "1 repair, no **FIX** markers"},
+      {"a run of invalid code bytes, marked", test::Cat({test::Text("ab"), {0xC9, 0xCA}, test::Text("cd")}),
+       "2 repairs, 1 **FIX** marker"},
+      {"two marked runs", test::Cat({test::Text("ab"), {0xC9}, test::Text("cd"), {0xCA}, test::Text("ef")}),
+       "4 repairs, 2 **FIX** markers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(in_, test::Document(c.text, 16));
+    auto r = Tova({in_, out_});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nDONE\nRepaired copy: " + out_ + " (" + c.summary + ")\n"), std::string::npos) << r.out;
+  }
+  // The sample of tools/demo.sh: a mended length word, invalid bytes and a
+  // stray byte.
+  auto r = Tova({std::string(TOVA_SOURCE_DIR) + "/examples/damaged.wp", out_});
+  EXPECT_NE(r.out.find("Repaired copy: " + out_ + " (5 repairs, 2 **FIX** markers)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(LineModeTest, BadInputGetsItsMessageAndLeavesNothingBehind) {
@@ -257,7 +304,7 @@ TEST_F(LineModeTest, DrasticSurgeryFromAGivenStart) {
   {
     auto r = Tova({in_, out_, "-d0"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(AfterBanner(r.out), "DONE\n");
+    EXPECT_EQ(AfterBanner(r.out), "DONE\nRepaired copy: " + out_ + " (Drastic Surgery from offset 00000000)\n");
     EXPECT_EQ(ReadFile(out_), test::Cat({default_prefix, doc}));
   }
   {

@@ -122,11 +122,11 @@ TEST_F(TerminalTest, ResizedTerminalIsDrawnAgain) {
 }
 
 TEST_F(TerminalTest, UsageTextOnTheConsole) {
-  TmuxSession tmux(Command("stray"));
-  EXPECT_EQ(tmux.WaitForExit(), 0);
+  TmuxSession tmux(Command("stray"), 80, 30);
+  EXPECT_EQ(tmux.WaitForExit(), 2);
   std::string screen = tmux.Capture();
   EXPECT_EQ(Row(screen, 7), "Usage: >TOVA") << screen;
-  EXPECT_EQ(Row(screen, 24), "                     case you do not like TOVA's colors") << screen;
+  EXPECT_EQ(Row(screen, 26), "                 --version  the version of TOVA") << screen;
   EXPECT_TRUE(tmux.TerminalSettingsRestored());
 }
 

@@ -83,5 +83,17 @@ TEST_F(DebPackageTest, HoldsTheInstallUnderUsrOwnedByRoot) {
   EXPECT_EQ(files, ExpectedInstalledFiles());
 }
 
+// lintian, Debian's own check of a package, finds no error in it: the
+// manual pages compressed, a Maintainer with an address, a changelog, the
+// copyright file where it belongs.
+TEST_F(DebPackageTest, PassesLintianWithoutErrors) {
+  const std::string lintian = FindProgram("lintian");
+  if (lintian.empty()) GTEST_SKIP() << "no lintian";
+  const ProcessResult r = RunProcess({lintian, "--fail-on", "error", deb_});
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  for (const std::string& line : Lines(r.out)) EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+  EXPECT_EQ(Field("Maintainer"), "TOVA developers <tova@example.org>\n");
+}
+
 }  // namespace
 }  // namespace tova::test

@@ -37,15 +37,19 @@ std::vector<std::string> ExpectedInstalledFiles() {
   std::vector<std::string> files = {
       "bin/tova",
       "bin/tova-scan",
+      "share/bash-completion/completions/tova",
       "share/bash-completion/completions/tova-scan",
       "share/doc/tova/README.md",
+      "share/doc/tova/changelog.gz",
       "share/doc/tova/copyright",
+      "share/fish/vendor_completions.d/tova.fish",
       "share/fish/vendor_completions.d/tova-scan.fish",
+      "share/zsh/vendor-completions/_tova",
       "share/zsh/vendor-completions/_tova-scan",
   };
   if (ManPagesBuilt()) {
-    files.push_back("share/man/man1/tova.1");
-    files.push_back("share/man/man1/tova-scan.1");
+    files.push_back("share/man/man1/tova.1.gz");
+    files.push_back("share/man/man1/tova-scan.1.gz");
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "install/install_support.h"
 
 namespace tova::test {
@@ -24,18 +26,46 @@ TEST(InstalledTree, HoldsTheProgramsTheirPagesCompletionsAndDocs) {
   EXPECT_EQ(ReadFile(tree / "share/doc/tova/README.md"), ReadFile(std::string(TOVA_SOURCE_DIR) + "/README.md"));
 }
 
+// The manual pages and the changelog are compressed as Debian's policy has
+// them, gzip -9n: no name and no time in the header, so that two builds
+// give the same bytes; the changelog's latest entry is this version's.
+TEST(InstalledTree, PagesAndChangelogAreCompressedWithoutNameOrTime) {
+  const InstalledTree tree;
+  ASSERT_TRUE(tree.ok()) << tree.result().out << tree.result().err;
+  for (const std::string& file : ExpectedInstalledFiles()) {
+    if (file.size() < 3 || file.substr(file.size() - 3) != ".gz") continue;
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> bytes = ReadFile(tree / file);
+    ASSERT_GE(bytes.size(), 10u);
+    EXPECT_EQ(bytes[0], 0x1F);
+    EXPECT_EQ(bytes[1], 0x8B);
+    EXPECT_EQ(bytes[3] & 0x08, 0) << "no file name stored";
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8), std::vector<uint8_t>(4, 0)) << "no time stored";
+    EXPECT_EQ(bytes[8], 2) << "compressed at the highest level";
+  }
+  const std::string gzip = FindProgram("gzip");
+  if (gzip.empty()) GTEST_SKIP() << "no gzip";
+  const ProcessResult changelog = RunProcess({gzip, "-dc", tree / "share/doc/tova/changelog.gz"});
+  ASSERT_EQ(changelog.exit_code, 0) << changelog.err;
+  EXPECT_EQ(changelog.out.rfind("tova (" + ProjectVersion() + ") ", 0), 0u) << changelog.out;
+}
+
 TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   const InstalledTree tree;
   ASSERT_TRUE(tree.ok()) << tree.result().out << tree.result().err;
   const std::string scan = tree / "bin/tova-scan";
 
-  const ProcessResult version = RunProcess({scan, "--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "tova-scan (TOVA) " + ProjectVersion() + "\n");
-  const ProcessResult help = RunProcess({scan, "--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: tova-scan ", 0), 0u) << help.out;
-  EXPECT_EQ(help.err, "");
+  for (const auto& [program, name, usage] : {std::tuple{scan, "tova-scan", "Usage: tova-scan "},
+                                             std::tuple{tree / "bin/tova", "tova", "Usage: >TOVA\n"}}) {
+    SCOPED_TRACE(name);
+    const ProcessResult version = RunProcess({program, "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, std::string(name) + " (TOVA) " + ProjectVersion() + "\n");
+    const ProcessResult help = RunProcess({program, "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
 
   // The sample needs the Ordinary Way by its evidence, and the installed
   // tova-scan runs its reader (itself, as a child) to weigh that repair;

@@ -23,7 +23,7 @@ class ManualPagesTest : public ::testing::Test {
   // man-db's system call filter is refused in some containers; the test
   // is about the page, not the filter.
   ProcessResult Render(const std::string& page) {
-    return RunProcess({man_, "--warnings", "-l", tree_ / ("share/man/man1/" + page)}, "",
+    return RunProcess({man_, "--warnings", "-l", tree_ / ("share/man/man1/" + page + ".gz")}, "",
                       {"MANWIDTH=200", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8", "MAN_DISABLE_SECCOMP=1"});
   }
 

@@ -163,6 +163,12 @@ bool TmuxSession::TerminalSettingsRestored() {
   return !before.empty() && before == ReadWhole(dir_ / "stty-after");
 }
 
+bool TmuxSession::BellRang() {
+  std::string flag;
+  Tmux({"display-message", "-p", "-t", "main", "#{window_bell_flag}"}, &flag);
+  return std::atoi(flag.c_str()) == 1;
+}
+
 int TmuxSession::CursorColumn() {
   std::string text;
   Tmux({"display-message", "-p", "-t", "main", "#{cursor_x}"}, &text);

@@ -57,6 +57,9 @@ class TmuxSession {
   // WaitForExit.
   bool TerminalSettingsRestored();
 
+  // The terminal's bell has rung since the session started.
+  bool BellRang();
+
   // The cursor's cell, from 0, as tmux reports it.
   int CursorColumn();
   int CursorRow();

@@ -1,6 +1,7 @@
 #include "support/wp5_builder.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace tova::test {
 
@@ -21,6 +22,19 @@ Bytes Document(const Bytes& text, int32_t prefix_size) {
 }
 
 Bytes Text(std::string_view characters) { return Bytes(characters.begin(), characters.end()); }
+
+Bytes LostPrefixDocument(size_t text_start, size_t text_size) {
+  Bytes doc = Header(-7);
+  doc.resize(text_start, 0);
+  const Bytes sentence = Cat({Text("Dear Archivist, the "), FixedCode(0xC3, 0x0C), Text("letter "),
+                              FixedCode(0xC4, 0x0C), Text("was kept.\n")});
+  const size_t end = text_start + text_size;
+  while (doc.size() + sentence.size() <= end) doc.insert(doc.end(), sentence.begin(), sentence.end());
+  // Whole sentences only, so that every code stays whole; words fill the
+  // rest.
+  while (doc.size() < end) doc.push_back(static_cast<uint8_t>("and so on "[doc.size() % 10]));
+  return doc;
+}
 
 int FixedLength(uint8_t code) {
   static const int lengths[8] = {4, 9, 11, 3, 3, 5, 6, 7};

@@ -43,6 +43,11 @@ Bytes IndexBlock(const std::vector<IndexEntry>& entries, uint32_t next = 0, int 
 // then text.
 Bytes IndexedDocument(const Bytes& text, size_t packet_size = 24);
 Bytes Repeat(const Bytes& part, size_t times);
+// A document whose prefix is lost: a header whose pointer names no place
+// in it, zero bytes (a wiped sector) up to text_start, then text_size bytes
+// (at least 100) of sound WP5 text, words and fixed-length codes, to the
+// end. Only the text itself says where it starts.
+Bytes LostPrefixDocument(size_t text_start, size_t text_size);
 
 void SetWord(Bytes& bytes, size_t at, uint16_t value);
 uint16_t Word(const Bytes& bytes, size_t at);

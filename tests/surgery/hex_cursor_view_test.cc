@@ -28,10 +28,22 @@ using ui::FakeTerminal;
 // 21 rows, a page of 20 lines (320 bytes).
 constexpr int kRows = 21;
 
+// The view, with what it has to say beside its bell noted.
+class NoticingView : public HexCursorView {
+ public:
+  NoticingView(Made made, ui::Window window, size_t buffer_size, std::vector<std::string>& notices)
+      : HexCursorView(made, std::move(window), buffer_size), notices_(notices) {}
+  void ShowNotice(std::string_view notice) override { notices_.emplace_back(notice); }
+
+ private:
+  std::vector<std::string>& notices_;
+};
+
 class HexCursorViewTest : public testing::Test {
  protected:
   void OpenSource(std::unique_ptr<ui::ByteSource> source) {
-    view_ = HexCursorView::Create(term_.session(), 2, 2, 79, 22, ui::kProgramColours, true);
+    view_ = ui::FileBrowser::Make<NoticingView>(term_.session(), 2, 2, 79, 22, ui::kProgramColours, true,
+                                                HexCursorView::kDefaultBufferSize, notices_);
     ASSERT_NE(view_, nullptr);
     view_->SetHighBitCleared(true);
     ASSERT_EQ(view_->Open(std::move(source)), 0);
@@ -56,6 +68,7 @@ class HexCursorViewTest : public testing::Test {
   FakeTerminal term_{80, 25};
   std::unique_ptr<HexCursorView> view_;
   test::PatternSource* source_ = nullptr;
+  std::vector<std::string> notices_;
 };
 
 TEST_F(HexCursorViewTest, StartsOnTheFirstByteOfTheTopLine) {
@@ -215,12 +228,35 @@ TEST_F(HexCursorViewTest, ShowsOffsetHexAndCharactersInTheirColumns) {
   // The high bit is cleared: C1 shows as A; 80 and FF as ".".
   EXPECT_EQ(term_.Row(4), ViewRow("000020", "00 7F C1 41 20 7E 80 FF", "..AA ~.."));
   EXPECT_EQ(term_.Row(5), ViewRow("", "", ""));
-  // The byte under the cursor stands out in the hex columns too.
+  // The byte under the cursor stands out in both columns, hex and
+  // character, and the terminal's cursor stands on its character.
   EXPECT_EQ(term_.Attribute(1 + 13, 4), 0x30);
   EXPECT_EQ(term_.Attribute(1 + 14, 4), 0x30);
   EXPECT_EQ(term_.Attribute(1 + 10, 4), 0x1E);
-  EXPECT_EQ(term_.Attribute(1 + 61, 4), 0x1E);
+  EXPECT_EQ(term_.Attribute(1 + 61, 4), 0x30);
+  EXPECT_EQ(term_.Attribute(1 + 60, 4), 0x1E);
   EXPECT_EQ(term_.CursorColumn(), 1 + 61);
+}
+
+// The characters of bytes 0x80 and above, shown by their low seven bits,
+// stand apart from plain text: C1 is not the A that 41 is. In colour and
+// in monochrome; the hex digits keep the text's colours.
+TEST_F(HexCursorViewTest, HighBitCharactersStandApartFromText) {
+  for (const bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome ? "monochrome" : "colour");
+    if (monochrome) term_.session().ForceMonochrome();
+    OpenSource(ui::MemorySource({0xC1, 0x41, 0x80, 0x7E, 0xFE, 0x20}));
+    Press(kEnd);  // the cursor off the bytes looked at
+    EXPECT_EQ(term_.Row(2), ViewRow("000000", "C1 41 80 7E FE 20", "AA.~~ "));
+    const uint8_t text = monochrome ? 0x07 : 0x1E;
+    const uint8_t high_bit = monochrome ? 0x0F : 0x13;
+    const uint8_t expected[] = {high_bit, text, high_bit, text, high_bit, text};
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(term_.Attribute(1 + 60 + k, 2), expected[k]) << "byte " << k;
+      EXPECT_EQ(term_.Attribute(1 + 10 + 3 * k, 2), text) << "byte " << k << ", hex";
+    }
+    EXPECT_NE(high_bit, text);
+  }
 }
 
 TEST_F(HexCursorViewTest, MarkersShowTheirDigitAndBringTheirLineBack) {
@@ -272,24 +308,85 @@ TEST_F(HexCursorViewTest, FindStartsAtTheCursorAndPutsItOnTheMatch) {
 // the notice, until the next key.
 TEST_F(HexCursorViewTest, ASearchThatFindsNothingSaysNotFound) {
   Open(4096);
-  std::vector<std::string> notices;
-  view_->SetNoticeHook([&](std::string_view notice) { notices.emplace_back(notice); });
   Press(kDown + Ctrl('Q') + "f" + "nowhere\r" + "\r");
   EXPECT_EQ(term_.Bells(), 1);
-  EXPECT_EQ(notices, std::vector<std::string>{"Not found"});
+  EXPECT_EQ(notices_, std::vector<std::string>{"Not found"});
   EXPECT_EQ(view_->CursorOffset(), 16) << "the cursor stays";
   Press(kDown);
-  EXPECT_EQ(notices, (std::vector<std::string>{"Not found", ""}));
+  EXPECT_EQ(notices_, (std::vector<std::string>{"Not found", ""}));
 }
 
-// Ctrl-K Q and F10 leave the view with nothing taken.
-TEST_F(HexCursorViewTest, CtrlKQAndF10LeaveWithoutTakingAByte) {
-  for (const std::string& keys : {Ctrl('K') + "q", Ctrl('K') + Ctrl('Q'), std::string("\x1b[21~")}) {
+// q (a Linux viewer's way out), Ctrl-K Q and F10 leave the view with
+// nothing taken.
+TEST_F(HexCursorViewTest, QCtrlKQAndF10LeaveWithoutTakingAByte) {
+  for (const std::string& keys :
+       {std::string("q"), std::string("Q"), Ctrl('K') + "q", Ctrl('K') + Ctrl('Q'), std::string("\x1b[21~")}) {
     Open(4096);
     term_.Type(kDown + keys);
     EXPECT_TRUE(term_.Run([&] { ui::RunBrowser(*view_); }));
     EXPECT_EQ(view_->LastCommand(), BrowserCommand::kQuit);
   }
+}
+
+// g (or Ctrl-J O) asks for an offset in the digits -d takes, preset with
+// the cursor's, and puts the cursor on that very byte, its line on row 1;
+// an offset that is no hex or lies outside the file rings the bell and
+// leaves everything as it was.
+TEST_F(HexCursorViewTest, GoToAnOffsetPutsTheCursorOnItsByte) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    int32_t offset;  // the cursor's after
+    int32_t top;
+    int bells;
+  };
+  const Case cases[] = {
+      {"digits", "g1f4\r", 0x1F4, 0x1F0, 0},
+      {"with $", "G$1F4\r", 0x1F4, 0x1F0, 0},
+      {"with h", "g1f4h\r", 0x1F4, 0x1F0, 0},
+      {"Ctrl-J O", Ctrl('J') + "o" + "ABC\r", 0xABC, 0xAB0, 0},
+      {"the last byte", "gFFF\r", 0xFFF, 0xFF0, 0},
+      {"the file's size", "g1000\r", 16, 0, 1},
+      {"no hex", "gxyz\r", 16, 0, 1},
+      {"nine digits", "g123456789\r", 16, 0, 1},
+      {"eight F", "gFFFFFFFF\r", 16, 0, 1},
+      {"Esc", "g12" + kEsc, 16, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(4096);
+    Press(kDown);
+    const int bells = term_.Bells();
+    Press(c.keys);
+    EXPECT_EQ(view_->CursorOffset(), c.offset);
+    EXPECT_EQ(view_->TopOffset(), c.top);
+    EXPECT_EQ(term_.Bells() - bells, c.bells);
+  }
+  // The question, in the message window, offers the cursor's offset.
+  Open(4096);
+  Press(kDown + kRight);
+  std::string asked;
+  term_.WhenShown("Offset (hex): ", [&] { asked = term_.Screen(); });
+  Press("g" + kEsc);
+  EXPECT_NE(asked.find("Offset (hex): 00000011"), std::string::npos) << asked;
+}
+
+// s takes the cursor to the start the evidence suggests; without one it
+// rings the bell. The line of keys below the view names it.
+TEST_F(HexCursorViewTest, STakesTheCursorToTheSuggestedStart) {
+  Open(0x8000);
+  EXPECT_EQ(view_->KeyHint(), "g: go to offset   F1: help   q, Ctrl-K Q or F10: leave without a start");
+  Press("s");
+  EXPECT_EQ(term_.Bells(), 1);
+  EXPECT_EQ(view_->CursorOffset(), 0);
+  view_->SetSuggestedStart(0x36B5);
+  EXPECT_EQ(view_->KeyHint(), "s: likely start 000036B5   g: go to offset   F1: help   q: leave, no start");
+  Press(kDown + "S");
+  EXPECT_EQ(view_->CursorOffset(), 0x36B5);
+  EXPECT_EQ(view_->TopOffset(), 0x36B0);
+  EXPECT_EQ(view_->CursorRow(), 1);
+  EXPECT_EQ(view_->CursorColumn(), 65);
+  EXPECT_EQ(term_.Bells(), 1);
 }
 
 TEST_F(HexCursorViewTest, HelpListsTheKeysAndLeavesTheViewAsItWas) {

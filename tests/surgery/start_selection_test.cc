@@ -289,12 +289,12 @@ TEST_F(StartSelectionTest, TheViewsQuestionsAreAskedInTheMessageWindow) {
   EXPECT_EQ(start_.doc_start, 2005);
 }
 
-// The hint's second row names the way out, and says what a search did not
-// find until the next key.
+// The hint's second row names the help and the ways out, and says what a
+// search did not find until the next key.
 TEST_F(StartSelectionTest, TheHintNamesTheWayOutAndWhatASearchDidNotFind) {
   Screen(std::string("\x11") + "f" + "nowhere\r" + "\r" + kDown + kEsc + "\r" + "n");
   std::vector<std::string> second_rows;
-  const std::string way_out = "Ctrl-K Q or F10: leave without choosing a start";
+  const std::string way_out = "g: go to offset   F1: help   q, Ctrl-K Q or F10: leave without a start";
   terminal_->WhenShown(way_out, [&] { second_rows.push_back(terminal_->Row(25)); });
   terminal_->WhenShown("Not found", [&] {
     second_rows.push_back(terminal_->Row(25));
@@ -347,8 +347,27 @@ TEST_F(StartSelectionTest, TheViewFollowsTheTerminalsSize) {
   EXPECT_EQ(start_.doc_start, 48);
 }
 
+// Where the prefix is lost the evidence still finds the text: its start is
+// named on the hint's second row, s takes the cursor there, and Esc offers
+// its digits.
+TEST_F(StartSelectionTest, TheStartTheEvidenceFindsIsSuggested) {
+  Screen("s" + kEsc + "\r" + "n");
+  std::string second_row;
+  terminal_->WhenShown("likely start", [&] { second_row = terminal_->Row(25); });
+  ASSERT_EQ(Choose(test::LostPrefixDocument(0x36B5, 2000)), "");
+  EXPECT_NE(second_row.find("s: likely start 000036B5   g: go to offset   F1: help   q: leave, no start"),
+            std::string::npos)
+      << second_row;
+  EXPECT_TRUE(start_.picked_in_view);
+  EXPECT_EQ(start_.doc_start, 0x36B5);
+  // The input is handed on at its start, as without a suggestion.
+  uint8_t first = 0;
+  ASSERT_EQ(input_.Read(&first, 1), 1u);
+  EXPECT_EQ(first, 0xFF);
+}
+
 TEST_F(StartSelectionTest, CtrlKQOrF10LeavesTheViewWithNothingChosen) {
-  for (const std::string& keys : {std::string("\x0bq"), std::string("\x1b[21~")}) {
+  for (const std::string& keys : {std::string("\x0bq"), std::string("\x1b[21~"), std::string("q")}) {
     Screen(kDown + keys);
     ASSERT_EQ(Choose(Input(-1, 100)), "");
     EXPECT_TRUE(left_);

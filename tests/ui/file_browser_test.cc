@@ -38,21 +38,34 @@ struct Asked {
   std::string preset;
 };
 
+// A browser whose questions are answered from a list (kEsc: Esc), each
+// question noted.
+class ScriptedBrowser : public FileBrowser {
+ public:
+  ScriptedBrowser(Made made, Window window, size_t buffer_size, std::vector<Asked>& asked,
+                  std::deque<std::string>& answers)
+      : FileBrowser(made, std::move(window), buffer_size), asked_(asked), answers_(answers) {}
+  std::optional<std::string> Ask(const Question& question) override {
+    asked_.push_back(Asked{question.prompt, question.trim, question.max_length, question.preset});
+    if (answers_.empty()) return std::nullopt;
+    const std::string next = answers_.front();
+    answers_.pop_front();
+    if (next == kEsc) return std::nullopt;
+    return next;
+  }
+
+ private:
+  std::vector<Asked>& asked_;
+  std::deque<std::string>& answers_;
+};
+
 class FileBrowserTest : public testing::Test {
  protected:
   // A browser on an 80 x 25 terminal over the given source: 21 rows.
   void OpenSource(std::unique_ptr<ByteSource> source, size_t buffer_size = FileBrowser::kDefaultBufferSize) {
-    browser_ = FileBrowser::Create(term_.session(), 2, 2, 79, 22, kProgramColours, true, buffer_size);
+    browser_ = FileBrowser::Make<ScriptedBrowser>(term_.session(), 2, 2, 79, 22, kProgramColours, true, buffer_size,
+                                                  asked_, answers_);
     ASSERT_NE(browser_, nullptr);
-    browser_->SetPromptHook([this](std::string_view prompt, bool trim, int max_length, std::string& answer) {
-      asked_.push_back(Asked{std::string(prompt), trim, max_length, answer});
-      if (answers_.empty()) return false;
-      const std::string next = answers_.front();
-      answers_.pop_front();
-      if (next == kEsc) return false;
-      answer = next;
-      return true;
-    });
     ASSERT_EQ(browser_->Open(std::move(source)), 0);
     browser_->Show();
   }
@@ -238,6 +251,27 @@ TEST_F(FileBrowserTest, MatchesAcrossTheEdgesOfTheBufferPieces) {
   EXPECT_EQ(browser_->Match(), 12000);
   Press(kCtrlQ + "f", {"ABCDEF", "b"});
   EXPECT_EQ(browser_->Match(), 4093);
+}
+
+// Go to an offset takes the digits -d takes and brings the offset's line
+// to the top; what is no offset of the file is a warning.
+TEST_F(FileBrowserTest, GoToAnOffsetInHex) {
+  OpenPattern(4096);
+  Press("g", {"1f4"});
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0].prompt, "Offset (hex): ");
+  EXPECT_TRUE(asked_[0].trim);
+  EXPECT_EQ(asked_[0].preset, "00000000");
+  EXPECT_EQ(browser_->TopOffset(), 0x1F0);
+  Press(kCtrlJ + "O", {"$FF0"});
+  EXPECT_EQ(asked_.back().preset, "000001F0");
+  EXPECT_EQ(browser_->TopOffset(), 0xFF0);
+  for (const char* bad : {"1000", "-1", "x", "", "FFFFFFFF"}) Press("g", {bad});
+  EXPECT_EQ(term_.Bells(), 5);
+  EXPECT_EQ(browser_->TopOffset(), 0xFF0);
+  term_.Type("q");
+  EXPECT_TRUE(term_.Run([&] { RunBrowser(*browser_); }));
+  EXPECT_EQ(browser_->LastCommand(), BrowserCommand::kQuit);
 }
 
 TEST_F(FileBrowserTest, GoToLine) {

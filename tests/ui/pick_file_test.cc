@@ -13,6 +13,7 @@
 #include "support/key_bytes.h"
 #include "support/test_files.h"
 #include "ui/file_list.h"
+#include "ui/utf8.h"
 #include "ui/testing/fake_terminal.h"
 
 namespace tova::ui {
@@ -136,6 +137,38 @@ TEST_F(PickFileTest, TheFileChosenIsTheOneGivenBack) {
   EXPECT_EQ(Pick(dir / "*.wp", Times(2, keys::kDown) + "\r"), dir / "latin\xfc.wp");
   // A first letter typed as UTF-8 finds its name.
   EXPECT_EQ(Pick(dir / "*.wp", "\xc3\xbc\r"), dir / "\xc3\xbc" "ber.wp");
+}
+
+// A name longer than the 30 columns a row gives it is cut in its middle,
+// with a mark there: two names that differ only after column 30 differ on
+// the screen, and a name of 30 characters shows whole, unmarked.
+TEST_F(PickFileTest, ALongNameIsCutInItsMiddleWithAMark) {
+  TempDir dir;
+  const std::string thirty = "minutes-of-the-board-1991.doc!";
+  ASSERT_EQ(thirty.size(), 30u);
+  for (const std::string& name : {std::string("quarterly-report-to-the-board-january.wp"),
+                                  std::string("quarterly-report-to-the-board-february.wp"), thirty,
+                                  std::string("r\xc3\xa9sum\xc3\xa9-of-the-proceedings-of-the-ninth.wp")}) {
+    WriteFile(dir / name, {1});
+  }
+  std::vector<std::string> shown;
+  EXPECT_EQ(Pick(dir / "*.*", Times(2, keys::kDown) + "\r", &shown, " minutes-of"),
+            dir / "quarterly-report-to-the-board-february.wp")
+      << "the whole name comes back";
+  ASSERT_GE(shown.size(), 6u);
+  EXPECT_EQ(shown[2], "│ minutes-of-the-board-1991.doc!│") << "whole, its trailing blank cut";
+  EXPECT_EQ(shown[3], "│ quarterly-repo\u2026ard-february.wp│");
+  EXPECT_EQ(shown[4], "│ quarterly-repo\u2026oard-january.wp│");
+  // Characters count, not bytes.
+  EXPECT_EQ(shown[5], "│ r\xc3\xa9sum\xc3\xa9-of-the-\u2026of-the-ninth.wp│");
+}
+
+TEST(FitToCells, KeepsStartAndEndAroundTheMark) {
+  EXPECT_EQ(FitToCells("abcdef", 6), "abcdef");
+  EXPECT_EQ(FitToCells("abcdefg", 6), "ab\u2026efg");
+  EXPECT_EQ(FitToCells("abcdefg", 1), "\u2026");
+  EXPECT_EQ(FitToCells("latin\xfc-long.wp", 8), "lat\u2026g.wp") << "a stray byte is one character";
+  EXPECT_EQ(FitToCells("latin\xfc.wp", 5), "la\u2026wp");
 }
 
 TEST_F(PickFileTest, AFolderThatCannotBeReadGivesNoName) {

@@ -41,7 +41,7 @@ TEST(ColoursTest, EachRoleShowsItsColourOrItsMonochromeAttribute) {
   };
   const Case cases[] = {{Role::kWindowText, 0x1E, 0x07}, {Role::kFrame, 0x13, 0x07}, {Role::kHexHint, 0x4F, 0x70},
                         {Role::kPrompt, 0x1E, 0x07},     {Role::kField, 0x31, 0x0F}, {Role::kHighlight, 0x30, 0x70},
-                        {Role::kMatch, 0x5F, 0x70}};
+                        {Role::kMatch, 0x5F, 0x70},      {Role::kHighBitText, 0x13, 0x0F}};
   for (bool monochrome : {false, true}) {
     FakeTerminal term(80, 25);
     if (monochrome) term.session().ForceMonochrome();

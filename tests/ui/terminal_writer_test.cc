@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/terminal_writer.h"
+#include "ui/utf8.h"
 
 namespace tova::ui {
 namespace {
@@ -73,20 +74,26 @@ TEST(AttributeSequenceTest, EightColourTerminalShowsBrightAsBold) {
   EXPECT_EQ(AttributeSequence(0x9F, false, 8), "\x1b[0;1;37;44m");
 }
 
+// Without UTF-8 the frames come from the line-drawing set or ASCII, the
+// mark of a cut name is '~', and other characters '?'.
 TEST(TerminalWriterTest, FramesWithoutUtf8UseTheLineDrawingSetOrAscii) {
-  ScreenModel screen(4, 1);
+  ScreenModel screen(5, 1);
   screen.at(1, 1) = Cell{U'╒', {0x07, 0x07}};
   screen.at(2, 1) = Cell{U'═', {0x07, 0x07}};
   screen.at(3, 1) = Cell{U'A', {0x07, 0x07}};
   screen.at(4, 1) = Cell{U'é', {0x07, 0x07}};
+  screen.at(5, 1) = Cell{kCutMark, {0x07, 0x07}};
   TerminalWriter alternate;
   alternate.SetCaps(CapsFromTerminfo(8, "``llqqkkjjmmxx", "\x0e", "\x0f", "\x1b)0", false));
-  alternate.Reset(4, 1);
-  EXPECT_EQ(alternate.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H\x0elq\x0f" "A?\x1b[1;1H\x1b[?25h");
+  alternate.Reset(5, 1);
+  EXPECT_EQ(alternate.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H\x0elq\x0f" "A?~\x1b[1;1H\x1b[?25h");
   TerminalWriter ascii;
   ascii.SetCaps(CapsFromTerminfo(8, nullptr, nullptr, nullptr, nullptr, false));
-  ascii.Reset(4, 1);
-  EXPECT_EQ(ascii.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H+=A?\x1b[1;1H\x1b[?25h");
+  ascii.Reset(5, 1);
+  EXPECT_EQ(ascii.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H+=A?~\x1b[1;1H\x1b[?25h");
+  TerminalWriter utf8;
+  utf8.Reset(5, 1);
+  EXPECT_EQ(utf8.Render(screen, 1, 1), "\x1b[?25l\x1b[1;1H╒═Aé\u2026\x1b[1;1H\x1b[?25h");
 }
 
 TEST(TerminalCapsTest, WhatTheTerminfoEntryAndTheLocaleAllow) {

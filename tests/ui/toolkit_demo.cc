@@ -30,7 +30,7 @@ namespace {
 // Written before the hook is set; read by the signal handler only.
 char g_cleanup_path[4096] = {};
 
-void RemoveCleanupFile() { unlink(g_cleanup_path); }
+void RemoveCleanupFile(int) { unlink(g_cleanup_path); }
 
 }  // namespace
 
