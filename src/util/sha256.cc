@@ -141,6 +141,8 @@ void Sha256::PortableBlock(const uint8_t* p) {
 }
 
 void Sha256::Add(const void* bytes, size_t count) {
+  // Nothing to add: an empty file's bytes may be no pointer at all.
+  if (count == 0) return;
   const auto* p = static_cast<const uint8_t*>(bytes);
   total_ += count;
   if (pending_count_ > 0) {

@@ -13,15 +13,17 @@ bool IsSafe(char c) {
          std::string_view("_./-+=:,@%").find(c) != std::string_view::npos;
 }
 
-// The bytes that are, or are part of, a control character.
+// The characters of text, and whether each must be escaped: a control
+// character, or a byte that is no part of valid UTF-8 (a Latin-1 name),
+// which a terminal cannot show and a paste cannot give back.
 template <typename Visit>
 void ForEachPiece(std::string_view text, Visit visit) {
   for (size_t i = 0; i < text.size();) {
     char32_t c = 0;
     const int length = DecodeUtf8(text, i, c);
     const size_t n = length > 0 ? static_cast<size_t>(length) : 1;
-    const bool control = length > 0 ? IsControlCharacter(c) : IsControlCharacter(static_cast<uint8_t>(text[i]));
-    visit(text.substr(i, n), control);
+    const bool escaped = length <= 0 || IsControlCharacter(c);
+    visit(text.substr(i, n), escaped);
     i += n;
   }
 }

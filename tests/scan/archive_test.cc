@@ -55,6 +55,7 @@ class ArchiveTest : public ::testing::Test {
     Put("b-damaged.wp", Cat({Header(16, 0, 0), Text("A letter"), {0xC8}, Text(" with damage in it.")}));
     Put("c-locked.wp", Cat({Header(16, 8310), Bytes(400, 0xC9)}));
     Put("d-notes.txt", Text("just some notes, not a document at all"));
+    Put("f-empty.wp", Bytes{});
   }
   // What a walk passes over (it is no file), named: unreadable.
   std::string Missing() const { return in_ + "/e-missing.wp"; }
@@ -99,12 +100,13 @@ for line in sys.stdin:
             "b-damaged.wp damaged x-fmt/393 header True\n"
             "c-locked.wp not-well-formed x-fmt/394 header False\n"
             "d-notes.txt not-wp5 None None False\n"
+            "f-empty.wp not-wp5 None None False\n"
             "e-missing.wp unreadable None None False\n")
       << checked.err << r.out;
   // The checksum is the file's.
   EXPECT_NE(r.out.find("\"sha256\":\"" + Sha256OfFile(in_ + "/a-sound.wp") + "\""), std::string::npos);
   // The summary stays on standard error.
-  EXPECT_EQ(r.err.rfind("5 files: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.rfind("6 files: ", 0), 0u) << r.err;
 }
 
 TEST_F(ArchiveTest, ANameThatIsNotUtf8IsWrittenAsItsBytes) {
@@ -122,6 +124,29 @@ TEST_F(ArchiveTest, ANameThatIsNotUtf8IsWrittenAsItsBytes) {
   }
 }
 
+// Under a folder whose name is Latin-1, every form of the report names the
+// very file: the line as GNU ls quotes it, the command (run by bash, it
+// makes the copy), and a CSV that is UTF-8 throughout.
+TEST_F(ArchiveTest, ANameThatIsNotUtf8IsNamedExactlyEverywhere) {
+  if (!HavePython() || ::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no python3 or bash";
+  ASSERT_EQ(::mkdir((in_ + "/caf\xe9-latin1").c_str(), 0755), 0);
+  Put("caf\xe9-latin1/letter.wp", Cat({Header(16), Text("A letter"), {0xC8}, Text(" with damage.\n")}));
+  const ProcessResult text = Scan({"--no-reader", "-r", in_});
+  EXPECT_NE(text.out.find("$'" + in_ + "/caf\\351-latin1/letter.wp': WP5 document"), std::string::npos) << text.out;
+  const ProcessResult csv = Scan({"--no-reader", "--csv", "-r", in_});
+  const ProcessResult utf8 = Python("import sys\nsys.stdin.buffer.read().decode('utf-8')\nprint('ok')", csv.out);
+  EXPECT_EQ(utf8.out, "ok\n") << utf8.err << csv.out;
+  EXPECT_NE(csv.out.find("caf\\351-latin1"), std::string::npos) << csv.out;
+  const ProcessResult json = Scan({"--no-reader", "--json", "-r", in_});
+  const ProcessResult command =
+      Python("import json,sys\nprint(json.loads(sys.stdin.readline())['command'])", json.out);
+  ASSERT_NE(command.out.find("$'"), std::string::npos) << command.out << command.err;
+  const std::string tova_folder = TovaBinary().substr(0, TovaBinary().rfind('/'));
+  const ProcessResult ran = RunProcess({"/bin/bash", "-c", command.out}, "", {"PATH=" + tova_folder + ":/usr/bin:/bin"});
+  EXPECT_EQ(ran.exit_code, 0) << command.out << ran.err;
+  EXPECT_TRUE(PathExists(in_ + "/caf\xe9-latin1/letter.FIX")) << command.out << ran.out << ran.err;
+}
+
 TEST_F(ArchiveTest, CsvOpensAsItIs) {
   if (!HavePython()) GTEST_SKIP() << "no python3";
   PutOneOfEach();
@@ -130,18 +155,21 @@ TEST_F(ArchiveTest, CsvOpensAsItIs) {
   const ProcessResult read = Python(R"(
 import csv, io, sys
 rows = list(csv.reader(io.StringIO(sys.stdin.read(), newline='')))
-assert rows[0] == ['path','size','sha256','puid','version','status','recommendation','words_read','repairs',
-                   'bytes_dropped','repaired_copy','repaired_sha256'], rows[0]
+assert rows[0] == ['path','size','sha256','puid','version','status','damage','recommendation','start',
+                   'words_read','repairs','bytes_dropped','reason','command','repaired_copy','repaired_sha256',
+                   'copy_status','exports'], rows[0]
 for row in rows[1:]:
-    print(row[0].rsplit('/', 1)[1].replace('\n', '|'), row[5], row[6], row[10] != '', len(row))
+    print(row[0].rsplit('/', 1)[1].replace('\n', '|'), row[5], row[6] or '-', row[7], row[14] != '',
+          row[16] or '-', row[13].startswith('tova '), len(row))
 )", r.out);
   EXPECT_EQ(read.out,
-            "a-sound.wp well-formed none False 12\n"
-            "b-damaged.wp damaged ordinary True 12\n"
-            "c-locked.wp not-well-formed cannot False 12\n"
-            "d-notes.txt not-wp5 cannot False 12\n"
-            "f, \"quoted\"|line.wp well-formed none False 12\n"
-            "e-missing.wp unreadable cannot False 12\n")
+            "a-sound.wp well-formed - none False - False 18\n"
+            "b-damaged.wp damaged text ordinary True well-formed True 18\n"
+            "c-locked.wp not-well-formed - cannot False - False 18\n"
+            "d-notes.txt not-wp5 - cannot False - False 18\n"
+            "f, \"quoted\"\\nline.wp' well-formed - none False - False 18\n"
+            "f-empty.wp not-wp5 - cannot False - False 18\n"
+            "e-missing.wp unreadable - cannot False - False 18\n")
       << read.err << r.out;
   EXPECT_NE(r.out.find("\r\n"), std::string::npos) << "RFC 4180 line ends";
 }

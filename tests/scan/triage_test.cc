@@ -182,6 +182,12 @@ TEST(TovaCommand, QuotesNamesForTheShell) {
   EXPECT_EQ(ShellQuoted("it's.wp"), "'it'\\''s.wp'");
   EXPECT_EQ(ShellQuoted("$HOME;rm"), "'$HOME;rm'");
   EXPECT_EQ(ShellQuoted(""), "''");
+  // A byte that is no UTF-8 (a Latin-1 name) as GNU ls quotes it, UTF-8 as
+  // it is.
+  EXPECT_EQ(ShellQuoted("archive/caf\xe9-latin1/a.wp"), "$'archive/caf\\351-latin1/a.wp'");
+  EXPECT_EQ(ShownName("caf\xe9-latin1"), "$'caf\\351-latin1'");
+  EXPECT_EQ(ShellQuoted("B\xc3\xbcrger.wp"), "'B\xc3\xbcrger.wp'");
+  EXPECT_EQ(ShownName("B\xc3\xbcrger.wp"), "B\xc3\xbcrger.wp");
 }
 
 TEST(JsonString, EscapesWhatJsonMustAndKeepsUtf8) {

@@ -31,6 +31,10 @@ TEST(Sha256, KnownDigests) {
     EXPECT_EQ(Digest(std::string(1000000, 'a'), 4096, rounds),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
   }
+  // An empty file's bytes, as an empty vector gives them: no pointer.
+  Sha256 empty;
+  empty.Add(nullptr, 0);
+  EXPECT_EQ(empty.HexDigest(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 // The processor's instructions give the plain rounds' digest for every

@@ -12,8 +12,12 @@ namespace tova::scan {
 
 std::string CsvField(std::string_view text);
 
-// path, size, sha256, puid, version, status, recommendation, words read,
-// repairs, bytes dropped, repaired copy, its sha256; each line ends CR LF.
+// path, size, sha256, puid, version, status, damage (its kinds, blank
+// between them), recommendation, start (of Drastic Surgery's text), words
+// read, repairs, bytes dropped, reason, command (that makes the repair),
+// repaired copy, its sha256, copy status, exports (what became of each):
+// a worklist. Each line ends CR LF; names that are no UTF-8 are written as
+// a terminal shows them ($'...'), so the file is UTF-8 throughout.
 std::string CsvHeader();
 std::string CsvRow(const FileReport& report);
 
