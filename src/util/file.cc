@@ -1,6 +1,8 @@
 #include "util/file.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,12 +24,72 @@ PosixFile::~PosixFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// A folder beneath root, with no symbolic link on the way: openat2 where
+// the kernel has it, else a folder at a time with O_NOFOLLOW.
+int OpenFolderBeneath(int root, const std::string& folder) {
+  if (folder.empty()) return ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+  struct open_how how {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  const long fd = ::syscall(SYS_openat2, root, folder.c_str(), &how, sizeof how);
+  if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+  int at = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+  for (size_t from = 0; at >= 0 && from < folder.size();) {
+    size_t end = folder.find('/', from);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(from, end - from);
+    const int next = part == ".." ? -1 : ::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = part == ".." ? EXDEV : errno;
+    ::close(at);
+    at = next;
+    errno = error;
+    from = end + 1;
+  }
+  return at;
+}
+
+}  // namespace
+
+InputOpener::~InputOpener() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+Result<int> InputOpener::Open(const InputPlace& place) {
+  if (place.root < 0) {
+    const int fd = ::open(place.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Refused(std::strerror(errno));
+    return fd;
+  }
+  const size_t slash = place.beneath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : place.beneath.substr(0, slash);
+  const std::string base = slash == std::string::npos ? place.beneath : place.beneath.substr(slash + 1);
+  if (folder_fd_ < 0 || root_ != place.root || folder_ != folder) {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+    folder_fd_ = OpenFolderBeneath(place.root, folder);
+    root_ = place.root;
+    folder_ = folder;
+    if (folder_fd_ < 0) {
+      const int error = errno;
+      return Refused(error == ELOOP || error == EXDEV ? "a folder on its way became a link" : std::strerror(error));
+    }
+  }
+  const int fd = ::openat(folder_fd_, base.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Refused(std::strerror(errno));
+  return fd;
+}
+
 Status PosixFile::OpenForReading(const std::string& name) {
-  if (fd_ >= 0) Close();
   std::string path = ResolveName(name);
   // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Refused(std::strerror(errno));
+  return Adopt(fd, name);
+}
+
+Status PosixFile::Adopt(int fd, const std::string& name) {
+  if (fd_ >= 0) Close();
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -63,6 +125,10 @@ Result<WholeRead> ReadWholeFile(const std::string& path, size_t limit, std::vect
   // writer; to a regular file's reads it makes no difference.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Refused(std::strerror(errno));
+  return ReadWholeFile(fd, limit, into, facts);
+}
+
+Result<WholeRead> ReadWholeFile(int fd, size_t limit, std::vector<uint8_t>& into, FileFacts& facts) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

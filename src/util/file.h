@@ -34,6 +34,36 @@ inline constexpr int64_t kReadableBytes = 0x7FFFFFFF;
 // file beyond 2 GiB is read as far as that.
 int32_t FileSize32(File& file);
 
+// Where an input is opened: by its name as given, or, for a file a walk
+// found, as its path beneath the folder the walk started in (open already),
+// with no symbolic link followed on the way to its folder: a folder swapped
+// for a link meanwhile cannot lead a read out of the tree. The file itself
+// may be a link, as a walk takes links to files.
+struct InputPlace {
+  std::string name;     // as given or found: for messages, and to open where root is -1
+  int root = -1;        // the walk's folder
+  std::string beneath;  // the path below it
+};
+
+// Opens the folders of a walk's files beneath their root, one after
+// another, keeping the last open for the next file in it (files of one
+// folder come together). Not for use by two threads at once.
+class InputOpener {
+ public:
+  InputOpener() = default;
+  ~InputOpener();
+  InputOpener(const InputOpener&) = delete;
+  InputOpener& operator=(const InputOpener&) = delete;
+  // The file read-only and non-blocking (a FIFO is refused by the caller,
+  // not waited for): its descriptor, or the system's reason.
+  Result<int> Open(const InputPlace& place);
+
+ private:
+  int root_ = -1;
+  std::string folder_;
+  int folder_fd_ = -1;
+};
+
 // A file on disk, reached through POSIX calls.
 class PosixFile : public File {
  public:
@@ -48,6 +78,9 @@ class PosixFile : public File {
   // refused (kRefused, the reason in its message). Reads end at
   // kReadableBytes, as at the end of the file; Size() is the size on disk.
   Status OpenForReading(const std::string& name);
+  // The same of a descriptor opened already (an InputOpener's); name is for
+  // messages. The file takes it over, refused or not.
+  Status Adopt(int fd, const std::string& name);
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -79,6 +112,8 @@ struct FileFacts {
 };
 Result<WholeRead> ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& into,
                                 FileFacts& facts);
+// The same of a descriptor opened already, which it closes.
+Result<WholeRead> ReadWholeFile(int fd, size_t limit, std::vector<uint8_t>& into, FileFacts& facts);
 
 // Writes count bytes to fd, going on after EINTR and short writes; a refused
 // write throws IoFailure naming name (101 when nothing more is taken).

@@ -180,23 +180,39 @@ TEST_F(ArchiveTest, TheManifestRecordsEveryCopyAndGrows) {
   Put("two.wp", Cat({Header(16), Text("second letter"), {0xC8}, Text(" here.")}));
   const std::string out = dir_ / "out";
   for (int run = 0; run < 2; ++run) {
-    const ProcessResult r = Scan({"--no-reader", "-r", in_, "--repair-into", out, "--force"});
+    // On one thread: the records come as the copies are made.
+    const ProcessResult r = Scan({"--no-reader", "-j1", "-r", in_, "--repair-into", out, "--force"});
     EXPECT_EQ(r.exit_code, 1) << r.err;
   }
   const Bytes manifest = ReadFile(out + "/tova-manifest.jsonl");
   const ProcessResult checked = Python(R"(
-import hashlib, json, os, sys
+import hashlib, json, os, socket, sys
+uri = 'http://id.loc.gov/vocabulary/preservation/eventType/'
 for line in sys.stdin:
     e = json.loads(line)
-    for side in ('source', 'written'):
+    assert e['run']['folder'] == os.getcwd() and e['run']['host'] == socket.gethostname(), e['run']
+    assert e['run']['started'].endswith('Z') and e['time'].endswith('Z') and e['tova_version']
+    assert [a['name'] for a in e['agents']] == ['tova-scan', 'libwpd'], e['agents']
+    sides = ('source', 'written') if e['kind'] == 'repair' else ('source',)
+    for side in sides:
         data = open(e[side], 'rb').read()
         assert hashlib.sha256(data).hexdigest() == e[side + '_sha256'], side
         assert len(data) == e[side + '_size'], side
-    assert e['kind'] == 'repair' and e['way'] == 'ordinary' and e['tova_version'] and e['time'].endswith('Z')
+    types = [(v['type'][len(uri):], v['object'], v['outcome']) for v in e['events']]
+    if e['kind'] == 'fixity':
+        assert types == [('fix', 'source', 'success')], types
+        print('fixity', os.path.basename(e['source']))
+        continue
+    assert e['kind'] == 'repair' and e['way'] == 'ordinary'
+    assert types == [('rec', 'written', 'success'), ('val', 'source', 'fail'), ('val', 'written', 'success'),
+                     ('mes', 'source and written', 'success')], types
     assert e['command'].startswith('tova ') and e['written'] in e['command']
     print(os.path.basename(e['written']))
 )", std::string(manifest.begin(), manifest.end()));
-  EXPECT_EQ(checked.out, "one.wp\ntwo.wp\none.wp\ntwo.wp\n") << checked.err;
+  // Each run records its copies, then the sources' checksums taken again.
+  EXPECT_EQ(checked.out,
+            "one.wp\ntwo.wp\nfixity one.wp\nfixity two.wp\none.wp\ntwo.wp\nfixity one.wp\nfixity two.wp\n")
+      << checked.err;
   // A later scan of the folder passes over the manifest.
   const ProcessResult again = Scan({"--no-reader", "-r", out});
   EXPECT_EQ(again.err.rfind("2 files: 2 with no damage found", 0), 0u) << again.err;

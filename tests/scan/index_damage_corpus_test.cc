@@ -49,7 +49,8 @@ FileReport Triaged(const std::string& path, repair::StreamBuffers& buffers) {
   HeldBytes held;
   FileReport report;
   report.listing.path = path;
-  TriageFile(report, TriageOptions{}, buffers, held);
+  InputOpener opener;
+  TriageFile(report, TriageOptions{}, buffers, held, opener);
   report.decision = EvidenceDecision(report.findings, false);
   return report;
 }

@@ -88,7 +88,8 @@ FileReport Triaged(const std::string& path, const TriageOptions& options = {}) {
   HeldBytes held;
   FileReport report;
   report.listing.path = path;
-  TriageFile(report, options, buffers, held);
+  InputOpener opener;
+  TriageFile(report, options, buffers, held, opener);
   report.decision = EvidenceDecision(report.findings, false);
   return report;
 }

@@ -81,7 +81,8 @@ Decision Choose(const Findings& findings, const Decision& evidence, const Readin
   }
   if (!judged) {
     Decision d = evidence;
-    d.reason = "the reader gave no verdict: the way is the evidence's";
+    d.reason = as_is.status == ReaderStatus::kUnavailable ? "the reader could not be started: the way is the evidence's"
+                                                          : "the reader gave no verdict: the way is the evidence's";
     return d;
   }
   const int64_t from_prefix = readings.words_from_prefix;

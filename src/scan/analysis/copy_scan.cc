@@ -60,7 +60,8 @@ CopyVerdict ScanCopy(const std::string& path, repair::StreamBuffers& buffers) {
   FileReport report;
   report.listing.path = path;
   HeldBytes held;
-  TriageFile(report, TriageOptions{}, buffers, held);
+  InputOpener opener;
+  TriageFile(report, TriageOptions{}, buffers, held, opener);
   CopyVerdict verdict;
   verdict.sound =
       !report.unreadable() && EvidenceDecision(report.findings, false).recommendation == Recommendation::kNone;

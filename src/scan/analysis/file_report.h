@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "repair/repair_report.h"
+#include "util/file.h"
 #include "scan/analysis/repair_plan.h"
 #include "scan/reader/reader.h"
 #include "wp5/index_chain.h"
@@ -36,6 +37,9 @@ std::string_view HeaderVerdictName(HeaderVerdict verdict);
 struct Listing {
   std::string path;      // as given or found by the walk
   std::string relative;  // its name under --repair-into
+  int root = -1;         // a walked file: the walk's folder, relative its path beneath it
+  // Where the file is opened: beneath the walk's folder, where it was found.
+  InputPlace place() const { return {path, root, root >= 0 ? relative : ""}; }
 };
 
 // The file's own facts, as read.

@@ -213,14 +213,20 @@ Findings TriageBytes(std::span<const uint8_t> bytes, const TriageOptions& option
   return found;
 }
 
-void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held) {
+void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held,
+                InputOpener& opener) {
   const std::string& path = report.listing.path;
   held.whole = false;
   try {
     // A small file is read once, whole, and everything after works on its
     // bytes in memory.
     FileFacts facts;
-    const Result<WholeRead> read = ReadWholeFile(path, kReadWhole, held.bytes, facts);
+    const Result<int> fd = opener.Open(report.listing.place());
+    if (!fd.ok()) {
+      report.findings = UnreadableFindings(fd.failure().message);
+      return;
+    }
+    const Result<WholeRead> read = ReadWholeFile(*fd, kReadWhole, held.bytes, facts);
     if (!read.ok()) {
       report.findings = UnreadableFindings(read.failure().message);
       return;
@@ -239,7 +245,9 @@ void TriageFile(FileReport& report, const TriageOptions& options, repair::Stream
       return;
     }
     PosixFile input;
-    if (const Status opened = input.OpenForReading(path); !opened.ok()) {
+    const Result<int> again = opener.Open(report.listing.place());
+    const Status opened = again.ok() ? input.Adopt(*again, path) : Status(again.failure());
+    if (!opened.ok()) {
       report.findings = UnreadableFindings(opened.failure().message);
       return;
     }

@@ -32,8 +32,10 @@ struct HeldBytes {
 // ArchiveAnswers does), runs the Ordinary Way into nothing to count the
 // repairs it would make, judges the index chain and gathers what the file
 // says of itself. Fills report's facts and findings (report.listing names
-// the file). held is the caller's, reused from file to file; buffers too.
-void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held);
+// the file and where it is opened). held is the caller's, reused from file
+// to file; buffers and opener too.
+void TriageFile(FileReport& report, const TriageOptions& options, repair::StreamBuffers& buffers, HeldBytes& held,
+                InputOpener& opener);
 
 // The same for bytes in memory: a repair made of a file, scanned again.
 Findings TriageBytes(std::span<const uint8_t> bytes, const TriageOptions& options, repair::StreamBuffers& buffers);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "scan/analysis/copy_scan.h"
+#include "scan/report/manifest_entries.h"
 #include "util/shell_words.h"
 #include "util/fatal.h"
 #include "util/file.h"
@@ -85,8 +86,17 @@ bool Holds(const std::string& path, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+bool SameAsScanned(const Facts& facts, PosixFile& input) {
+  struct stat st;
+  if (::fstat(input.fd(), &st) != 0) return false;
+  if (static_cast<int64_t>(st.st_size) != facts.size || static_cast<int64_t>(st.st_mtime) != facts.modified) {
+    return false;
+  }
+  return facts.sha256.empty() || Sha256OfDescriptor(input.fd()) == facts.sha256;
+}
+
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
-                  const Content& content) {
+                  const Content& content, const Recorder& record) {
   if (SameFile(target, input_path)) return Skipped(SkipReason::kTaken, "the repair would replace the input");
   // The file the copy would replace, found as the output will find it
   // (whatever the letter case, through links).
@@ -111,8 +121,9 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
   OutputFile output;
   if (const Status created = guard.Create(output, target); !created.ok()) return Failed(created.failure().message);
   Written placed;
+  placed.path = target;
   std::string failure;
-  bool finished = false;
+  CopyGuard::Finished finished = CopyGuard::Finished::kTaken;
   try {
     if (content.write != nullptr) {
       failure = content.write(output);
@@ -128,26 +139,29 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
       placed.sha256 = sha.HexDigest();
       placed.size = static_cast<int64_t>(content.bytes.size());
     }
-    if (failure.empty()) finished = guard.Finish(output, force);
+    if (failure.empty()) {
+      const std::function<std::string()> recorded = [&] { return record(placed); };
+      finished = guard.Finish(output, force, record != nullptr ? recorded : nullptr, failure);
+    }
   } catch (const IoFailure& e) {
     failure = e.Report();
   } catch (...) {
     guard.Discard(output);
     throw;
   }
+  if (finished == CopyGuard::Finished::kUnrecorded) return Failed(failure + ": the copy is not kept");
   if (!failure.empty()) {
     // A failed copy leaves nothing: no new file, and a file that was there
     // (with --force) keeps its bytes.
     guard.Discard(output);
     return Failed(failure);
   }
-  if (!finished) {
+  if (finished == CopyGuard::Finished::kTaken) {
     // Another run put a file there meanwhile: it stays.
     guard.Discard(output);
     return Skipped(SkipReason::kExists, QuotedName(target) + " exists (--force replaces it)");
   }
   placed.outcome = RepairOutcome::kRepaired;
-  placed.path = target;
   return placed;
 }
 
@@ -178,24 +192,33 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
   if (bytes != nullptr) {
     content.bytes = *bytes;
   } else {
-    // Too large to hold: made again from the file.
+    // Too large to hold: made again from the file, which must be the one
+    // the scan judged.
     content.write = [&](File& output) -> std::string {
       PosixFile input;
-      if (const Status opened = input.OpenForReading(report.path()); !opened.ok()) {
-        return RefusedName("cannot open", report.path(), opened.failure().message);
-      }
+      InputOpener opener;
+      const Result<int> fd = opener.Open(report.listing.place());
+      const Status opened = fd.ok() ? input.Adopt(*fd, report.path()) : Status(fd.failure());
+      if (!opened.ok()) return RefusedName("cannot open", report.path(), opened.failure().message);
       const Status repaired = MakeRepair(plan, input, output, buffers);
-      return repaired.ok() ? "" : repaired.failure().message;
+      if (!repaired.ok()) return repaired.failure().message;
+      return SameAsScanned(report.facts, input) ? "" : "the file changed while it was scanned";
     };
   }
-  report.copy = PlaceFile(target, report.path(), options.force, &guard, content);
-  if (report.copy.outcome != RepairOutcome::kRepaired) return;
-  // Every copy is scanned again: the candidate was, where the reader weighed
-  // it.
-  for (const Candidate& c : report.readings.candidates) {
-    if (c.plan == plan) report.copy_scan = c.scan;
-  }
-  if (!report.copy_scan) report.copy_scan = bytes != nullptr ? ScanCopy(*bytes, buffers) : ScanCopy(target, buffers);
+  // Every copy is scanned again (the candidate was, where the reader weighed
+  // it), and recorded as it takes its name.
+  const Recorder record = [&](const Written& placed) -> std::string {
+    for (const Candidate& c : report.readings.candidates) {
+      if (c.plan == plan) report.copy_scan = c.scan;
+    }
+    if (!report.copy_scan) {
+      report.copy_scan = bytes != nullptr ? ScanCopy(*bytes, buffers) : ScanCopy(target, buffers);
+    }
+    if (options.manifests == nullptr) return "";
+    return options.manifests->Append(options.into, RepairRecord(report, placed, *report.copy_scan));
+  };
+  report.copy = PlaceFile(target, report.path(), options.force, &guard, content, record);
+  if (report.copy.outcome != RepairOutcome::kRepaired) report.copy_scan.reset();
 }
 
 }  // namespace tova::scan

@@ -9,13 +9,22 @@
 #include "scan/analysis/file_report.h"
 #include "scan/analysis/made_repairs.h"
 #include "scan/copies/copy_guard.h"
+#include "scan/report/manifest.h"
 
 namespace tova::scan {
+
+// Whether the open file is still the one the scan judged: its size, time
+// and (where the scan took it) checksum.
+bool SameAsScanned(const Facts& facts, PosixFile& input);
+
+// Records a file placed, once it has its name: "" or why it could not.
+using Recorder = std::function<std::string(const Written& placed)>;
 
 struct CopyOptions {
   std::string into;          // the folder the repaired copies go to
   bool force = false;        // replace a file that is there already
   bool assume_wp5 = false;   // repair a file whose header is not a WP5 header as one
+  Manifests* manifests = nullptr;  // where each copy is recorded (nullptr: nowhere)
 };
 
 // What a file placed holds: bytes in memory, or, where write is given, what
@@ -32,9 +41,11 @@ struct Content {
 // also where another program puts one there meanwhile (the name is given
 // without replacing). A file there with the very bytes is "unchanged". A
 // failure leaves nothing new and the old file as it was. The outcome, and
-// the checksum and size of the bytes written.
+// the checksum and size of the bytes written. record (where given) records
+// the file as it takes its name; a file whose record fails is not kept.
+
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
-                  const Content& content);
+                  const Content& content, const Recorder& record = nullptr);
 
 // Where the repaired copy of report's file goes: its relative name under
 // the folder.

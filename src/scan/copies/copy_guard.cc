@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -70,7 +72,8 @@ void CopyGuard::Forget(const OutputFile& output) {
   open_.erase(std::remove(open_.begin(), open_.end(), &output), open_.end());
 }
 
-bool CopyGuard::Finish(OutputFile& output, bool replace) {
+CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const std::function<std::string()>& record,
+                                      std::string& why) {
   std::lock_guard lock(mutex_);
   if (stopped_) {
     Forget(output);
@@ -80,12 +83,20 @@ bool CopyGuard::Finish(OutputFile& output, bool replace) {
   if (replace) {
     output.Finish();
   } else if (!output.FinishWithoutReplacing()) {
-    return false;  // still open: Discard forgets it
+    return Finished::kTaken;  // still open: Discard forgets it
   }
   Forget(output);
+  if (record != nullptr) {
+    why = record();
+    if (!why.empty()) {
+      // A copy is what its record says: without one it is no copy.
+      ::unlink(output.FinalPath());
+      return Finished::kUnrecorded;
+    }
+  }
   struct stat st;
   if (::stat(output.FinalPath(), &st) == 0) written_.emplace(st.st_dev, st.st_ino);
-  return true;
+  return Finished::kNamed;
 }
 
 void CopyGuard::Discard(OutputFile& output) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,11 +31,18 @@ class CopyGuard {
   // stopping (the failure's message says which, whole). Until Finish or
   // Discard a stop removes its temporary file.
   Status Create(OutputFile& output, const std::string& target);
+  // How a copy's finish came out.
+  enum class Finished {
+    kNamed,       // it has its name (and its record)
+    kTaken,       // a file has the name by now: the output is left for Discard
+    kUnrecorded,  // its record could not be written: the copy is gone again
+  };
   // The copy is whole: its bytes take the name, replacing a file that has it
-  // only with replace. False, the output left for Discard, when a file has
-  // the name by now and replace is not given. Throws IoFailure when the
-  // system refuses, or when the run was stopped meanwhile.
-  bool Finish(OutputFile& output, bool replace);
+  // only with replace, and then record (where given) records it, before a
+  // stop can come between the two; record returns "" or why it could not
+  // (in why). Throws IoFailure when the system refuses, or when the run was
+  // stopped meanwhile.
+  Finished Finish(OutputFile& output, bool replace, const std::function<std::string()>& record, std::string& why);
   // The copy failed: its temporary file goes, the name keeps what it had.
   void Discard(OutputFile& output);
 

@@ -1,6 +1,7 @@
 #include "scan/copies/exports.h"
 
 #include "scan/copies/batch_repair.h"
+#include "scan/report/manifest_entries.h"
 #include "util/folder.h"
 
 namespace tova::scan {
@@ -47,7 +48,11 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
       const std::string path = JoinPath(*folder, report.listing.relative) + (text ? ".txt" : ".odt");
       Content content;
       content.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-      made.written = PlaceFile(path, report.path(), options.force, &guard, content);
+      const Recorder record = [&](const Written& placed) -> std::string {
+        if (options.manifests == nullptr) return "";
+        return options.manifests->Append(*folder, ExportRecord(report, kind, from_repair, placed));
+      };
+      made.written = PlaceFile(path, report.path(), options.force, &guard, content, record);
     }
     report.exports.push_back(std::move(made));
   }

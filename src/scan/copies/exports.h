@@ -9,6 +9,7 @@
 
 #include "scan/analysis/file_report.h"
 #include "scan/copies/copy_guard.h"
+#include "scan/report/manifest.h"
 #include "scan/reader/reader.h"
 
 namespace tova::scan {
@@ -18,6 +19,7 @@ struct ExportOptions {
   std::string odt_into;   // "" for no ODT
   bool force = false;     // replace a file that is there already
   bool assume_wp5 = false;
+  Manifests* manifests = nullptr;  // where each export is recorded (nullptr: nowhere)
 };
 
 // What the exports of a file read: of a document with no damage found, or

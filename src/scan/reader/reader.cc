@@ -16,6 +16,8 @@ std::string_view ReaderStatusName(ReaderStatus status) {
       return "reader-timed-out";
     case ReaderStatus::kTooLarge:
       return "too-large";
+    case ReaderStatus::kUnavailable:
+      return "reader-unavailable";
     case ReaderStatus::kNotRead:
       break;
   }

@@ -21,7 +21,8 @@ enum class ReaderStatus : uint8_t {
   kCrashed,     // the reader's process ended without an answer
   kTimedOut,    // ... or did not answer in time
   kTooLarge,    // not handed to the reader
-  kNotRead,     // not asked (no reader, or none could be started)
+  kNotRead,     // not asked
+  kUnavailable, // the reader could not be started
 };
 
 // The names used in reports and JSON: "read", "unreadable", ...
@@ -32,7 +33,7 @@ struct ReaderVerdict {
   int64_t words = 0;  // of the text read (0 unless kRead)
   bool read() const { return status == ReaderStatus::kRead; }
   // The reader gave a verdict on the document: it read it or refused it. A
-  // crash, a hang or no reader at all is none.
+  // crash, a hang or no reader to be had is none.
   bool judged() const {
     return status == ReaderStatus::kRead || status == ReaderStatus::kUnreadable || status == ReaderStatus::kLocked;
   }

@@ -88,7 +88,10 @@ ReaderChild::~ReaderChild() { End(false); }
 
 bool ReaderChild::Start() {
   int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    start_error_ = errno;
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
@@ -113,8 +116,10 @@ bool ReaderChild::Start() {
   close(ends[1]);
   if (spawned != 0) {
     close(ends[0]);
+    start_error_ = spawned;
     return false;
   }
+  start_error_ = 0;
   pid_ = pid;
   socket_ = ends[0];
   return true;
@@ -139,7 +144,7 @@ ReaderVerdict ReaderChild::Read(std::span<const uint8_t> document, ReaderWants w
     verdict.status = ReaderStatus::kTooLarge;
     return verdict;
   }
-  if (pid_ <= 0 && !Start()) return verdict;  // no reader to be had: not read
+  if (pid_ <= 0 && !Start()) return {ReaderStatus::kUnavailable, 0};
   const Clock::time_point deadline = Clock::now() + timeout_;
   uint8_t request[9];
   request[0] = static_cast<uint8_t>(made != nullptr ? wants : ReaderWants::kWords);

@@ -37,9 +37,12 @@ class ReaderChild : public Reader {
 
   // What the reader gets from the document; kCrashed or kTimedOut when its
   // process died or did not answer within the timeout (it is started again
-  // for the next document).
+  // for the next document), kUnavailable when it cannot be started
+  // (start_error says why).
   ReaderVerdict Read(std::span<const uint8_t> document, ReaderWants wants = ReaderWants::kWords,
                      std::string* made = nullptr) override;
+  // Why the reader could not be started last (an errno; 0: it could).
+  int start_error() const { return start_error_; }
 
  private:
   bool Start();
@@ -51,6 +54,7 @@ class ReaderChild : public Reader {
   pid_t pid_ = -1;
   int socket_ = -1;
   int last_signal_ = 0;  // what ended the last child that died
+  int start_error_ = 0;  // why the last start failed (0: it did not)
 };
 
 // The child's side: answers requests on fd until it is closed. Returns the

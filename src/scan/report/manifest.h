@@ -5,7 +5,10 @@
 // line, appended to by every run and never rewritten. A line names the
 // source and the file written with their checksums and sizes, how it was
 // made (the tova command line that makes it again, where one does), the
-// version of TOVA and the time.
+// events it records by their PREMIS types (recovery or migration, the
+// validation of the source and of the copy, the message digests), the
+// agents, and where and when the run stood. At the end of a run the
+// sources of its copies are hashed again, each a fixity check.
 
 #include <cstdint>
 #include <map>
@@ -13,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/analysis/repair_plan.h"
 
@@ -20,36 +24,76 @@ namespace tova::scan {
 
 inline constexpr const char* kManifestName = "tova-manifest.jsonl";
 
-// What a line records: a repaired copy, or the reader's text or ODT.
-enum class ManifestKind { kRepair, kText, kOdt };
-std::string_view ManifestKindName(ManifestKind kind);  // "repair", "text", "odt"
+// What a line records: a repaired copy, the reader's text or ODT, or a
+// check of a source's checksum at the end of the run.
+enum class ManifestKind { kRepair, kText, kOdt, kFixity };
+std::string_view ManifestKindName(ManifestKind kind);  // "repair", "text", "odt", "fixity"
+
+// How an event came out, as PREMIS names it.
+enum class EventOutcome { kSuccess, kWarning, kFail };
+std::string_view EventOutcomeName(EventOutcome outcome);  // "success", "warning", "fail"
+
+// An event a line records.
+enum class EventType { kRecovery, kMigration, kValidation, kMessageDigestCalculation, kFixityCheck };
+// "recovery", ...; and its URI in the Library of Congress's vocabulary of
+// PREMIS event types.
+std::string_view EventTypeName(EventType type);
+std::string_view EventTypeUri(EventType type);
+
+struct Event {
+  EventType type = EventType::kRecovery;
+  EventOutcome outcome = EventOutcome::kSuccess;
+  std::string object;  // "source" or "written": what it is about
+  std::string detail;
+};
 
 struct ManifestEntry {
   ManifestKind kind = ManifestKind::kRepair;
   std::string source;
   std::string source_sha256;
   int64_t source_size = -1;
-  std::string written;
+  std::string written;  // "" for a fixity check
   std::string written_sha256;
   int64_t written_size = -1;
   std::string command;  // "" where no tova command makes it
   // The repair the document was had by; none: the file as it is ("as-is").
   std::optional<RepairPlan> plan;
+  std::vector<Event> events;
 };
 
-std::string ManifestLine(const ManifestEntry& entry, int64_t now);
+// Where and when the run stood, on every line: names of sources are as the
+// run was given them, from that folder.
+struct RunFacts {
+  std::string folder;  // the working folder (absolute)
+  std::string host;
+  int64_t started = -1;  // seconds since 1970, UTC
+};
+RunFacts TheRunsFacts(int64_t started);
+
+std::string ManifestLine(const ManifestEntry& entry, const RunFacts& run, int64_t now);
 
 // The manifests of a run, one a folder, opened for appending when first
-// written to. Safe from any thread.
+// written to. Safe from any thread, and from other runs appending to the
+// same file: a line goes in whole or not at all.
 class Manifests {
  public:
+  explicit Manifests(RunFacts run) : run_(std::move(run)) {}
   ~Manifests();
-  // Appends entry to folder's manifest; "" or why it could not.
+  // Appends entry to folder's manifest: "" or why it could not. A manifest
+  // that does not end in a line end (a run stopped in the middle of one)
+  // gets one first; a line the file system takes only in part is taken
+  // back.
   std::string Append(const std::string& folder, const ManifestEntry& entry);
+  // The folders appended to, each once.
+  std::vector<std::string> Folders();
+  // How many lines this run has appended, in every manifest.
+  size_t Appended();
 
  private:
+  RunFacts run_;
   std::mutex mutex_;
   std::map<std::string, int> open_;  // folder: descriptor
+  size_t appended_ = 0;
 };
 
 }  // namespace tova::scan

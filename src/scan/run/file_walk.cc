@@ -1,6 +1,8 @@
 #include "scan/run/file_walk.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -49,12 +53,17 @@ struct FolderEntries {
 
 FolderEntries ReadEntries(const std::string& path) {
   FolderEntries read;
-  Result<std::vector<FolderEntry>> entries = ReadFolder(path);
-  if (entries.ok()) {
-    read.entries = entries.TakeValue();
-    std::sort(read.entries.begin(), read.entries.end());
-  } else {
-    read.problem = entries.failure().message;
+  try {
+    Result<std::vector<FolderEntry>> entries = ReadFolder(path);
+    if (entries.ok()) {
+      read.entries = entries.TakeValue();
+      std::sort(read.entries.begin(), read.entries.end());
+    } else {
+      read.problem = entries.failure().message;
+    }
+  } catch (const std::bad_alloc&) {
+    read.entries.clear();
+    read.problem = "out of memory";
   }
   return read;
 }
@@ -78,7 +87,13 @@ class FolderReader {
     std::unique_lock lock(mutex_);
     Want(path);
     if (pool_.empty() && threads_ > 1) {
-      for (int k = 0; k < threads_; ++k) pool_.emplace_back([this] { Read(); });
+      // Threads the system will not start are not needed: the walk reads
+      // its folders itself then.
+      try {
+        for (int k = 0; k < threads_; ++k) pool_.emplace_back([this] { Read(); });
+      } catch (const std::system_error&) {
+        if (pool_.empty()) threads_ = 1;
+      }
     }
     if (threads_ == 1) {
       // Read here, in the walk's order.
@@ -136,7 +151,7 @@ class FolderReader {
     }
   }
 
-  const int threads_;
+  int threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -148,8 +163,8 @@ class FolderReader {
 
 class Walker {
  public:
-  Walker(const WalkOptions& options, std::vector<ListedFile>& out, std::vector<std::string>& notes)
-      : options_(options), out_(out), notes_(notes) {}
+  Walker(const WalkOptions& options, std::vector<ListedFile>& out, std::vector<std::string>& notes, WalkRoots& roots)
+      : options_(options), out_(out), notes_(notes), roots_(roots) {}
 
   void Argument(const std::string& path, const std::string& relative) {
     struct stat st;
@@ -161,7 +176,13 @@ class Walker {
     if (!seen_.emplace(st.st_dev, st.st_ino).second) return;
     if (S_ISDIR(st.st_mode)) {
       if (options_.recursive) {
+        root_ = roots_.Open(path);
+        if (root_ < 0) {
+          out_.push_back({path, relative, std::strerror(errno), ""});
+          return;
+        }
         Folder(path, "");
+        root_ = -1;
       } else {
         notes_.push_back(path + ": a folder, not scanned (-r scans the files in it)");
       }
@@ -196,7 +217,7 @@ class Walker {
         Folder(child, child_relative);
       } else if (file && name != kManifestName) {
         // An earlier run's record of what it wrote is no document.
-        out_.push_back({child, child_relative, "", ""});
+        out_.push_back({child, child_relative, "", "", root_});
       }
     }
   }
@@ -205,15 +226,27 @@ class Walker {
   FolderReader folders_{options_.threads};
   std::vector<ListedFile>& out_;
   std::vector<std::string>& notes_;
+  WalkRoots& roots_;
+  int root_ = -1;  // of the folder walked
   std::set<std::pair<dev_t, ino_t>> seen_;  // the files and folders named
 };
 
 }  // namespace
 
+WalkRoots::~WalkRoots() {
+  for (int fd : fds_) ::close(fd);
+}
+
+int WalkRoots::Open(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) fds_.push_back(fd);
+  return fd;
+}
+
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
-                                  const WalkOptions& options, std::vector<std::string>& notes) {
+                                  const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots) {
   std::vector<ListedFile> files;
-  Walker walker(options, files, notes);
+  Walker walker(options, files, notes, roots);
   for (const std::string& argument : arguments) walker.Argument(argument, BaseName(argument));
   for (const std::string& name : listed) walker.Argument(name, ListedRelative(name));
   if (options.copies_by_name) {

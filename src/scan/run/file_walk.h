@@ -12,6 +12,25 @@ struct ListedFile {
   // Another listed file that has the same relative name, listed earlier
   // ("" when none): its repaired copy would take the same place.
   std::string same_name_as;
+  // A walked file: the folder the walk started in (open), and relative is
+  // its path beneath it, to be opened with no link followed on the way.
+  // -1 for a file named.
+  int root = -1;
+};
+
+// The folders walks started in, open for the run's reads beneath them.
+class WalkRoots {
+ public:
+  WalkRoots() = default;
+  ~WalkRoots();
+  WalkRoots(const WalkRoots&) = delete;
+  WalkRoots& operator=(const WalkRoots&) = delete;
+  // The folder's descriptor, opened (links on the way to it followed, as
+  // named), or -1 with errno.
+  int Open(const std::string& folder);
+
+ private:
+  std::vector<int> fds_;
 };
 
 struct WalkOptions {
@@ -32,6 +51,6 @@ struct WalkOptions {
 // or folder named twice, by whatever name, is listed once. A walk passes
 // over the manifests of earlier runs (tova-manifest.jsonl).
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
-                                  const WalkOptions& options, std::vector<std::string>& notes);
+                                  const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots);
 
 }  // namespace tova::scan

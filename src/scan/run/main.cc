@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "scan/reader/reader_child.h"
@@ -32,6 +34,10 @@ int main(int argc, char** argv) {
   }
   // Before any other thread starts: they inherit its blocked signals.
   tova::scan::SignalStop signals;
+  if (!signals.refused().empty()) {
+    std::cerr << "tova-scan: cannot start a thread: " << signals.refused() << '\n';
+    return tova::scan::kExitTrouble;
+  }
   // tova-scan report ...: the HTML page of saved records, not a scan (a file
   // named report is scanned as ./report).
   if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
@@ -42,6 +48,15 @@ int main(int argc, char** argv) {
   tova::scan::Terminals terminals;
   terminals.out = ::isatty(STDOUT_FILENO) == 1;
   terminals.err = ::isatty(STDERR_FILENO) == 1;
-  return tova::scan::RunScan(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, terminals,
-                             &signals, ReaderProgram(), &std::cin);
+  // What a scan cannot do without ends it here, said, rather than in
+  // std::terminate.
+  try {
+    return tova::scan::RunScan(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, terminals,
+                               &signals, ReaderProgram(), &std::cin);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "tova-scan: out of memory\n";
+  } catch (const std::system_error& e) {
+    std::cerr << "tova-scan: " << e.code().message() << '\n';
+  }
+  return tova::scan::kExitTrouble;
 }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,8 +19,8 @@ namespace tova::scan {
 // it names the last index of the batch, and only the worker that finishes
 // that very index wakes it (a wake-up costs more than a small file). A
 // worker that ran too far ahead sleeps until the deliverer catches up.
-void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
-                const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
+int RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(size_t index, int worker)>& work,
+               const std::function<void(size_t index)>& deliver, const std::function<void(size_t done)>& idle) {
   constexpr size_t kNobody = std::numeric_limits<size_t>::max();
   jobs = std::max(1, jobs);
   ahead = std::max(ahead, static_cast<size_t>(jobs));
@@ -53,7 +54,19 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
     }
   };
   std::vector<std::thread> threads;
-  for (int w = 0; w < jobs && static_cast<size_t>(w) < count; ++w) threads.emplace_back(worker_loop, w);
+  try {
+    for (int w = 0; w < jobs && static_cast<size_t>(w) < count; ++w) threads.emplace_back(worker_loop, w);
+  } catch (const std::system_error&) {
+    // The threads that started do the work; where none did, this one.
+    if (threads.empty()) {
+      for (size_t index = next_claim.fetch_add(1); index < count; index = next_claim.fetch_add(1)) {
+        work(index, 0);
+        deliver(index);
+      }
+      return static_cast<int>(threads.size());
+    }
+  }
+  const int started = static_cast<int>(threads.size());
 
   using Clock = std::chrono::steady_clock;
   const auto kIdleEvery = std::chrono::milliseconds(100);
@@ -61,6 +74,27 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
   // Within what the workers may run ahead of delivery, so that the batch's
   // last index is always one they can reach.
   const size_t batch = std::max<size_t>(1, std::min<size_t>(64, ahead / 2));
+  // Where delivery throws (no memory left), the workers take no more and
+  // end before the exception goes on.
+  struct Ending {
+    std::atomic<size_t>& next_claim;
+    std::atomic<size_t>& delivered;
+    std::mutex& mutex;
+    std::condition_variable& workers_wake;
+    std::vector<std::thread>& threads;
+    size_t count;
+    ~Ending() {
+      next_claim.store(count);
+      {
+        std::lock_guard lock(mutex);
+        delivered.store(count);
+      }
+      workers_wake.notify_all();
+      for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+      }
+    }
+  } ending{next_claim, delivered, mutex, workers_wake, threads, count};
   for (size_t next = 0; next < count;) {
     if (!finished[next].load()) {
       // The end of the batch, or, when that one is in already (a file
@@ -87,7 +121,7 @@ void RunInOrder(size_t count, int jobs, size_t ahead, const std::function<void(s
       workers_wake.notify_all();
     }
   }
-  for (std::thread& t : threads) t.join();
+  return started;
 }
 
 }  // namespace tova::scan

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <cstdio>
 #include <fstream>
@@ -31,6 +33,7 @@
 #include "scan/report/html_page.h"
 #include "scan/report/json_lines.h"
 #include "scan/report/manifest.h"
+#include "scan/report/manifest_entries.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
@@ -44,6 +47,7 @@
 #include "util/shell_words.h"
 #include "util/file_names.h"
 #include "util/text.h"
+#include "util/sha256.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
@@ -55,11 +59,12 @@ struct Worker {
   repair::StreamBuffers buffers;
   std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
   HeldBytes held;                       // the file being scanned, read whole when small
+  InputOpener opener;                   // its folder, open beneath the walk's
 };
 
 // What each stage is asked to do, settled once for the run.
 struct Stages {
-  explicit Stages(const ScanOptions& o) {
+  Stages(const ScanOptions& o, Manifests* manifests) {
     exporting = !o.text_into.empty() || !o.odt_into.empty();
     triage.version = o.version;
     page = !o.html.empty();
@@ -70,10 +75,12 @@ struct Stages {
     copies.into = o.repair_into;
     copies.force = o.force;
     copies.assume_wp5 = o.assume_wp5;
+    copies.manifests = manifests;
     exports.text_into = o.text_into;
     exports.odt_into = o.odt_into;
     exports.force = o.force;
     exports.assume_wp5 = o.assume_wp5;
+    exports.manifests = manifests;
   }
   bool exporting = false;
   bool page = false;  // the HTML page is made of every file's record
@@ -101,15 +108,36 @@ std::span<const uint8_t> ExportedDocument(const FileReport& report, const Stages
 
 // Holds a file that the triage did not read whole, for the reader, up to
 // the most it takes: false when the file is larger. A file that cannot be
-// read again is a failure.
-bool HoldForReader(const FileReport& report, HeldBytes& held) {
+// read again, or is no longer the one the scan judged, is a failure.
+bool HoldForReader(const FileReport& report, HeldBytes& held, InputOpener& opener) {
   if (held.whole) return true;
   FileFacts facts;
-  const Result<WholeRead> read = ReadWholeFile(report.path(), kLargestReadDocument, held.bytes, facts);
-  if (!read.ok()) throw IoFailure("read", report.path(), EIO);
+  const Result<int> fd = opener.Open(report.listing.place());
+  if (!fd.ok()) throw std::runtime_error(fd.failure().message);
+  const Result<WholeRead> read = ReadWholeFile(*fd, kLargestReadDocument, held.bytes, facts);
+  if (!read.ok()) throw std::runtime_error(read.failure().message);
   held.whole = *read == WholeRead::kRead;
-  if (!held.whole) held.bytes.clear();
-  return held.whole;
+  if (!held.whole) {
+    held.bytes.clear();
+    return false;
+  }
+  Sha256 sha;
+  sha.Add(held.bytes.data(), held.bytes.size());
+  if (facts.size != report.facts.size || facts.modified != report.facts.modified ||
+      (!report.facts.sha256.empty() && sha.HexDigest() != report.facts.sha256)) {
+    held.bytes.clear();
+    held.whole = false;
+    throw std::runtime_error("the file changed while it was scanned");
+  }
+  return true;
+}
+
+// The reader's process could not be started: said once for the run.
+std::string ReaderTrouble(const FileReport& report, const Worker& worker, std::atomic<bool>& said) {
+  if (report.readings.as_is.status != ReaderStatus::kUnavailable || worker.reader == nullptr) return "";
+  if (said.exchange(true)) return "";
+  return "tova-scan: the WP5 reader cannot be started: " + std::string(std::strerror(worker.reader->start_error())) +
+         "; the evidence chooses the repairs\n";
 }
 
 FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
@@ -117,18 +145,19 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
   FileReport report;
   report.listing.path = file.path;
   report.listing.relative = file.relative;
+  report.listing.root = file.root;
   worker.held.bytes.clear();
   worker.held.whole = false;
   if (!file.problem.empty()) {
     report.findings = UnreadableFindings(file.problem);
   } else {
-    TriageFile(report, stages.triage, worker.buffers, worker.held);
+    TriageFile(report, stages.triage, worker.buffers, worker.held, worker.opener);
   }
   const Decision evidence = EvidenceDecision(report.findings, options.assume_wp5);
   report.decision = evidence;
   MadeRepairs made(worker.held.whole ? std::span<const uint8_t>(worker.held.bytes) : std::span<const uint8_t>());
   if (worker.reader != nullptr && WantsReader(report.findings, evidence, options.assume_wp5, stages.read_sound)) {
-    if (HoldForReader(report, worker.held)) {
+    if (HoldForReader(report, worker.held, worker.opener)) {
       made = MadeRepairs(worker.held.bytes);
       Weighed weighed = ReadCandidates(report.findings, evidence, worker.held.bytes, *worker.reader,
                                        worker.buffers, options.assume_wp5);
@@ -156,7 +185,7 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
   }
   if (stages.exporting && worker.reader != nullptr && file.same_name_as.empty()) {
     const bool held = ExportSourceOf(report, options.assume_wp5) != ExportSource::kAsIs ||
-                      HoldForReader(report, worker.held);
+                      HoldForReader(report, worker.held, worker.opener);
     ExportReading(report, stages.exports, guard, *worker.reader, ExportedDocument(report, stages, worker, made),
                   held ? ReaderStatus::kUnreadable : ReaderStatus::kTooLarge);
   }
@@ -190,37 +219,51 @@ bool Reported(const FileReport& report, const ScanOptions& options) {
   return status != ArchiveStatus::kWellFormed && status != ArchiveStatus::kNotWp5;
 }
 
-// What the manifests get of one file: a line for each file written, and
-// the folder whose manifest takes it.
-using Records = std::vector<std::pair<std::string, ManifestEntry>>;
+// A source whose copy or export a manifest records: its checksum is taken
+// again at the end of the run.
+struct Recorded {
+  std::string folder;  // whose manifest
+  InputPlace source;
+  std::string sha256;
+  int64_t size = -1;
+};
 
-Records WrittenFiles(const FileReport& r, const ScanOptions& options) {
-  Records written;
-  auto entry = [&r](ManifestKind kind, const Written& w) {
-    ManifestEntry e;
-    e.kind = kind;
-    e.source = r.path();
-    e.source_sha256 = r.facts.sha256;
-    e.source_size = r.facts.size;
-    e.written = w.path;
-    e.written_sha256 = w.sha256;
-    e.written_size = w.size;
-    return e;
-  };
+std::vector<Recorded> RecordedIn(const FileReport& r, const ScanOptions& options) {
+  std::vector<Recorded> recorded;
   if (r.copy.outcome == RepairOutcome::kRepaired) {
-    ManifestEntry e = entry(ManifestKind::kRepair, r.copy);
-    e.command = RepeatCommand(r);
-    e.plan = r.decision.plan;
-    written.emplace_back(options.repair_into, std::move(e));
+    recorded.push_back({options.repair_into, r.listing.place(), r.facts.sha256, r.facts.size});
   }
   for (const Export& x : r.exports) {
     if (x.written.outcome != RepairOutcome::kRepaired) continue;
-    const bool text = x.kind == ExportKind::kText;
-    ManifestEntry e = entry(text ? ManifestKind::kText : ManifestKind::kOdt, x.written);
-    if (x.from_repair) e.plan = r.decision.plan;
-    written.emplace_back(text ? options.text_into : options.odt_into, std::move(e));
+    const std::string& folder = x.kind == ExportKind::kText ? options.text_into : options.odt_into;
+    recorded.push_back({folder, r.listing.place(), r.facts.sha256, r.facts.size});
   }
-  return written;
+  return recorded;
+}
+
+// The sources of the run's copies hashed again, each a fixity check in the
+// manifests that record them, on every thread: the troubles, a line each
+// (a manifest that takes no line, a source that changed).
+std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, Manifests& manifests, int jobs) {
+  std::vector<std::string> digests(recorded.size());
+  std::vector<InputOpener> openers(static_cast<size_t>(std::max(jobs, 1)));
+  RunInOrder(
+      recorded.size(), jobs, 1024,
+      [&](size_t k, int worker) {
+        const Result<int> fd = openers[static_cast<size_t>(worker)].Open(recorded[k].source);
+        if (!fd.ok()) return;
+        digests[k] = Sha256OfDescriptor(*fd);
+        ::close(*fd);
+      },
+      [](size_t) {}, [](size_t) {});
+  std::vector<std::string> troubles;
+  for (size_t k = 0; k < recorded.size(); ++k) {
+    const Recorded& r = recorded[k];
+    if (digests[k] != r.sha256) troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
+    const std::string refused = manifests.Append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
+    if (!refused.empty()) troubles.push_back(refused);
+  }
+  return troubles;
 }
 
 // A file scanned: its lines of the report, what the summary counts of it
@@ -229,7 +272,7 @@ Records WrittenFiles(const FileReport& r, const ScanOptions& options) {
 struct Scanned {
   std::string text;
   Tally tally;
-  Records written;
+  std::vector<Recorded> recorded;
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
 };
@@ -244,9 +287,10 @@ std::string CopyWarning(const FileReport& report) {
 }
 
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
-                     Worker& worker) {
+                     Worker& worker, std::atomic<bool>& reader_said) {
   const FileReport report = ScanOne(file, options, stages, guard, worker);
-  Scanned scanned{{}, TallyOf(report), WrittenFiles(report, options), CopyWarning(report), {}};
+  Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
+                  ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}};
   if (stages.page) scanned.record = JsonLine(report, !options.repair_into.empty(), stages.exporting) + "\n";
   if (!Reported(report, options)) {
     // Not listed.
@@ -333,8 +377,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitTrouble;
   }
   const ScanOptions& options = parsed.options;
-  const Stages stages(options);
   const auto started = static_cast<int64_t>(std::time(nullptr));
+  Manifests manifests(TheRunsFacts(started));
+  const Stages stages(options, &manifests);
   std::string page_records;  // every file's record, for the HTML page
   const bool exporting = stages.exporting;
   if (exporting && (!options.reader || reader_program.empty())) {
@@ -369,7 +414,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   walk.threads = jobs;
   walk.copies_by_name = !options.repair_into.empty() || exporting;
   std::vector<std::string> notes;
-  const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes);
+  WalkRoots roots;
+  const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes, roots);
   for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
   CopyGuard guard;
   if (!options.repair_into.empty() || exporting) {
@@ -377,7 +423,6 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       if (file.problem.empty()) guard.AddInput(file.path);
     }
   }
-  Manifests manifests;
 
   std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
@@ -392,20 +437,31 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
   ProgressBar bar(options.progress && terminals.err, files.size());
-  bool manifest_trouble = false;
+  std::vector<Recorded> recorded;  // the sources the manifests record
+  std::atomic<bool> reader_said{false};
+  std::atomic<bool> out_of_memory{false};
 
   // The report, the bar and the totals, shared with a signal's routine.
   std::mutex report_mutex;
   size_t delivered = 0;
   bool report_lost = false;
+  bool stopped = false;
   if (signals != nullptr) {
     signals->SetRoutine([&](int signal_number) {
       guard.Stop();
       std::lock_guard lock(report_mutex);
+      // Once this is said, nothing more is written: the process ends.
+      stopped = true;
       bar.Clear();
       out.flush();
       err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
-          << files.size() << (files.size() == 1 ? " file\n" : " files\n") << SummaryText(totals, options, arguments, false);
+          << files.size() << (files.size() == 1 ? " file" : " files");
+      if (!options.repair_into.empty() || stages.exporting) {
+        const size_t written = manifests.Appended();
+        err << " (" << written << (written == 1 ? " file written and recorded" : " files written and recorded")
+            << ")";
+      }
+      err << '\n' << SummaryText(totals, options, arguments, false);
       err.flush();
     });
   }
@@ -425,21 +481,25 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // head; nearer when each report may hold a long list of repairs.
   const bool listing = options.detail || options.json;
   const size_t ahead = listing ? 4 * static_cast<size_t>(jobs) + 16 : 1024 + 64 * static_cast<size_t>(jobs);
-  RunInOrder(
+  const int working = RunInOrder(
       files.size(), jobs, ahead,
       [&](size_t index, int worker) {
-        results[index] = ScanAndWrite(files[index], options, stages, guard, *workers[static_cast<size_t>(worker)]);
+        // A thread of the pool must not throw: where even the report of a
+        // file cannot be made, the run says so at its end.
+        try {
+          results[index] =
+              ScanAndWrite(files[index], options, stages, guard, *workers[static_cast<size_t>(worker)], reader_said);
+        } catch (const std::bad_alloc&) {
+          out_of_memory.store(true);
+        }
       },
       [&](size_t index) {
         std::unique_lock lock(report_mutex);
+        if (stopped) return;
+        if (!results[index]) return;  // no memory for it
         Scanned& scanned = *results[index];
         totals.Add(scanned.tally);
-        for (const auto& [folder, entry] : scanned.written) {
-          if (const std::string trouble = manifests.Append(folder, entry); !trouble.empty()) {
-            if (!manifest_trouble) err << PlainLineText("tova-scan: " + trouble) << '\n';
-            manifest_trouble = true;
-          }
-        }
+        recorded.insert(recorded.end(), scanned.recorded.begin(), scanned.recorded.end());
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
@@ -458,18 +518,27 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         // A reader at the other end of a pipe sees the lines come while
         // the scan waits, without a write for each.
         std::unique_lock lock(report_mutex);
+        if (stopped) return;
         out.flush();
         bar.Update(done);
         check_report(lock);
       });
   if (signals != nullptr) signals->SetRoutine(nullptr);
   bar.Clear();
+  if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs)); static_cast<size_t>(working) < wanted) {
+    err << "tova-scan: the system started " << working << " of the " << wanted
+        << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+  }
   out.flush();
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
   err << SummaryText(totals, options, arguments);
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
+    return kExitTrouble;
+  }
+  if (out_of_memory.load()) {
+    err << "tova-scan: out of memory: some files have no report\n";
     return kExitTrouble;
   }
   if (stages.page) {
@@ -479,7 +548,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  if (manifest_trouble || !notes.empty()) return kExitTrouble;
+  const std::vector<std::string> troubles = CheckFixity(recorded, manifests, jobs);
+  for (const std::string& trouble : troubles) err << PlainLineText("tova-scan: " + trouble) << '\n';
+  if (!troubles.empty()) return kExitTrouble;
+  if (!notes.empty()) return kExitTrouble;
   return totals.ExitStatus();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "util/deadly_signals.h"
@@ -53,14 +54,21 @@ SignalStop::SignalStop() {
     }
     sigaddset(&waited, s);
   }
-  pthread_sigmask(SIG_BLOCK, &waited, nullptr);
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &waited, &previous);
   // The thread takes the signals until one comes; the process ends with it.
-  std::thread([waited, routine = routine_] {
-    while (true) {
-      int signal_number = 0;
-      if (sigwait(&waited, &signal_number) == 0) End(*routine, signal_number);
-    }
-  }).detach();
+  try {
+    std::thread([waited, routine = routine_] {
+      while (true) {
+        int signal_number = 0;
+        if (sigwait(&waited, &signal_number) == 0) End(*routine, signal_number);
+      }
+    }).detach();
+  } catch (const std::system_error& e) {
+    // Nobody would take them: they act as they did.
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    refused_ = e.code().message();
+  }
 }
 
 SignalStop::~SignalStop() { SetRoutine(nullptr); }

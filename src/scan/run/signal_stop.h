@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tova::scan {
 
@@ -34,6 +35,10 @@ class SignalStop {
   // whoever started it.
   bool pipe_ends_run() const { return pipe_ends_run_; }
 
+  // Why the thread that takes the signals could not be started ("": it
+  // was): the process cannot stop in order then.
+  const std::string& refused() const { return refused_; }
+
  private:
   // Shared with the waiting thread, which may outlive this object until
   // the process ends.
@@ -44,6 +49,7 @@ class SignalStop {
   [[noreturn]] static void End(Routine& routine, int signal_number);
 
   bool pipe_ends_run_ = false;
+  std::string refused_;
   std::shared_ptr<Routine> routine_ = std::make_shared<Routine>();
 };
 
