@@ -46,6 +46,24 @@ std::string ManifestLine(const ManifestEntry& e, int64_t now) {
   return o.Close() + "\n";
 }
 
+std::string ManifestName(int shard_index, int shard_count) {
+  if (shard_count == 1) return kManifestName;
+  return "tova-manifest." + std::to_string(shard_index) + "-of-" + std::to_string(shard_count) + ".jsonl";
+}
+
+bool IsManifestName(std::string_view name) {
+  if (name == kManifestName) return true;
+  // tova-manifest.K-of-N.jsonl, K and N in digits.
+  constexpr std::string_view head = "tova-manifest.", tail = ".jsonl";
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+  const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const size_t of = middle.find("-of-");
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return of != std::string_view::npos && digits(middle.substr(0, of)) && digits(middle.substr(of + 4));
+}
+
 Manifests::~Manifests() {
   for (const auto& [folder, fd] : open_) ::close(fd);
 }
@@ -55,7 +73,7 @@ std::string Manifests::Append(const std::string& folder, const ManifestEntry& en
   std::lock_guard lock(mutex_);
   auto at = open_.find(folder);
   if (at == open_.end()) {
-    const std::string path = JoinPath(folder, kManifestName);
+    const std::string path = JoinPath(folder, name_);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return "cannot open '" + path + "': " + std::strerror(errno);
     at = open_.emplace(folder, fd).first;

@@ -13,12 +13,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "scan/analysis/repair_plan.h"
 
 namespace tova::scan {
 
 inline constexpr const char* kManifestName = "tova-manifest.jsonl";
+
+// The manifest of shard K of N runs (--shard K/N), "tova-manifest.K-of-N.jsonl",
+// so that the shards of one run that write into one folder keep apart;
+// kManifestName for a whole run (N = 1).
+std::string ManifestName(int shard_index, int shard_count);
+// Whether a file's name is that of a manifest, of a whole run or a shard's.
+bool IsManifestName(std::string_view name);
 
 // What a line records: a repaired copy, or the reader's text or ODT.
 enum class ManifestKind { kRepair, kText, kOdt };
@@ -43,11 +51,14 @@ std::string ManifestLine(const ManifestEntry& entry, int64_t now);
 // written to. Safe from any thread.
 class Manifests {
  public:
+  // Each folder's manifest is the file of that name in it.
+  explicit Manifests(std::string name = kManifestName) : name_(std::move(name)) {}
   ~Manifests();
   // Appends entry to folder's manifest; "" or why it could not.
   std::string Append(const std::string& folder, const ManifestEntry& entry);
 
  private:
+  const std::string name_;
   std::mutex mutex_;
   std::map<std::string, int> open_;  // folder: descriptor
 };

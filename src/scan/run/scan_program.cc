@@ -32,6 +32,10 @@
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
+#include "scan/run/report_file.h"
+#include "scan/run/run_totals.h"
+#include "scan/run/shard.h"
+#include "scan/copies/bag.h"
 #include "scan/reader/reader_child.h"
 #include "scan/run/scan_command_line.h"
 #include "scan/report/text_report.h"
@@ -65,7 +69,7 @@ struct Stages {
     triage.checksums = o.json || o.csv || page || !o.repair_into.empty() || exporting;
     // Every document that is handed over is read anyway.
     read_sound = o.read_sound || exporting;
-    copies.into = o.repair_into;
+    copies.into = o.CopiesFolder();
     copies.force = o.force;
     copies.assume_wp5 = o.assume_wp5;
     exports.text_into = o.text_into;
@@ -79,101 +83,6 @@ struct Stages {
   TriageOptions triage;
   CopyOptions copies;
   ExportOptions exports;
-};
-
-// What the summary counts of one file, taken from its report by the thread
-// that scanned it, so that the report goes with that thread.
-struct Tally {
-  bool unreadable = false;
-  Recommendation recommendation = Recommendation::kCannot;
-  std::optional<RepairWay> way;
-  RepairOutcome outcome = RepairOutcome::kNotAsked;
-  int texts = 0;
-  int odts = 0;
-  int exports_failed = 0;
-  int64_t bytes_dropped = 0;
-  bool copy_damaged = false;
-
-  explicit Tally(const FileReport& r)
-      : unreadable(r.unreadable()), recommendation(r.decision.recommendation), outcome(r.copy.outcome),
-        bytes_dropped(r.findings.bytes_dropped), copy_damaged(r.copy_scan && !r.copy_scan->sound) {
-    if (r.decision.repairs()) way = r.decision.plan->way;
-    for (const Export& e : r.exports) {
-      if (e.written.outcome == RepairOutcome::kRepaired) (e.kind == ExportKind::kText ? texts : odts) += 1;
-      exports_failed += e.written.outcome == RepairOutcome::kFailed;
-    }
-  }
-};
-
-struct Totals {
-  size_t files = 0;
-  size_t sound = 0;
-  size_t ordinary = 0;
-  size_t drastic = 0;
-  size_t keep = 0;
-  size_t cannot = 0;
-  size_t unreadable = 0;
-  size_t repaired = 0;
-  size_t skipped = 0;
-  size_t failed = 0;
-  size_t texts = 0;
-  size_t odts = 0;
-  size_t exports_failed = 0;
-  size_t copies_damaged = 0;
-  int64_t bytes_dropped = 0;
-
-  void Add(const Tally& r) {
-    files += 1;
-    copies_damaged += r.copy_damaged;
-    if (r.unreadable) {
-      unreadable += 1;
-    } else {
-      switch (r.recommendation) {
-        case Recommendation::kNone:
-          sound += 1;
-          break;
-        case Recommendation::kRepair:
-          (*r.way == RepairWay::kDrastic ? drastic : ordinary) += 1;
-          break;
-        case Recommendation::kKeep:
-          keep += 1;
-          break;
-        case Recommendation::kCannot:
-          cannot += 1;
-          break;
-      }
-    }
-    repaired += r.outcome == RepairOutcome::kRepaired;
-    skipped += r.outcome == RepairOutcome::kSkipped;
-    failed += r.outcome == RepairOutcome::kFailed;
-    texts += static_cast<size_t>(r.texts);
-    odts += static_cast<size_t>(r.odts);
-    exports_failed += static_cast<size_t>(r.exports_failed);
-    bytes_dropped += r.bytes_dropped;
-  }
-
-  int ExitStatus() const {
-    if (unreadable > 0 || failed > 0 || exports_failed > 0) return kExitTrouble;
-    return sound == files ? kExitAllSound : kExitSomeNotSound;
-  }
-
-  std::string Line(const ScanOptions& o) const {
-    auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
-    const bool repair_into = !o.repair_into.empty();
-    std::string line = n(files) + (files == 1 ? " file: " : " files: ") + n(sound) + " with no damage found, " +
-                       n(ordinary + drastic) + " to repair (" + n(ordinary) + " the Ordinary Way, " + n(drastic) +
-                       " Drastic Surgery), " + n(keep) + " better kept as they are, " + n(cannot) +
-                       " beyond help, " + n(unreadable) + " unreadable; " + GroupedNumberText(bytes_dropped) +
-                       (bytes_dropped == 1 ? " byte " : " bytes ") + (repair_into ? "dropped" : "to drop");
-    if (repair_into) {
-      line += "; " + n(repaired) + " repaired, " + n(skipped) + " skipped, " + n(failed) + " failed";
-      if (copies_damaged > 0) line += " (" + n(copies_damaged) + " of the copies scan damaged)";
-    }
-    if (!o.text_into.empty()) line += "; " + n(texts) + (texts == 1 ? " text" : " texts") + " written";
-    if (!o.odt_into.empty()) line += "; " + n(odts) + " ODT written";
-    if (exports_failed > 0) line += " (" + n(exports_failed) + " failed)";
-    return line;
-  }
 };
 
 // The document the exports read, as ExportSourceOf says: the file's bytes
@@ -452,15 +361,25 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   walk.threads = jobs;
   walk.copies_by_name = !options.repair_into.empty() || exporting;
   std::vector<std::string> notes;
-  const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes);
+  const std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes);
   for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
   CopyGuard guard;
-  if (!options.repair_into.empty() || exporting) {
-    for (const ListedFile& file : files) {
+  if (!options.repair_into.empty() || exporting || !options.output.empty()) {
+    // Every file of the whole run, whichever shard scans it.
+    for (const ListedFile& file : listed_files) {
       if (file.problem.empty()) guard.AddInput(file.path);
     }
   }
-  Manifests manifests;
+  const std::vector<ListedFile> files = FilesOfShard(listed_files, options.shard);
+  Manifests manifests(ManifestName(options.shard.index, options.shard.count));
+  ReportFile report_file(out, guard);
+  if (!options.output.empty()) {
+    if (const std::string trouble = report_file.Open(options.output); !trouble.empty()) {
+      err << PlainLineText("tova-scan: " + trouble) << '\n';
+      return kExitTrouble;
+    }
+    terminals.out = false;
+  }
 
   std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
@@ -548,9 +467,14 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (signals != nullptr) signals->SetRoutine(nullptr);
   bar.Clear();
   out.flush();
+  const std::string report_trouble = report_file.Finish();
+  const std::string bag_trouble = options.bag ? MakeBag(options.repair_into, RunBagInfo(arguments)) : "";
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
   err << totals.Line(options) << '\n';
+  for (const std::string& trouble : {report_trouble, bag_trouble}) {
+    if (!trouble.empty()) err << PlainLineText("tova-scan: " + trouble) << '\n';
+  }
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
     return kExitTrouble;
@@ -562,7 +486,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  if (manifest_trouble || !notes.empty()) return kExitTrouble;
+  if (manifest_trouble || !notes.empty() || !report_trouble.empty() || !bag_trouble.empty()) return kExitTrouble;
   return totals.ExitStatus();
 }
 
