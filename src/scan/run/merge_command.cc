@@ -138,7 +138,11 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
     out << MergeUsage();
     return kExitMerged;
   }
-  if (!parsed.error.empty()) return Fail(err, parsed.error + "\nTry 'tova-scan merge --help' for more information.");
+  if (!parsed.error.empty()) {
+    Fail(err, parsed.error);
+    err << "Try 'tova-scan merge --help' for more information.\n";
+    return kExitTrouble;
+  }
 
   std::vector<JsonLinesInput> inputs;
   if (const std::string problem = ReadJsonLinesInputs(parsed.inputs, standard_input, inputs); !problem.empty()) {

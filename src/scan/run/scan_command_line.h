@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scan/run/shard.h"
+#include "util/folder.h"
 
 namespace tova::scan {
 
@@ -34,7 +35,7 @@ struct ScanOptions {
   bool bag = false;         // --bag: repair_into is made a BagIt bag at the end
   // Where the repaired copies go: repair_into, or with --bag its data/,
   // the bag's payload, from the first copy on.
-  std::string CopiesFolder() const { return bag ? repair_into + "/data" : repair_into; }
+  std::string CopiesFolder() const { return bag ? JoinPath(repair_into, "data") : repair_into; }
   // Whether the reader is asked: where a copy is written, or when asked for.
   bool Reads() const {
     return reader && (read || read_sound || !repair_into.empty() || !text_into.empty() || !odt_into.empty());
