@@ -20,5 +20,8 @@ complete -c tova-scan -l read -d 'Ask the reader which repair reads best though 
 complete -c tova-scan -l read-all -d 'Ask the reader about files with no damage found too'
 complete -c tova-scan -l reader-timeout -x -d 'Give the reader S seconds a file'
 complete -c tova-scan -l no-progress -d 'No progress bar on standard error'
+complete -c tova-scan -l shard -x -d 'Scan only shard K/N of the files'
+complete -c tova-scan -s o -l output -r -F -d 'The report into a file, not standard output'
+complete -c tova-scan -l bag -d 'With --repair-into: make the folder a BagIt bag'
 complete -c tova-scan -s h -l help -d 'Print the usage text'
 complete -c tova-scan -l version -d 'Print the version of tova-scan'

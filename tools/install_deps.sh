@@ -6,6 +6,9 @@
 #                                 man, zsh, fish and lintian for the install
 #                                 tests, and chromium, chromedriver and
 #                                 selenium for the HTML report's browser test
+#   tools/install_deps.sh scale   munge, Slurm (controller, node daemon,
+#                                 client) and GNU parallel for the tests of
+#                                 a run in shards
 #   tools/install_deps.sh fuzz    clang with libFuzzer
 #   tools/install_deps.sh bench   Google Benchmark, GNU time (peak memory), and
 #                                 chromium for the HTML report's benchmark
@@ -19,6 +22,7 @@ for kind in "$@"; do
     build) packages+=(dpkg-dev) ;;
     test) packages+=(libgtest-dev libgmock-dev tmux libwpd-tools python3 parallel dpkg-dev man-db zsh fish lintian
                    chromium chromium-driver python3-selenium) ;;
+    scale) packages+=(munge slurmctld slurmd slurm-client parallel python3) ;;
     fuzz) packages+=(clang) ;;
     bench) packages+=(libbenchmark-dev time ripgrep strace python3 chromium chromium-driver python3-selenium) ;;
     *) echo "install_deps.sh: unknown kind '$kind'" >&2; exit 2 ;;

@@ -2,7 +2,7 @@
 # Builds tova with its tests and runs the whole suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install_deps.sh test
+bash tools/install_deps.sh test scale
 cmake --preset default -DTOVA_BUILD_TESTS=ON
 cmake --build --preset default
 ctest --preset default

@@ -90,6 +90,8 @@ std::string ShellQuoted(std::string_view word) {
 std::string ShownName(std::string_view name) { return HoldsControl(name) ? DollarQuoted(name) : std::string(name); }
 
 std::string QuotedName(std::string_view name) {
+  // $'...' is quoted already; quotes around it would be read as part of it.
+  if (HoldsControl(name)) return DollarQuoted(name);
   std::string quoted(1, '\'');
   quoted += ShownName(name);
   quoted += '\'';

@@ -18,7 +18,8 @@ std::string ShellQuoted(std::string_view word);
 // escapes, as GNU ls shows it, so that the line stays one line of UTF-8 and
 // the name can be typed back exactly.
 std::string ShownName(std::string_view name);
-// The same in single quotes, for a message: 'archive/memo.wp'.
+// The same in single quotes, for a message: 'archive/memo.wp' (a $'...'
+// name stands as it is).
 std::string QuotedName(std::string_view name);
 
 }  // namespace tova

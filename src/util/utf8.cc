@@ -67,4 +67,14 @@ std::string PlainLineText(std::string_view text) {
   return line;
 }
 
+bool IsUtf8(std::string_view text) {
+  char32_t c = 0;
+  for (size_t at = 0; at < text.size();) {
+    const int n = DecodeUtf8(text, at, c);
+    if (n == 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace tova

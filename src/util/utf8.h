@@ -13,6 +13,9 @@ int DecodeUtf8(std::string_view text, size_t at, char32_t& c);
 
 void AppendUtf8(std::string& out, char32_t c);
 
+// Whether the whole of text is valid UTF-8.
+bool IsUtf8(std::string_view text);
+
 // The characters a terminal acts on rather than shows: C0, DEL and C1.
 inline bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 

@@ -192,7 +192,7 @@ for line in sys.stdin:
     e = json.loads(line)
     assert e['run']['folder'] == os.getcwd() and e['run']['host'] == socket.gethostname(), e['run']
     assert e['run']['started'].endswith('Z') and e['time'].endswith('Z') and e['tova_version']
-    assert [a['name'] for a in e['agents']] == ['tova-scan', 'libwpd'], e['agents']
+    assert [a['name'] for a in e['agents']] == ['tova-scan'], 'no reader took part: ' + str(e['agents'])
     sides = ('source', 'written') if e['kind'] == 'repair' else ('source',)
     for side in sides:
         data = open(e[side], 'rb').read()

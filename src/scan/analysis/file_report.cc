@@ -52,6 +52,28 @@ std::string_view RepairOutcomeName(RepairOutcome outcome) {
 
 std::string_view DecidedByName(DecidedBy by) { return by == DecidedBy::kReader ? "reader" : "evidence"; }
 
+std::string_view SkipReasonName(SkipReason reason) {
+  switch (reason) {
+    case SkipReason::kNone:
+      return "";
+    case SkipReason::kUnchanged:
+      return "unchanged";
+    case SkipReason::kExists:
+      return "exists";
+    case SkipReason::kKept:
+      return "kept";
+    case SkipReason::kCannot:
+      return "cannot";
+    case SkipReason::kNotWp5:
+      return "not-wp5";
+    case SkipReason::kTaken:
+      return "taken";
+    case SkipReason::kUnread:
+      break;
+  }
+  return "unread";
+}
+
 std::string_view ExportKindName(ExportKind kind) { return kind == ExportKind::kText ? "text" : "odt"; }
 
 }  // namespace tova::scan

@@ -175,6 +175,10 @@ enum class SkipReason {
   kUnread,     // an export: the reader cannot read the document
 };
 
+// "unchanged", "exists", "kept", "cannot", "not-wp5", "taken", "unread";
+// "" for kNone.
+std::string_view SkipReasonName(SkipReason reason);
+
 // A file written for the scanned one, or not.
 struct Written {
   RepairOutcome outcome = RepairOutcome::kNotAsked;

@@ -215,7 +215,7 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
       report.copy_scan = bytes != nullptr ? ScanCopy(*bytes, buffers) : ScanCopy(target, buffers);
     }
     if (options.manifests == nullptr) return "";
-    return options.manifests->Append(options.into, RepairRecord(report, placed, *report.copy_scan));
+    return options.manifests->Append(options.manifest_in.empty() ? options.into : options.manifest_in, RepairRecord(report, placed, *report.copy_scan));
   };
   report.copy = PlaceFile(target, report.path(), options.force, &guard, content, record);
   if (report.copy.outcome != RepairOutcome::kRepaired) report.copy_scan.reset();

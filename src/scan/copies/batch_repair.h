@@ -25,6 +25,7 @@ struct CopyOptions {
   bool force = false;        // replace a file that is there already
   bool assume_wp5 = false;   // repair a file whose header is not a WP5 header as one
   Manifests* manifests = nullptr;  // where each copy is recorded (nullptr: nowhere)
+  std::string manifest_in;   // the folder whose manifest records them ("": into)
 };
 
 // What a file placed holds: bytes in memory, or, where write is given, what

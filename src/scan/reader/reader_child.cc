@@ -190,6 +190,9 @@ int ServeReaderRequests(int fd) {
     document.resize(size);
     if (!TransferAll(fd, document.data(), document.size(), false)) return 0;
     const auto wants = static_cast<ReaderWants>(request[0]);
+    // A document the reader cannot read makes nothing: what the one before
+    // made must not go back as its text.
+    made.clear();
     const ReaderVerdict verdict =
         ReadWithLibwpd(document.data(), document.size(), wants, wants == ReaderWants::kWords ? nullptr : &made);
     if (wants == ReaderWants::kWords) made.clear();

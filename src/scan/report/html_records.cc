@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "scan/analysis/repair_plan.h"
+#include "scan/report/recorded_path.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
@@ -17,32 +18,6 @@ using Json = nlohmann::json;
 struct RecordError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-
-// The bytes of padded base64 (RFC 4648), or false.
-bool DecodeBase64(std::string_view text, std::string& bytes) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) return false;
-  bytes.clear();
-  for (size_t at = 0; at < text.size(); at += 4) {
-    const bool last = at + 4 == text.size();
-    const int pad = last ? (text[at + 3] == '=') + (text[at + 2] == '=') : 0;
-    uint32_t group = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      const int v = k >= 4 - static_cast<size_t>(pad) ? 0 : value(text[at + k]);
-      if (v < 0) return false;
-      group = group << 6 | static_cast<uint32_t>(v);
-    }
-    for (int k = 0; k < 3 - pad; ++k) bytes += static_cast<char>(group >> (16 - 8 * k) & 0xFF);
-  }
-  return true;
-}
 
 // The fields of one record, read as the page wants them: an absent or
 // null field is empty, a field of another type an error.
@@ -89,12 +64,8 @@ class Fields {
   std::string Path(const char* key) const {
     const Json* v = Find(key);
     if (v == nullptr) return "";
-    if (v->is_string()) return v->get<std::string>();
     std::string bytes;
-    if (v->is_object() && v->size() == 1 && v->contains("bytes") && (*v)["bytes"].is_string() &&
-        DecodeBase64((*v)["bytes"].get_ref<const std::string&>(), bytes)) {
-      return bytes;
-    }
+    if (RecordedPath(*v, bytes)) return bytes;
     throw RecordError(std::string("\"") + key + "\" is neither a name nor {\"bytes\": base64}");
   }
 
@@ -189,6 +160,7 @@ PageRecord ReadRecord(const Json& object) {
   r.reason = f.Text("reason");
   r.decided_by = f.Text("decided_by");
   r.copy_status = f.Text("copy_status");
+  r.repair_skip = f.Text("repair_skip");
   r.repair_run = object.contains("repair_outcome");
   if (const std::string outcome = f.Text("repair_outcome"); !outcome.empty()) {
     r.outcome = Named(kOutcomes, RecordedOutcomeName, outcome, "repair outcome");

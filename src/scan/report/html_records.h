@@ -106,6 +106,7 @@ struct PageRecord {
   RecordedOutcome outcome = RecordedOutcome::kNone;
   std::string repaired_to;  // bytes
   std::string repair_reason;
+  std::string repair_skip;  // why a copy was not written, by name (SkipReasonName)
   // The kinds of damage found; absent where the record does not say.
   std::optional<std::vector<std::string>> damage;
   std::vector<RecordedExport> exports;

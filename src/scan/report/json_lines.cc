@@ -156,6 +156,7 @@ std::string JsonLine(const FileReport& report, bool repair_into, bool exports) {
     o.TextOrNull("repair_outcome", RepairOutcomeName(report.copy.outcome))
         .PathOrNull("repaired_to", report.copy.path)
         .TextOrNull("repair_reason", report.copy.reason)
+        .TextOrNull("repair_skip", SkipReasonName(report.copy.skip))
         .Raw("copy_status", !scan ? "null" : scan->sound ? "\"well-formed\"" : "\"damaged\"");
   }
   if (exports) {

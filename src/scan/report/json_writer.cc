@@ -54,13 +54,7 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string JsonPath(std::string_view path) {
-  bool utf8 = true;
-  for (size_t at = 0; at < path.size() && utf8;) {
-    const size_t n = Utf8Length(path, at);
-    utf8 = n > 0;
-    at += n;
-  }
-  if (utf8) return JsonString(path);
+  if (IsUtf8(path)) return JsonString(path);
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string encoded;
   for (size_t at = 0; at < path.size(); at += 3) {

@@ -49,6 +49,24 @@ bool AppendWhole(int fd, std::string_view line) {
 
 }  // namespace
 
+std::string ManifestName(int shard_index, int shard_count) {
+  if (shard_count == 1) return kManifestName;
+  return "tova-manifest." + std::to_string(shard_index) + "-of-" + std::to_string(shard_count) + ".jsonl";
+}
+
+bool IsManifestName(std::string_view name) {
+  if (name == kManifestName) return true;
+  // tova-manifest.K-of-N.jsonl, K and N in digits.
+  constexpr std::string_view head = "tova-manifest.", tail = ".jsonl";
+  if (name.size() <= head.size() + tail.size() || !name.starts_with(head) || !name.ends_with(tail)) return false;
+  const std::string_view middle = name.substr(head.size(), name.size() - head.size() - tail.size());
+  const size_t of = middle.find("-of-");
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return of != std::string_view::npos && digits(middle.substr(0, of)) && digits(middle.substr(of + 4));
+}
+
 std::string_view ManifestKindName(ManifestKind kind) {
   switch (kind) {
     case ManifestKind::kRepair:
@@ -107,8 +125,9 @@ std::string_view EventTypeUri(EventType type) {
   return "http://id.loc.gov/vocabulary/preservation/eventType/fix";
 }
 
-RunFacts TheRunsFacts(int64_t started) {
+RunFacts TheRunsFacts(int64_t started, bool reader) {
   RunFacts run;
+  run.reader = reader;
   char here[PATH_MAX];
   if (::getcwd(here, sizeof here) != nullptr) run.folder = here;
   char host[256] = {};
@@ -132,7 +151,7 @@ std::string ManifestLine(const ManifestEntry& e, const RunFacts& run, int64_t no
   }
   JsonArray agents;
   agents.Add(JsonObject().Text("name", "tova-scan").Text("version", TovaVersion()).Close());
-  agents.Add(JsonObject().Text("name", "libwpd").Text("version", LibwpdVersion()).Close());
+  if (run.reader) agents.Add(JsonObject().Text("name", "libwpd").Text("version", LibwpdVersion()).Close());
   JsonObject o;
   o.Number("schema", kReportSchema)
       .Raw("time", UtcTime(now))
@@ -164,7 +183,7 @@ Manifests::~Manifests() {
 
 std::string Manifests::Append(const std::string& folder, const ManifestEntry& entry) {
   const std::string line = ManifestLine(entry, run_, static_cast<int64_t>(std::time(nullptr)));
-  const std::string path = JoinPath(folder, kManifestName);
+  const std::string path = JoinPath(folder, name_);
   std::lock_guard lock(mutex_);
   auto at = open_.find(folder);
   if (at == open_.end()) {

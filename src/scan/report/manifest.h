@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scan/analysis/repair_plan.h"
@@ -23,6 +24,13 @@
 namespace tova::scan {
 
 inline constexpr const char* kManifestName = "tova-manifest.jsonl";
+
+// The manifest of shard K of N runs (--shard K/N), "tova-manifest.K-of-N.jsonl",
+// so that the shards of one run that write into one folder keep apart;
+// kManifestName for a whole run (N = 1).
+std::string ManifestName(int shard_index, int shard_count);
+// Whether a file's name is that of a manifest, of a whole run or a shard's.
+bool IsManifestName(std::string_view name);
 
 // What a line records: a repaired copy, the reader's text or ODT, or a
 // check of a source's checksum at the end of the run.
@@ -67,8 +75,9 @@ struct RunFacts {
   std::string folder;  // the working folder (absolute)
   std::string host;
   int64_t started = -1;  // seconds since 1970, UTC
+  bool reader = true;    // libwpd read the files: an agent of the run
 };
-RunFacts TheRunsFacts(int64_t started);
+RunFacts TheRunsFacts(int64_t started, bool reader);
 
 std::string ManifestLine(const ManifestEntry& entry, const RunFacts& run, int64_t now);
 
@@ -77,7 +86,8 @@ std::string ManifestLine(const ManifestEntry& entry, const RunFacts& run, int64_
 // same file: a line goes in whole or not at all.
 class Manifests {
  public:
-  explicit Manifests(RunFacts run) : run_(std::move(run)) {}
+  // Each folder's manifest is the file of that name in it.
+  explicit Manifests(RunFacts run, std::string name = kManifestName) : run_(std::move(run)), name_(std::move(name)) {}
   ~Manifests();
   // Appends entry to folder's manifest: "" or why it could not. A manifest
   // that does not end in a line end (a run stopped in the middle of one)
@@ -91,6 +101,7 @@ class Manifests {
 
  private:
   RunFacts run_;
+  const std::string name_;
   std::mutex mutex_;
   std::map<std::string, int> open_;  // folder: descriptor
   size_t appended_ = 0;

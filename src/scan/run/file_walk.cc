@@ -215,7 +215,7 @@ class Walker {
       }
       if (folder) {
         Folder(child, child_relative);
-      } else if (file && name != kManifestName) {
+      } else if (file && !IsManifestName(name)) {
         // An earlier run's record of what it wrote is no document.
         out_.push_back({child, child_relative, "", "", root_});
       }

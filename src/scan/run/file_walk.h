@@ -49,7 +49,8 @@ struct WalkOptions {
 // --repair-into, one named in a list its path as listed (less a leading
 // "/" or "./"), and a walked file its path below the folder named. A file
 // or folder named twice, by whatever name, is listed once. A walk passes
-// over the manifests of earlier runs (tova-manifest.jsonl).
+// over the manifests of earlier runs (tova-manifest.jsonl, and the shards'
+// tova-manifest.K-of-N.jsonl).
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
                                   const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots);
 

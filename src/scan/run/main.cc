@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scan/reader/reader_child.h"
+#include "scan/run/merge_command.h"
 #include "scan/run/report_command.h"
 #include "scan/run/scan_program.h"
 
@@ -43,6 +44,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
     return tova::scan::RunReport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
                                  &signals);
+  }
+  // tova-scan merge OUT ...: the shards of a run made one (./merge is a file).
+  if (argc >= 2 && std::strcmp(argv[1], "merge") == 0) {
+    return tova::scan::RunMerge(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
+                                &signals);
   }
   std::ios::sync_with_stdio(false);
   tova::scan::Terminals terminals;

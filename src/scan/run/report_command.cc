@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "scan/report/html_page.h"
+#include "scan/run/json_lines_input.h"
 #include "util/fatal.h"
 #include "util/output_file.h"
 #include "util/sha256.h"
@@ -55,52 +56,6 @@ std::string Refusal(int code, char* const* argv, int next, int short_option) {
   return "unknown option '" + (long_one ? std::string(argument) : name) + "'";
 }
 
-// A JSON Lines file read whole, with what names it on the page.
-struct Input {
-  std::string name;  // as given; "-" for standard input
-  std::string text;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool on_disk = false;  // device and inode are known
-};
-
-std::string Named(const std::string& name) { return name == "-" ? "standard input" : QuotedName(name); }
-
-// Reads any file that reads (a FIFO too: a shard from a pipe); "" or why not.
-std::string ReadInput(Input& input, std::istream* standard_input) {
-  if (input.name == "-") {
-    if (standard_input == nullptr) return "there is no standard input to read";
-    input.text.assign(std::istreambuf_iterator<char>(*standard_input), std::istreambuf_iterator<char>());
-    return standard_input->bad() ? "standard input could not be read" : "";
-  }
-  const int fd = ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot open " + Named(input.name) + ": " + std::strerror(errno);
-  struct stat facts {};
-  if (::fstat(fd, &facts) == 0) {
-    if (S_ISDIR(facts.st_mode)) {
-      ::close(fd);
-      return Named(input.name) + " is a folder, not JSON Lines";
-    }
-    input.device = facts.st_dev;
-    input.inode = facts.st_ino;
-    input.on_disk = true;
-  }
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return "cannot read " + Named(input.name) + ": " + std::strerror(error);
-    }
-    if (n == 0) break;
-    input.text.append(block, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return "";
-}
-
 std::string Sha256Of(std::string_view text) {
   Sha256 sha;
   sha.Add(text.data(), text.size());
@@ -126,22 +81,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Why the page must not be written where it is to go: over one of its
-// inputs (links followed), "" when it may.
-std::string OverwritesInput(const std::string& page, const std::vector<Input>& inputs) {
-  std::string target;
-  int error = 0;
-  if (!OutputTarget(page, target, error)) return "";  // Create says why
-  struct stat facts {};
-  if (::stat(target.c_str(), &facts) != 0) return "";
-  for (const Input& input : inputs) {
-    if (input.on_disk && input.device == facts.st_dev && input.inode == facts.st_ino) {
-      return "the page " + QuotedName(page) + " would replace its input " + Named(input.name);
-    }
-  }
-  return "";
 }
 
 int Fail(std::ostream& err, const std::string& message) {
@@ -245,21 +184,13 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
   }
   const ReportOptions& o = parsed.options;
 
-  std::vector<Input> inputs;
-  for (const std::string& name : o.inputs) {
-    for (const Input& before : inputs) {
-      if (before.name == name) return Fail(err, Named(name) + " is named twice");
-    }
-    Input input{name, "", 0, 0, false};
-    if (const std::string problem = ReadInput(input, standard_input); !problem.empty()) return Fail(err, problem);
-    for (const Input& before : inputs) {
-      if (input.on_disk && before.on_disk && before.device == input.device && before.inode == input.inode) {
-        return Fail(err, Named(before.name) + " and " + Named(name) + " are the same file");
-      }
-    }
-    inputs.push_back(std::move(input));
+  std::vector<JsonLinesInput> inputs;
+  if (const std::string problem = ReadJsonLinesInputs(o.inputs, standard_input, inputs); !problem.empty()) {
+    return Fail(err, problem);
   }
-  if (const std::string problem = OverwritesInput(o.html, inputs); !problem.empty()) return Fail(err, problem);
+  if (const std::string problem = ReplacesInput(o.html, "the page", inputs); !problem.empty()) {
+    return Fail(err, problem);
+  }
 
   HtmlProvenance provenance;
   provenance.command_line = {"tova-scan", "report"};
@@ -272,15 +203,15 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
   // Where each file's record was read: its input and line.
   std::map<std::string, std::pair<size_t, int64_t>> seen;
   for (size_t k = 0; k < inputs.size(); ++k) {
-    const Input& input = inputs[k];
+    const JsonLinesInput& input = inputs[k];
     RecordsRead read = ReadPageRecords(input.text, input.name == "-" ? "standard input" : input.name);
     if (!read.error.empty()) return Fail(err, read.error);
     for (const PageRecord& r : read.records) {
       const auto [at, fresh] = seen.emplace(r.path, std::pair(k, r.line));
       if (!fresh) {
-        const Input& first = inputs[at->second.first];
-        return Fail(err, "the file " + QuotedName(r.path) + " is in two records: " + Named(first.name) + " line " +
-                             std::to_string(at->second.second) + " and " + Named(input.name) + " line " +
+        const JsonLinesInput& first = inputs[at->second.first];
+        return Fail(err, "the file " + QuotedName(r.path) + " is in two records: " + InputName(first.name) + " line " +
+                             std::to_string(at->second.second) + " and " + InputName(input.name) + " line " +
                              std::to_string(r.line));
       }
     }

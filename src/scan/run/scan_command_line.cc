@@ -18,6 +18,19 @@ bool ParseCount(const std::string& text, int low, int high, int& value) {
   return value >= low && value <= high;
 }
 
+// Whether folder names a place below inside, by the names' text alone (the
+// command line is read without looking at a file).
+bool NamesInside(std::string folder, std::string inside) {
+  auto trimmed = [](std::string name) {
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    while (name.rfind("./", 0) == 0 && name.size() > 2) name.erase(0, 2);
+    return name;
+  };
+  folder = trimmed(folder);
+  inside = trimmed(inside);
+  return folder == inside || folder.rfind(inside + "/", 0) == 0;
+}
+
 }  // namespace
 
 const std::string& ScanUsage() {
@@ -54,6 +67,12 @@ const std::string& ScanUsage() {
       "      --read-all        ask the reader about files with no damage found too\n"
       "      --reader-timeout S  give the reader S seconds a file (default 10)\n"
       "      --no-progress     no progress bar on standard error\n"
+      "      --shard K/N       scan only the files whose place in the list (the walk's\n"
+      "                        order) is K modulo N, K from 0: N runs cover every file\n"
+      "  -o, --output FILE     the report into FILE, whole once the run ends, not on\n"
+      "                        standard output\n"
+      "      --bag             with --repair-into DIR: the copies go to DIR/data and DIR\n"
+      "                        is made a BagIt bag (RFC 8493) at the end\n"
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
       "\n"
@@ -91,6 +110,8 @@ enum LongOnly : int {
   kReaderTimeout,
   kNoProgress,
   kVersion,
+  kShard,
+  kBag,
 };
 
 constexpr option kLongOptions[] = {
@@ -114,6 +135,9 @@ constexpr option kLongOptions[] = {
     {"read-all", no_argument, nullptr, kReadAll},
     {"reader-timeout", required_argument, nullptr, kReaderTimeout},
     {"no-progress", no_argument, nullptr, kNoProgress},
+    {"shard", required_argument, nullptr, kShard},
+    {"output", required_argument, nullptr, 'o'},
+    {"bag", no_argument, nullptr, kBag},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -123,7 +147,7 @@ constexpr option kLongOptions[] = {
 // the options are read in order whatever POSIXLY_CORRECT says; ":" next:
 // a missing value is told apart from an unknown option, and getopt itself
 // prints nothing.
-constexpr char kShortOptions[] = "-:r0j:h";
+constexpr char kShortOptions[] = "-:r0j:ho:";
 
 // The option an argument names: "--name" of "--name=value", or "-c".
 std::string OptionNamed(const char* argument, int short_option) {
@@ -245,6 +269,16 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       case 'j':
         if (!ParseCount(value, 1, 4096, o.jobs)) parsed.error = "--jobs takes a number of threads, not '" + value + "'";
         break;
+      case kShard:
+        if (!ParseShard(value, o.shard)) parsed.error = "--shard takes K/N with K from 0 to N-1, not '" + value + "'";
+        break;
+      case 'o':
+        o.output = value;
+        if (value.empty()) parsed.error = "--output needs a file for the report";
+        break;
+      case kBag:
+        o.bag = true;
+        break;
       default:
         parsed.error = Refusal(code, argv.data(), optind, optopt);
         break;
@@ -264,6 +298,17 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       parsed.error = "--json and --csv cannot both be the report";
     } else if (o.null_separated && o.files_from.empty()) {
       parsed.error = "-0 is only for --files-from";
+    } else if (o.bag && o.repair_into.empty()) {
+      parsed.error = "--bag makes a bag of the --repair-into folder: it needs --repair-into";
+    } else if (o.bag && !o.shard.whole()) {
+      parsed.error = "--bag makes the bag of a whole run, not of one --shard";
+    } else if (o.bag) {
+      for (const std::string* into : {&o.text_into, &o.odt_into}) {
+        if (!into->empty() && NamesInside(*into, o.repair_into) && !NamesInside(*into, o.CopiesFolder())) {
+          parsed.error = "with --bag, a folder inside '" + o.repair_into + "' is the bag's: give '" +
+                         o.CopiesFolder() + "/...' for the text and ODT";
+        }
+      }
     }
   }
   return parsed;

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "scan/run/shard.h"
+#include "util/folder.h"
+
 namespace tova::scan {
 
 struct ScanOptions {
@@ -27,6 +30,12 @@ struct ScanOptions {
   bool read = false;        // ask it though nothing is written (--read)
   int reader_timeout = 10;  // seconds the reader may take over one file
   bool read_sound = false;  // ask the reader about files with no damage found too (--read-all)
+  Shard shard;              // --shard K/N: the part of the files this run scans
+  std::string output;       // -o: the file the report goes to ("": standard output)
+  bool bag = false;         // --bag: repair_into is made a BagIt bag at the end
+  // Where the repaired copies go: repair_into, or with --bag its data/,
+  // the bag's payload, from the first copy on.
+  std::string CopiesFolder() const { return bag ? JoinPath(repair_into, "data") : repair_into; }
   // Whether the reader is asked: where a copy is written, or when asked for.
   bool Reads() const {
     return reader && (read || read_sound || !repair_into.empty() || !text_into.empty() || !odt_into.empty());

@@ -37,6 +37,9 @@
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
+#include "scan/run/report_file.h"
+#include "scan/run/shard.h"
+#include "scan/copies/bag.h"
 #include "scan/reader/reader_child.h"
 #include "scan/run/scan_command_line.h"
 #include "scan/report/text_report.h"
@@ -72,10 +75,11 @@ struct Stages {
     triage.checksums = o.json || o.csv || page || !o.repair_into.empty() || exporting;
     // Every document that is handed over is read anyway.
     read_sound = o.read_sound || exporting;
-    copies.into = o.repair_into;
+    copies.into = o.CopiesFolder();
     copies.force = o.force;
     copies.assume_wp5 = o.assume_wp5;
     copies.manifests = manifests;
+    copies.manifest_in = o.repair_into;  // a bag's manifest is a tag file beside its payload
     exports.text_into = o.text_into;
     exports.odt_into = o.odt_into;
     exports.force = o.force;
@@ -378,7 +382,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   const ScanOptions& options = parsed.options;
   const auto started = static_cast<int64_t>(std::time(nullptr));
-  Manifests manifests(TheRunsFacts(started));
+  Manifests manifests(TheRunsFacts(started, options.Reads() && !reader_program.empty()), ManifestName(options.shard.index, options.shard.count));
   const Stages stages(options, &manifests);
   std::string page_records;  // every file's record, for the HTML page
   const bool exporting = stages.exporting;
@@ -415,13 +419,23 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   walk.copies_by_name = !options.repair_into.empty() || exporting;
   std::vector<std::string> notes;
   WalkRoots roots;
-  const std::vector<ListedFile> files = ListFiles(options.paths, listed, walk, notes, roots);
+  const std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes, roots);
   for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
   CopyGuard guard;
-  if (!options.repair_into.empty() || exporting) {
-    for (const ListedFile& file : files) {
+  if (!options.repair_into.empty() || exporting || !options.output.empty()) {
+    // Every file of the whole run, whichever shard scans it.
+    for (const ListedFile& file : listed_files) {
       if (file.problem.empty()) guard.AddInput(file.path);
     }
+  }
+  const std::vector<ListedFile> files = FilesOfShard(listed_files, options.shard);
+  ReportFile report_file(out, guard);
+  if (!options.output.empty()) {
+    if (const std::string trouble = report_file.Open(options.output); !trouble.empty()) {
+      err << PlainLineText("tova-scan: " + trouble) << '\n';
+      return kExitTrouble;
+    }
+    terminals.out = false;
   }
 
   std::vector<std::unique_ptr<Worker>> workers;
@@ -530,9 +544,18 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
   }
   out.flush();
+  const std::string report_trouble = report_file.Finish();
+  // The sources hashed again, their fixity checks recorded, before the bag
+  // takes the manifests into its tag manifest.
+  const std::vector<std::string> fixity_troubles = CheckFixity(recorded, manifests, jobs);
+  const std::string bag_trouble = options.bag ? MakeBag(options.repair_into, RunBagInfo(arguments)) : "";
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
   err << SummaryText(totals, options, arguments);
+  for (const std::string& trouble : fixity_troubles) err << PlainLineText("tova-scan: " + trouble) << '\n';
+  for (const std::string& trouble : {report_trouble, bag_trouble}) {
+    if (!trouble.empty()) err << PlainLineText("tova-scan: " + trouble) << '\n';
+  }
   if (!out || report_lost) {
     err << "tova-scan: the report could not be written in full\n";
     return kExitTrouble;
@@ -548,10 +571,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  const std::vector<std::string> troubles = CheckFixity(recorded, manifests, jobs);
-  for (const std::string& trouble : troubles) err << PlainLineText("tova-scan: " + trouble) << '\n';
-  if (!troubles.empty()) return kExitTrouble;
-  if (!notes.empty()) return kExitTrouble;
+  if (!fixity_troubles.empty() || !notes.empty() || !report_trouble.empty() || !bag_trouble.empty()) {
+    return kExitTrouble;
+  }
   return totals.ExitStatus();
 }
 

@@ -52,6 +52,64 @@ Tally TallyOf(const FileReport& r) {
   return t;
 }
 
+Tally TallyOf(const PageRecord& r) {
+  Tally t;
+  switch (r.status) {
+    case RecordStatus::kUnreadable:
+      t.found = Tally::Found::kUnreadable;
+      break;
+    case RecordStatus::kNotWp5:
+      t.found = Tally::Found::kNotWp5;
+      break;
+    default:
+      switch (r.recommendation) {
+        case RecordedAdvice::kNone:
+          t.found = Tally::Found::kNoDamage;
+          break;
+        case RecordedAdvice::kOrdinary:
+        case RecordedAdvice::kDrastic:
+          t.found = Tally::Found::kRepair;
+          t.way = r.recommendation == RecordedAdvice::kDrastic ? RepairWay::kDrastic : RepairWay::kOrdinary;
+          break;
+        case RecordedAdvice::kKeep:
+          t.found = Tally::Found::kKeep;
+          break;
+        case RecordedAdvice::kCannot:
+          t.found = Tally::Found::kCannot;
+          break;
+      }
+  }
+  switch (r.outcome) {
+    case RecordedOutcome::kNone:
+      t.outcome = RepairOutcome::kNotAsked;
+      break;
+    case RecordedOutcome::kRepaired:
+      t.outcome = RepairOutcome::kRepaired;
+      break;
+    case RecordedOutcome::kSkipped:
+      t.outcome = RepairOutcome::kSkipped;
+      break;
+    case RecordedOutcome::kFailed:
+      t.outcome = RepairOutcome::kFailed;
+      break;
+  }
+  for (SkipReason reason : {SkipReason::kUnchanged, SkipReason::kExists, SkipReason::kKept, SkipReason::kCannot,
+                            SkipReason::kNotWp5, SkipReason::kTaken, SkipReason::kUnread}) {
+    if (SkipReasonName(reason) == r.repair_skip) t.skip = reason;
+  }
+  if (t.way && KeepsThePrefix(*t.way)) t.bytes_dropped = r.bytes_dropped;
+  t.copy_damaged = r.copy_status == "damaged";
+  for (const RecordedExport& e : r.exports) {
+    if (e.outcome == RepairOutcomeName(RepairOutcome::kRepaired)) {
+      (e.kind == ExportKindName(ExportKind::kText) ? t.texts : t.odts) += 1;
+    }
+    t.exports_failed += e.outcome == RepairOutcomeName(RepairOutcome::kFailed);
+  }
+  return t;
+}
+
+SummaryParts PartsOf(const ScanOptions& o) { return {!o.repair_into.empty(), !o.text_into.empty(), !o.odt_into.empty()}; }
+
 void Totals::Add(const Tally& t) {
   files += 1;
   switch (t.found) {
@@ -95,9 +153,8 @@ int Totals::ExitStatus() const {
   return ordinary + drastic + keep + cannot > 0 ? kExitSomeNotSound : kExitAllSound;
 }
 
-std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector<std::string>& arguments,
-                        bool ended) {
-  const bool batch = !o.repair_into.empty();
+std::string SummaryLine(const Totals& t, const SummaryParts& parts) {
+  const bool batch = parts.copies;
   const size_t damaged = t.ordinary + t.drastic + t.keep;
   std::string line = Counted(t.files, " file: ", " files: ") + N(t.no_damage) + " with no damage found, " +
                      N(damaged) + " damaged (" + N(t.ordinary) + " to repair the Ordinary Way, " + N(t.drastic) +
@@ -113,14 +170,20 @@ std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector
   } else if (t.ordinary > 0) {
     line += "; " + Bytes(t.would_drop) + " would be dropped";
   }
-  if (!o.text_into.empty()) line += "; " + Counted(t.texts, " text", " texts") + " written";
-  if (!o.odt_into.empty()) line += "; " + N(t.odts) + " ODT written";
+  if (parts.texts) line += "; " + Counted(t.texts, " text", " texts") + " written";
+  if (parts.odts) line += "; " + N(t.odts) + " ODT written";
   if (t.exports_failed > 0) line += " (" + N(t.exports_failed) + " failed)";
-  std::string text = line + "\n";
+  return line;
+}
+
+std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector<std::string>& arguments,
+                        bool ended) {
+  const bool batch = !o.repair_into.empty();
+  std::string text = SummaryLine(t, PartsOf(o)) + "\n";
   if (!ended) return text;
   if (batch && t.written > 0) {
     text += "The copies and their manifest are in " + QuotedName(o.repair_into) + " (" +
-            QuotedName(JoinPath(o.repair_into, kManifestName)) + ").\n";
+            QuotedName(JoinPath(o.repair_into, ManifestName(o.shard.index, o.shard.count))) + ").\n";
   } else if (!batch && t.ordinary + t.drastic > 0) {
     std::string command = "tova-scan";
     for (const std::string& a : arguments) command += " " + ShellQuoted(a);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/analysis/file_report.h"
+#include "scan/report/html_records.h"
 #include "scan/run/scan_command_line.h"
 
 namespace tova::scan {
@@ -19,7 +20,8 @@ inline constexpr int kExitSomeNotSound = 1;
 inline constexpr int kExitTrouble = 2;  // unreadable, not written, or a wrong command line
 
 // What the summary counts of one file, taken from its report by the thread
-// that scanned it.
+// that scanned it, or from a saved record of it (tova-scan merge): counted
+// by one rule.
 struct Tally {
   enum class Found { kNoDamage, kRepair, kKeep, kCannot, kNotWp5, kUnreadable };
   Found found = Found::kUnreadable;
@@ -33,6 +35,15 @@ struct Tally {
   int exports_failed = 0;
 };
 Tally TallyOf(const FileReport& report);
+Tally TallyOf(const PageRecord& record);
+
+// Which parts the summary has: those of what the run wrote.
+struct SummaryParts {
+  bool copies = false;  // --repair-into
+  bool texts = false;   // --text-into
+  bool odts = false;    // --odt-into
+};
+SummaryParts PartsOf(const ScanOptions& options);
 
 struct Totals {
   size_t files = 0;
@@ -59,6 +70,8 @@ struct Totals {
   int ExitStatus() const;
 };
 
+// The summary's line of counts, no line end.
+std::string SummaryLine(const Totals& totals, const SummaryParts& parts);
 // The summary's lines, each with its line end: the counts, then, for a run
 // that ended, what to do next (after a triage the command that writes the
 // repairs, after a batch where the manifest is). arguments are the run's
