@@ -40,7 +40,7 @@ _tova_scan() {
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--csv\n--html\n--only-damaged\n--files-from\n-0\n--null\n--text-into\n--odt-into\n--no-reader\n--read\n--read-all\n--reader-timeout\n--no-progress\n--shard\n-o\n--output\n--bag\n-h\n--help\n--version' -- "$cur"))
+    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--csv\n--html\n--only-damaged\n--files-from\n-0\n--null\n--text-into\n--odt-into\n--no-reader\n--read\n--read-all\n--reader-timeout\n--no-progress\n--shard\n-o\n--output\n--bag\n--resume\n-h\n--help\n--version' -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -165,6 +165,42 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
   return placed;
 }
 
+std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const FileReport& report,
+                                   const std::string& target) {
+  if (resumed == nullptr || report.facts.sha256.empty()) return std::nullopt;
+  const std::string sha256 = resumed->WrittenSha256(kind, report.path(), report.facts.sha256, target);
+  if (sha256.empty()) return std::nullopt;
+  PosixFile there;
+  if (!there.OpenForReading(target).ok() || Sha256OfDescriptor(there.fd()) != sha256) return std::nullopt;
+  Written placed;
+  placed.outcome = RepairOutcome::kRepaired;
+  placed.path = target;
+  placed.sha256 = sha256;
+  placed.size = there.Size();
+  return placed;
+}
+
+void TakeOverUnchanged(const RecordedCopies* resumed, const std::string& target, Written& placed,
+                       std::span<const uint8_t> bytes, const Recorder& record) {
+  if (resumed == nullptr || placed.skip != SkipReason::kUnchanged) return;
+  Written taken;
+  taken.outcome = RepairOutcome::kRepaired;
+  taken.path = target;
+  Sha256 sha;
+  sha.Add(bytes.data(), bytes.size());
+  taken.sha256 = sha.HexDigest();
+  taken.size = static_cast<int64_t>(bytes.size());
+  if (record != nullptr) {
+    if (std::string refused = record(taken); !refused.empty()) {
+      placed.outcome = RepairOutcome::kFailed;
+      placed.skip = SkipReason::kNone;
+      placed.reason = std::move(refused);
+      return;
+    }
+  }
+  placed = std::move(taken);
+}
+
 void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard, MadeRepairs& made,
                 repair::StreamBuffers& buffers) {
   const Decision& d = report.decision;
@@ -187,6 +223,14 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
   }
   const RepairPlan& plan = *d.plan;
   const std::string target = RepairTarget(report, options);
+  if (std::optional<Written> ours = ResumedCopy(options.resumed, ManifestKind::kRepair, report, target)) {
+    report.copy = std::move(*ours);
+    report.copy_scan = ScanCopy(target, buffers);
+    for (const Candidate& c : report.readings.candidates) {
+      if (c.plan == plan) report.copy_scan = c.scan;
+    }
+    return;
+  }
   const std::vector<uint8_t>* bytes = made.Bytes(plan, buffers);
   Content content;
   if (bytes != nullptr) {
@@ -218,6 +262,7 @@ void RepairInto(FileReport& report, const CopyOptions& options, CopyGuard& guard
     return options.manifests->Append(options.manifest_in.empty() ? options.into : options.manifest_in, RepairRecord(report, placed, *report.copy_scan));
   };
   report.copy = PlaceFile(target, report.path(), options.force, &guard, content, record);
+  if (bytes != nullptr) TakeOverUnchanged(options.resumed, target, report.copy, *bytes, record);
   if (report.copy.outcome != RepairOutcome::kRepaired) report.copy_scan.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "scan/analysis/made_repairs.h"
 #include "scan/copies/copy_guard.h"
 #include "scan/report/manifest.h"
+#include "scan/report/recorded_copies.h"
 
 namespace tova::scan {
 
@@ -26,6 +28,7 @@ struct CopyOptions {
   bool assume_wp5 = false;   // repair a file whose header is not a WP5 header as one
   Manifests* manifests = nullptr;  // where each copy is recorded (nullptr: nowhere)
   std::string manifest_in;   // the folder whose manifest records them ("": into)
+  const RecordedCopies* resumed = nullptr;  // what the run this one resumes recorded
 };
 
 // What a file placed holds: bytes in memory, or, where write is given, what
@@ -47,6 +50,18 @@ struct Content {
 
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
                   const Content& content, const Recorder& record = nullptr);
+
+// A run that resumes another: the file at target that resumed records as
+// made of report's file (as kind) from the bytes the scan found now, while
+// it holds the bytes recorded, is this run's copy: as placed. nullopt
+// otherwise.
+std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const FileReport& report,
+                                   const std::string& target);
+// A run that resumes another: a file placed "unchanged" (the very bytes
+// this run would write) is the copy the run resumed made and was stopped
+// before it recorded: recorded now, it is this run's.
+void TakeOverUnchanged(const RecordedCopies* resumed, const std::string& target, Written& placed,
+                       std::span<const uint8_t> bytes, const Recorder& record);
 
 // Where the repaired copy of report's file goes: its relative name under
 // the folder.

@@ -34,8 +34,15 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
     Export made;
     made.kind = kind;
     made.from_repair = from_repair;
-    std::string bytes;
     const bool text = kind == ExportKind::kText;
+    const std::string path = JoinPath(*folder, report.listing.relative) + (text ? ".txt" : ".odt");
+    const ManifestKind recorded_as = text ? ManifestKind::kText : ManifestKind::kOdt;
+    if (std::optional<Written> ours = ResumedCopy(options.resumed, recorded_as, report, path)) {
+      made.written = std::move(*ours);
+      report.exports.push_back(std::move(made));
+      continue;
+    }
+    std::string bytes;
     const ReaderVerdict v = document.empty()
                                 ? ReaderVerdict{missing, 0}
                                 : reader.Read(document, text ? ReaderWants::kText : ReaderWants::kOdt, &bytes);
@@ -45,7 +52,6 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
       made.written.reason =
           "the reader cannot read " + read_from + " (" + std::string(ReaderStatusName(v.status)) + ")";
     } else {
-      const std::string path = JoinPath(*folder, report.listing.relative) + (text ? ".txt" : ".odt");
       Content content;
       content.bytes = std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
       const Recorder record = [&](const Written& placed) -> std::string {
@@ -53,6 +59,7 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
         return options.manifests->Append(*folder, ExportRecord(report, kind, from_repair, placed));
       };
       made.written = PlaceFile(path, report.path(), options.force, &guard, content, record);
+      TakeOverUnchanged(options.resumed, path, made.written, content.bytes, record);
     }
     report.exports.push_back(std::move(made));
   }

@@ -10,6 +10,7 @@
 #include "scan/analysis/file_report.h"
 #include "scan/copies/copy_guard.h"
 #include "scan/report/manifest.h"
+#include "scan/report/recorded_copies.h"
 #include "scan/reader/reader.h"
 
 namespace tova::scan {
@@ -20,6 +21,7 @@ struct ExportOptions {
   bool force = false;     // replace a file that is there already
   bool assume_wp5 = false;
   Manifests* manifests = nullptr;  // where each export is recorded (nullptr: nowhere)
+  const RecordedCopies* resumed = nullptr;  // what the run this one resumes recorded
 };
 
 // What the exports of a file read: of a document with no damage found, or

@@ -36,12 +36,21 @@ std::string ReadLine(std::string_view text, ManifestLineRead& read) {
   const std::optional<ManifestKind> named = kind == object.end() ? std::nullopt : KindNamed(*kind);
   if (!named) return "\"kind\" is not repair, text, odt or fixity";
   read.kind = *named;
+  const auto text_of = [&object](const char* name) {
+    const auto field = object.find(name);
+    return field != object.end() && field->is_string() ? field->get<std::string>() : std::string();
+  };
+  read.source_sha256 = text_of("source_sha256");
+  read.written_sha256 = text_of("written_sha256");
+  if (const auto written = object.find("written"); written != object.end() && !written->is_null()) {
+    if (!RecordedPath(*written, read.written)) return "\"written\" is neither a name nor {\"bytes\": base64}";
+  }
   return "";
 }
 
 }  // namespace
 
-ManifestLinesRead ReadManifestLines(std::string_view text, std::string_view source) {
+ManifestLinesRead ReadManifestLines(std::string_view text, std::string_view source, bool past_bad_lines) {
   ManifestLinesRead read;
   int64_t number = 0;
   for (size_t at = 0; at < text.size();) {
@@ -54,6 +63,7 @@ ManifestLinesRead ReadManifestLines(std::string_view text, std::string_view sour
     ManifestLineRead entry;
     entry.line = number;
     if (const std::string problem = ReadLine(line, entry); !problem.empty()) {
+      if (past_bad_lines) continue;
       read.error = std::string(source) + ":" + std::to_string(number) + ": " + PlainLineText(problem);
       return read;
     }

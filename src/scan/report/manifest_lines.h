@@ -17,6 +17,9 @@ struct ManifestLineRead {
   int64_t line = 0;     // in the text, from 1
   std::string source;   // the file the line's file was made of, bytes
   ManifestKind kind = ManifestKind::kRepair;
+  std::string source_sha256;
+  std::string written;  // bytes; "" for a fixity check
+  std::string written_sha256;
 };
 
 struct ManifestLinesRead {
@@ -25,8 +28,10 @@ struct ManifestLinesRead {
 };
 
 // The lines of manifest text in order, blank ones skipped; reading stops
-// at the first line that is no manifest line.
-ManifestLinesRead ReadManifestLines(std::string_view text, std::string_view source);
+// at the first line that is no manifest line, unless past_bad_lines (the
+// line a stopped run left half written, ended by the next run, is passed
+// over).
+ManifestLinesRead ReadManifestLines(std::string_view text, std::string_view source, bool past_bad_lines = false);
 
 // Whether a saved JSON line is a manifest's (it names a "source"), not a
 // scan's record (which names a "file"); nullopt when it is no JSON object.

@@ -1,5 +1,11 @@
 #include "scan/run/report_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "util/fatal.h"
@@ -11,7 +17,10 @@ namespace tova::scan {
 // refuses fails the stream, as a full disk fails standard output.
 class ReportFile::Buffer : public std::streambuf {
  public:
-  explicit Buffer(OutputFile& file) : file_(file), bytes_(1 << 16) { setp(bytes_.data(), bytes_.data() + bytes_.size()); }
+  // write writes all it is given or throws IoFailure.
+  explicit Buffer(std::function<void(const char*, size_t)> write) : write_(std::move(write)), bytes_(1 << 16) {
+    setp(bytes_.data(), bytes_.data() + bytes_.size());
+  }
 
  protected:
   int_type overflow(int_type c) override {
@@ -30,14 +39,14 @@ class ReportFile::Buffer : public std::streambuf {
     setp(bytes_.data(), bytes_.data() + bytes_.size());
     if (failed_) return false;
     try {
-      if (count > 0) file_.Write(bytes_.data(), count);
+      if (count > 0) write_(bytes_.data(), count);
     } catch (const IoFailure&) {
       failed_ = true;
     }
     return !failed_;
   }
 
-  OutputFile& file_;
+  std::function<void(const char*, size_t)> write_;
   std::vector<char> bytes_;
   bool failed_ = false;
 };
@@ -45,7 +54,8 @@ class ReportFile::Buffer : public std::streambuf {
 ReportFile::ReportFile(std::ostream& stream, CopyGuard& guard) : stream_(stream), guard_(guard) {}
 
 ReportFile::~ReportFile() {
-  if (open_) guard_.Discard(file_);
+  if (open_ && append_fd_ < 0) guard_.Discard(file_);
+  if (append_fd_ >= 0) ::close(append_fd_);
   if (own_buffer_ != nullptr) {
     const std::ios::iostate state = stream_.rdstate();
     stream_.rdbuf(own_buffer_);
@@ -53,13 +63,27 @@ ReportFile::~ReportFile() {
   }
 }
 
-std::string ReportFile::Open(const std::string& path) {
+std::string ReportFile::Open(const std::string& path, bool append) {
+  path_ = path;
   if (const std::string refused = guard_.Claim(path); !refused.empty()) {
     return "the report cannot go to " + QuotedName(path) + ": " + refused;
   }
-  if (const Status created = guard_.Create(file_, path); !created.ok()) return created.failure().message;
+  if (append) {
+    append_fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (append_fd_ < 0) return "cannot open " + QuotedName(path) + ": " + std::strerror(errno);
+    buffer_ = std::make_unique<Buffer>([fd = append_fd_, path](const char* data, size_t size) {
+      for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw IoFailure("write", path, n < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(n);
+      }
+    });
+  } else {
+    if (const Status created = guard_.Create(file_, path); !created.ok()) return created.failure().message;
+    buffer_ = std::make_unique<Buffer>([this](const char* data, size_t size) { file_.Write(data, size); });
+  }
   open_ = true;
-  buffer_ = std::make_unique<Buffer>(file_);
   own_buffer_ = stream_.rdbuf(buffer_.get());
   return "";
 }
@@ -68,6 +92,12 @@ std::string ReportFile::Finish() {
   if (!open_) return "";
   stream_.flush();
   open_ = false;
+  if (append_fd_ >= 0) {
+    // What went in stays: a run resumed again goes on after it.
+    const bool closed = ::close(append_fd_) == 0;
+    append_fd_ = -1;
+    return closed || !stream_ ? "" : "cannot write " + QuotedName(path_) + ": " + std::strerror(errno);
+  }
   if (!stream_) {
     guard_.Discard(file_);
     return "";

@@ -70,9 +70,12 @@ const std::string& ScanUsage() {
       "      --shard K/N       scan only the files whose place in the list (the walk's\n"
       "                        order) is K modulo N, K from 0: N runs cover every file\n"
       "  -o, --output FILE     the report into FILE, whole once the run ends, not on\n"
-      "                        standard output\n"
+      "                        standard output (with --resume: added to FILE as it goes)\n"
       "      --bag             with --repair-into DIR: the copies go to DIR/data and DIR\n"
       "                        is made a BagIt bag (RFC 8493) at the end\n"
+      "      --resume          go on after a run of the same command that was stopped:\n"
+      "                        a file its report (-o FILE, --json) and manifests record\n"
+      "                        is not done again while it is unchanged\n"
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
       "\n"
@@ -112,6 +115,7 @@ enum LongOnly : int {
   kVersion,
   kShard,
   kBag,
+  kResume,
 };
 
 constexpr option kLongOptions[] = {
@@ -138,6 +142,7 @@ constexpr option kLongOptions[] = {
     {"shard", required_argument, nullptr, kShard},
     {"output", required_argument, nullptr, 'o'},
     {"bag", no_argument, nullptr, kBag},
+    {"resume", no_argument, nullptr, kResume},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -279,6 +284,9 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       case kBag:
         o.bag = true;
         break;
+      case kResume:
+        o.resume = true;
+        break;
       default:
         parsed.error = Refusal(code, argv.data(), optind, optopt);
         break;
@@ -298,6 +306,11 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
       parsed.error = "--json and --csv cannot both be the report";
     } else if (o.null_separated && o.files_from.empty()) {
       parsed.error = "-0 is only for --files-from";
+    } else if (o.resume && !o.output.empty() && !o.json) {
+      parsed.error = "--resume reads back the report of -o FILE: it needs --json";
+    } else if (o.resume && o.output.empty() && o.repair_into.empty() && o.text_into.empty() && o.odt_into.empty()) {
+      parsed.error = "--resume goes on from what an earlier run recorded: it needs -o FILE with --json, or "
+                     "--repair-into";
     } else if (o.bag && o.repair_into.empty()) {
       parsed.error = "--bag makes a bag of the --repair-into folder: it needs --repair-into";
     } else if (o.bag && !o.shard.whole()) {

@@ -38,6 +38,7 @@
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
 #include "scan/run/report_file.h"
+#include "scan/run/resume.h"
 #include "scan/run/shard.h"
 #include "scan/copies/bag.h"
 #include "scan/reader/reader_child.h"
@@ -67,12 +68,13 @@ struct Worker {
 
 // What each stage is asked to do, settled once for the run.
 struct Stages {
-  Stages(const ScanOptions& o, Manifests* manifests) {
+  Stages(const ScanOptions& o, Manifests* manifests, const RecordedCopies* resumed, const EarlierRun* earlier_run)
+      : earlier(earlier_run) {
     exporting = !o.text_into.empty() || !o.odt_into.empty();
     triage.version = o.version;
     page = !o.html.empty();
     triage.keep_repairs = o.detail || o.json || page;
-    triage.checksums = o.json || o.csv || page || !o.repair_into.empty() || exporting;
+    triage.checksums = o.json || o.csv || page || !o.repair_into.empty() || exporting || o.resume;
     // Every document that is handed over is read anyway.
     read_sound = o.read_sound || exporting;
     copies.into = o.CopiesFolder();
@@ -80,11 +82,13 @@ struct Stages {
     copies.assume_wp5 = o.assume_wp5;
     copies.manifests = manifests;
     copies.manifest_in = o.repair_into;  // a bag's manifest is a tag file beside its payload
+    copies.resumed = resumed;
     exports.text_into = o.text_into;
     exports.odt_into = o.odt_into;
     exports.force = o.force;
     exports.assume_wp5 = o.assume_wp5;
     exports.manifests = manifests;
+    exports.resumed = resumed;
   }
   bool exporting = false;
   bool page = false;  // the HTML page is made of every file's record
@@ -92,6 +96,7 @@ struct Stages {
   TriageOptions triage;
   CopyOptions copies;
   ExportOptions exports;
+  const EarlierRun* earlier;  // with --resume: the files the run resumed did
 };
 
 // The document the exports read, as ExportSourceOf says: the file's bytes
@@ -144,8 +149,10 @@ std::string ReaderTrouble(const FileReport& report, const Worker& worker, std::a
          "; the evidence chooses the repairs\n";
 }
 
+// done_before: the earlier run's file, where the run resumes one that did
+// this file as it is now: nothing more is done.
 FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
-                    Worker& worker) {
+                    Worker& worker, const EarlierFile*& done_before) {
   FileReport report;
   report.listing.path = file.path;
   report.listing.relative = file.relative;
@@ -156,6 +163,9 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
     report.findings = UnreadableFindings(file.problem);
   } else {
     TriageFile(report, stages.triage, worker.buffers, worker.held, worker.opener);
+    if (stages.earlier != nullptr && (done_before = stages.earlier->Done(report.path(), report.facts))) {
+      return report;
+    }
   }
   const Decision evidence = EvidenceDecision(report.findings, options.assume_wp5);
   report.decision = evidence;
@@ -199,10 +209,10 @@ FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const St
 // A thread of the pool must not throw: what would escape ends this file's
 // scan as unreadable instead.
 FileReport ScanOne(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
-                   Worker& worker) {
+                   Worker& worker, const EarlierFile*& done_before) {
   std::string why;
   try {
-    return ScanFile(file, options, stages, guard, worker);
+    return ScanFile(file, options, stages, guard, worker, done_before);
   } catch (const std::bad_alloc&) {
     why = "out of memory";
   } catch (const std::exception& e) {
@@ -279,7 +289,27 @@ struct Scanned {
   std::vector<Recorded> recorded;
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
+  bool resumed = false;  // done by the run this one resumes
 };
+
+// A file the run resumed did, as it is now: its line stays as the earlier
+// report has it, the summary counts its record, and the sources of its
+// copies are checked at the end unless they were.
+Scanned Resumed(const FileReport& report, const EarlierFile& done, const ScanOptions& options, const Stages& stages) {
+  Scanned scanned;
+  scanned.tally = done.tally;
+  scanned.record = done.line;
+  scanned.resumed = true;
+  if (!stages.copies.resumed->Checked(report.path())) {
+    for (const ManifestKind kind : done.copies) {
+      const std::string& folder = kind == ManifestKind::kRepair ? options.repair_into
+                                  : kind == ManifestKind::kText ? options.text_into
+                                                                : options.odt_into;
+      scanned.recorded.push_back({folder, report.listing.place(), report.facts.sha256, report.facts.size});
+    }
+  }
+  return scanned;
+}
 
 // A copy written that scans damaged is the fault of the repair that made
 // it: said, not passed over.
@@ -292,7 +322,9 @@ std::string CopyWarning(const FileReport& report) {
 
 Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                      Worker& worker, std::atomic<bool>& reader_said) {
-  const FileReport report = ScanOne(file, options, stages, guard, worker);
+  const EarlierFile* done_before = nullptr;
+  const FileReport report = ScanOne(file, options, stages, guard, worker, done_before);
+  if (done_before != nullptr) return Resumed(report, *done_before, options, stages);
   Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
                   ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}};
   if (stages.page) scanned.record = JsonLine(report, !options.repair_into.empty(), stages.exporting) + "\n";
@@ -382,8 +414,23 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   const ScanOptions& options = parsed.options;
   const auto started = static_cast<int64_t>(std::time(nullptr));
-  Manifests manifests(TheRunsFacts(started, options.Reads() && !reader_program.empty()), ManifestName(options.shard.index, options.shard.count));
-  const Stages stages(options, &manifests);
+  const std::string manifest_name = ManifestName(options.shard.index, options.shard.count);
+  Manifests manifests(TheRunsFacts(started, options.Reads() && !reader_program.empty()), manifest_name);
+  // What the run resumed recorded, its half lines taken off before this
+  // run adds its own.
+  RecordedCopies recorded_copies;
+  EarlierRun earlier_run;
+  if (options.resume) {
+    std::string trouble =
+        recorded_copies.Load({options.repair_into, options.text_into, options.odt_into}, manifest_name);
+    if (trouble.empty()) trouble = earlier_run.Load(options.output, recorded_copies, !options.html.empty());
+    if (!trouble.empty()) {
+      err << PlainLineText("tova-scan: --resume: " + trouble) << '\n';
+      return kExitTrouble;
+    }
+  }
+  const Stages stages(options, &manifests, options.resume ? &recorded_copies : nullptr,
+                      options.resume ? &earlier_run : nullptr);
   std::string page_records;  // every file's record, for the HTML page
   const bool exporting = stages.exporting;
   if (exporting && (!options.reader || reader_program.empty())) {
@@ -431,7 +478,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   const std::vector<ListedFile> files = FilesOfShard(listed_files, options.shard);
   ReportFile report_file(out, guard);
   if (!options.output.empty()) {
-    if (const std::string trouble = report_file.Open(options.output); !trouble.empty()) {
+    if (const std::string trouble = report_file.Open(options.output, options.resume); !trouble.empty()) {
       err << PlainLineText("tova-scan: " + trouble) << '\n';
       return kExitTrouble;
     }
@@ -513,6 +560,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         if (!results[index]) return;  // no memory for it
         Scanned& scanned = *results[index];
         totals.Add(scanned.tally);
+        if (scanned.resumed) {
+          totals.resumed += 1;
+          earlier_run.Keep(files[index].path);
+        }
         recorded.insert(recorded.end(), scanned.recorded.begin(), scanned.recorded.end());
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
@@ -544,7 +595,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
   }
   out.flush();
-  const std::string report_trouble = report_file.Finish();
+  std::string report_trouble = report_file.Finish();
+  if (options.resume && !options.output.empty() && report_trouble.empty() && out && !report_lost) {
+    report_trouble = earlier_run.DropStaleLines(options.output, guard);
+  }
   // The sources hashed again, their fixity checks recorded, before the bag
   // takes the manifests into its tag manifest.
   const std::vector<std::string> fixity_troubles = CheckFixity(recorded, manifests, jobs);

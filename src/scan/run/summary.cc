@@ -180,6 +180,10 @@ std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector
                         bool ended) {
   const bool batch = !o.repair_into.empty();
   std::string text = SummaryLine(t, PartsOf(o)) + "\n";
+  if (t.resumed > 0) {
+    text += "Resumed: " + N(t.resumed) +
+            (t.resumed == 1 ? " file was" : " files were") + " done by the run resumed and not done again.\n";
+  }
   if (!ended) return text;
   if (batch && t.written > 0) {
     text += "The copies and their manifest are in " + QuotedName(o.repair_into) + " (" +

@@ -47,6 +47,7 @@ SummaryParts PartsOf(const ScanOptions& options);
 
 struct Totals {
   size_t files = 0;
+  size_t resumed = 0;  // of them, done by the run resumed (--resume)
   size_t no_damage = 0;
   size_t ordinary = 0;  // the Ordinary Way and the ways built on it
   size_t drastic = 0;
