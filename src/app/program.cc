@@ -77,7 +77,7 @@ void CreateOutputFile(const RunRequest& request, ProgramState& state) {
   // Watched before it is made: the temporary file is made and recorded
   // with the signals held, so a signal finds it whole or not at all, while
   // the open of a FIFO that waits for its reader can still be interrupted.
-  WatchOutputForSignals(state.output, name);
+  WatchOutputForSignals(name);
   if (const Status created = state.output.Create(name); !created.ok()) {
     FatalError("Unable to create output file", RefusedName("cannot create", name, created.failure().message));
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ui/terminal_io.h"
+#include "util/open_outputs.h"
 #include "util/utf8.h"
 
 namespace tova::app {
@@ -24,10 +25,13 @@ enum class OutputStage : int {
 };
 std::atomic<OutputStage> stage{OutputStage::kNotYet};
 static_assert(std::atomic<OutputStage>::is_always_lock_free, "the signal handler reads it");
-// The output of the run, or nullptr; the handler only reads what it points
-// to, which is set up before it is armed.
-std::atomic<PendingOutput*> watched{nullptr};
-static_assert(std::atomic<PendingOutput*>::is_always_lock_free, "the signal handler reads it");
+// The run's output as the handler ended it (nullptr: none was open).
+const PendingOutput* ended = nullptr;
+FailedOutputEnd ended_as = FailedOutputEnd::kRemoved;
+void NoteEnded(const PendingOutput& output, FailedOutputEnd end) {
+  ended = &output;
+  ended_as = end;
+}
 // The output's name as given, made plain for a line of stderr beforehand:
 // the handler may not build strings.
 char shown_name[PATH_MAX] = {};
@@ -104,11 +108,13 @@ void AddCause(int signal_number) {
 
 void ReportOnSignal(int signal_number) {
   if (stage.exchange(OutputStage::kEnded) == OutputStage::kEnded) return;
-  PendingOutput* output = watched.exchange(nullptr);
   if (ui::terminal::StderrLineOpen()) report.Add("\n");
   report.Add("tova: ");
   AddCause(signal_number);
-  const FailedOutputEnd end = output != nullptr ? EndFailedOutput(*output) : FailedOutputEnd::kRemoved;
+  // The output, where it is open, ended as a failed run ends it.
+  EndOpenOutputs(OpenOutputsEnd::kKeepWhatWasWritten, &NoteEnded);
+  const PendingOutput* output = ended;
+  const FailedOutputEnd end = output != nullptr ? ended_as : FailedOutputEnd::kRemoved;
   switch (end) {
     case FailedOutputEnd::kRemoved:
       report.Add("nothing written");
@@ -153,18 +159,14 @@ std::string KeptBesideLine(const OutputFile& output) {
   return "tova: the partial repair is kept as '" + output.KeptAs() + "'; '" + output.FinalPath() + "' is as it was";
 }
 
-void WatchOutputForSignals(OutputFile& output, const std::string& name) {
+void WatchOutputForSignals(const std::string& name) {
   const std::string plain = PlainLineText(name);
   const size_t length = std::min(plain.size(), sizeof shown_name - 1);
   plain.copy(shown_name, length);
   shown_name[length] = '\0';
-  watched.store(&output.pending());
   stage.store(OutputStage::kWatched);
 }
 
-void StopWatchingOutput() {
-  stage.store(OutputStage::kEnded);
-  watched.store(nullptr);
-}
+void StopWatchingOutput() { stage.store(OutputStage::kEnded); }
 
 }  // namespace tova::app

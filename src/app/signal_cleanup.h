@@ -13,18 +13,17 @@ namespace tova::app {
 // signals). Called once the terminal's restoring is installed.
 void ReportWhatASignalLeaves();
 
-// A signal that ends the run ends the output as a failed run ends it: bytes
-// written take the output's name where no file had it, or are kept beside
-// the file that had it (named on stderr); an untouched temporary file is
-// removed. Called before the output's Create, which makes and records its
-// temporary file with the deadly signals held: no signal finds the file
-// unwatched or half recorded. name: the output's name as given, for the
-// report.
-void WatchOutputForSignals(OutputFile& output, const std::string& name);
+// A signal that ends the run ends the output (the open outputs of
+// open_outputs.h) as a failed run ends it: bytes written take the output's
+// name where no file had it, or are kept beside the file that had it
+// (named on stderr); an untouched temporary file is removed. Called before
+// the output's Create, which makes and joins its temporary file with the
+// deadly signals held: no signal finds the file half recorded. name: the
+// output's name as given, for the report.
+void WatchOutputForSignals(const std::string& name);
 // Called, with the deadly signals held, as the output is finished or
-// abandoned, so that the handler never looks at a descriptor another file
-// may have taken over, nor at an output half ended. A signal after it says
-// nothing: the run has ended its output.
+// abandoned, so that the handler never looks at an output half ended. A
+// signal after it says nothing: the run has ended its output.
 void StopWatchingOutput();
 
 // The stderr line that names a partial repair kept beside an existing file,

@@ -47,13 +47,12 @@ constexpr int kStderrFd = 2;
 std::atomic<bool> g_line_open[3] = {};
 static_assert(std::atomic<Cleanup>::is_always_lock_free, "the signal handler reads the cleanup hook");
 
-// Indexed by signal number: the actions the handlers replaced.
-struct sigaction g_previous[_NSIG];
-bool g_installed[_NSIG] = {};
 // Job control: a stop gives the terminal back, a continue takes it again.
+// The handlers, like those of the deadly signals, are set once for the
+// process and stay: with no terminal to give back they do what the
+// default would.
 constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
-struct sigaction g_previous_job[2];
-bool g_job_installed[2] = {};
+bool g_job_installed = false;
 std::terminate_handler g_previous_terminate = nullptr;
 bool g_atexit_registered = false;
 
@@ -181,15 +180,10 @@ bool StopsOnTerminalInput() {
   return action.sa_handler == SIG_DFL && sigismember(&blocked, SIGTTIN) == 0;
 }
 
+// Then the signal ends the process (HandleDeadlySignals).
 void OnSignal(int signal_number) {
-  const int saved_errno = errno;
   RestoreNow();
   if (const Cleanup cleanup = g_cleanup.load()) cleanup(signal_number);
-  if (signal_number > 0 && signal_number < _NSIG && g_installed[signal_number])
-    sigaction(signal_number, &g_previous[signal_number], nullptr);
-  errno = saved_errno;
-  // Blocked while the handler runs: delivered with the previous action on return.
-  raise(signal_number);
 }
 
 void OnTerminate() {
@@ -312,28 +306,18 @@ void InstallRestoreHandlers(int out_fd, std::string_view restore_bytes) {
   sigemptyset(&all_ours);
   for (int s : DeadlySignals()) sigaddset(&all_ours, s);
   for (int s : kJobSignals) sigaddset(&all_ours, s);
-  for (int s : DeadlySignals()) {
-    if (s <= 0 || s >= _NSIG || g_installed[s]) continue;
-    struct sigaction previous {};
-    if (sigaction(s, nullptr, &previous) != 0) continue;
-    // Ignored by whoever started us (nohup), or by the program itself
-    // (SIGPIPE and SIGXFSZ: a refused write is reported as one).
-    if (previous.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    action.sa_mask = all_ours;
-    if (sigaction(s, &action, &g_previous[s]) == 0) g_installed[s] = true;
-  }
-  for (size_t i = 0; i < 2; ++i) {
-    if (g_job_installed[i]) continue;
-    struct sigaction previous {};
-    if (sigaction(kJobSignals[i], nullptr, &previous) != 0) continue;
-    if (previous.sa_handler == SIG_IGN) continue;  // no job control wanted
-    struct sigaction action {};
-    action.sa_handler = kJobSignals[i] == SIGTSTP ? OnStop : OnContinue;
-    action.sa_mask = all_ours;
-    action.sa_flags = SA_RESTART;
-    if (sigaction(kJobSignals[i], &action, &g_previous_job[i]) == 0) g_job_installed[i] = true;
+  HandleDeadlySignals(OnSignal, &all_ours);
+  if (!g_job_installed) {
+    g_job_installed = true;
+    for (const int s : kJobSignals) {
+      struct sigaction action {};
+      action.sa_handler = s == SIGTSTP ? OnStop : OnContinue;
+      action.sa_mask = all_ours;
+      action.sa_flags = SA_RESTART;
+      struct sigaction previous {};
+      // Ignored: no job control wanted.
+      if (sigaction(s, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) sigaction(s, &previous, nullptr);
+    }
   }
   if (!g_previous_terminate) g_previous_terminate = std::set_terminate(OnTerminate);
   if (!g_atexit_registered) g_atexit_registered = std::atexit(OnExit) == 0;
@@ -351,16 +335,10 @@ void SetEndScreen(std::string_view bytes) {
 }
 
 void RemoveRestoreHandlers() {
+  // The handlers stay (set once for the process); with nothing to give
+  // back they end or stop the process as the default actions do.
   g_restore.handlers_active = 0;
   g_end_screen.store(-1);
-  for (int s = 1; s < _NSIG; ++s) {
-    if (g_installed[s]) sigaction(s, &g_previous[s], nullptr);
-    g_installed[s] = false;
-  }
-  for (size_t i = 0; i < 2; ++i) {
-    if (g_job_installed[i]) sigaction(kJobSignals[i], &g_previous_job[i], nullptr);
-    g_job_installed[i] = false;
-  }
   if (g_previous_terminate) {
     std::set_terminate(g_previous_terminate);
     g_previous_terminate = nullptr;

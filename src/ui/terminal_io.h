@@ -44,8 +44,10 @@ bool TakeRawKeys(int fd);
 // ends the process (DeadlySignals, those not ignored already), std::terminate
 // and exit() give the terminal back: restore_bytes are written to out_fd
 // (-1: none) without waiting long for a terminal whose output is stopped,
-// raw mode is left for good, and the signal is raised again with its
-// previous action. restore_bytes must be short (< 128).
+// raw mode is left for good, and the signal ends the process by its
+// default action. restore_bytes must be short (< 128). The handlers are
+// set at the first call, once for the process (HandleDeadlySignals), and
+// stay after RemoveRestoreHandlers, with nothing more to give back.
 // SIGTSTP (Ctrl-Z, or sent) gives the terminal back the same way, then
 // stops the process; once continued in the foreground, raw mode comes back
 // and TakeContinued reports that the screen must be drawn again.

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <string.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
 
 namespace tova {
@@ -23,6 +25,46 @@ const std::vector<int>& DeadlySignals() {
     return list;
   }();
   return signals;
+}
+
+namespace {
+
+using Handler = void (*)(int signal_number);
+std::atomic<Handler> g_handler{nullptr};
+static_assert(std::atomic<Handler>::is_always_lock_free, "the handler reads it");
+std::atomic<bool> g_installed{false};
+
+extern "C" void OnDeadlySignal(int signal_number) {
+  const int saved_errno = errno;
+  if (const Handler handler = g_handler.load()) handler(signal_number);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  errno = saved_errno;
+  // Held while the handler runs: delivered, by its default action, on return.
+  raise(signal_number);
+}
+
+}  // namespace
+
+void HandleDeadlySignals(Handler handler, const sigset_t* also_blocked) {
+  g_handler.store(handler);
+  if (g_installed.exchange(true)) return;
+  struct sigaction action {};
+  action.sa_handler = OnDeadlySignal;
+  if (also_blocked != nullptr) {
+    action.sa_mask = *also_blocked;
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
+  for (const int s : DeadlySignals()) sigaddset(&action.sa_mask, s);
+  for (const int s : DeadlySignals()) {
+    // One call a signal: the action it replaced comes back where that was
+    // to ignore it (nohup; SIGPIPE and SIGXFSZ, refused writes here).
+    struct sigaction previous {};
+    if (sigaction(s, &action, &previous) == 0 && previous.sa_handler == SIG_IGN) sigaction(s, &previous, nullptr);
+  }
 }
 
 DeadlySignalsHeld::DeadlySignalsHeld() {

@@ -30,6 +30,14 @@ class DeadlySignalsHeld {
   sigset_t previous_;
 };
 
+// The process's one handler of the deadly signals (all but those ignored
+// by whoever started the process, and SIGPIPE and SIGXFSZ once the program
+// ignores them), set at the first call and never taken away: a later call
+// only changes what it runs. handler (nullptr: nothing) runs with every
+// deadly signal and those of also_blocked held; when it returns, the
+// signal ends the process by its default action.
+void HandleDeadlySignals(void (*handler)(int signal_number), const sigset_t* also_blocked = nullptr);
+
 // The signal's name without "SIG": "TERM", "RTMIN+3".
 const char* SignalName(int signal_number);
 

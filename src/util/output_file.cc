@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "util/deadly_signals.h"
+#include "util/open_outputs.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
 
@@ -227,7 +228,7 @@ Status OutputFile::Create(const std::string& name, Places places) {
       ::close(fd);
       return Refused("it is a terminal");
     }
-    pending_.fd = fd;
+    Opened(fd);
     return {};
   }
 
@@ -248,7 +249,7 @@ Status OutputFile::Create(const std::string& name, Places places) {
     if (fd >= 0) {
       pending_.replaces_file = exists;
       pending_.in_temporary = true;
-      pending_.fd = fd;
+      Opened(fd);
     }
   }
   if (pending_.fd >= 0) {
@@ -259,7 +260,7 @@ Status OutputFile::Create(const std::string& name, Places places) {
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (in_place < 0) return Refused(std::strerror(errno));
-  pending_.fd = in_place;
+  Opened(in_place);
   empty_when_written_ = true;
   return {};
 }
@@ -295,12 +296,12 @@ void OutputFile::Finish() {
       const int rename_error = errno;
       ::unlink(pending_.temporary_path);
       pending_.in_temporary = false;
-      ::close(std::exchange(pending_.fd, -1));
+      Closed();
       throw IoFailure("rename to", name_, rename_error);
     }
     pending_.in_temporary = false;
   }
-  if (::close(std::exchange(pending_.fd, -1)) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+  if (Closed() != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
 }
 
 bool OutputFile::FinishWithoutReplacing() {
@@ -316,7 +317,7 @@ bool OutputFile::FinishWithoutReplacing() {
     throw IoFailure("rename to", name_, move_error);
   }
   pending_.in_temporary = false;
-  if (::close(std::exchange(pending_.fd, -1)) != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
+  if (Closed() != 0 && errno != EINTR) throw IoFailure("close", name_, errno);
   return true;
 }
 
@@ -324,15 +325,27 @@ void OutputFile::Abandon() {
   if (pending_.fd < 0) return;
   if (EndFailedOutput(pending_) == FailedOutputEnd::kKeptBeside) kept_as_ = pending_.kept_path;
   pending_.in_temporary = false;
-  ::close(std::exchange(pending_.fd, -1));
+  Closed();
   empty_when_written_ = false;
 }
 
 void OutputFile::Discard() {
   if (pending_.fd < 0) return;
   RemoveTemporaryOutput(pending_);
-  ::close(std::exchange(pending_.fd, -1));
+  Closed();
   empty_when_written_ = false;
+}
+
+void OutputFile::Opened(int fd) {
+  pending_.fd = fd;
+  open_slot_ = JoinOpenOutputs(&pending_);
+}
+
+// Leaves the open outputs before the descriptor goes: a signal never ends
+// an output through a descriptor that is closed, or reused.
+int OutputFile::Closed() {
+  LeaveOpenOutputs(std::exchange(open_slot_, -1), &pending_);
+  return ::close(std::exchange(pending_.fd, -1));
 }
 
 }  // namespace tova

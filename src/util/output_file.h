@@ -113,7 +113,13 @@ class OutputFile : public File {
 
  private:
 
+  // Opened: the output joins the process's open outputs (open_outputs.h),
+  // which a signal ends; closed: it leaves them.
+  void Opened(int fd);
+  int Closed();  // close's result
+
   PendingOutput pending_;
+  int open_slot_ = -1;
   std::string name_;
   std::string kept_as_;
   bool empty_when_written_ = false;  // written in place: emptied at the first byte

@@ -13,6 +13,7 @@
 #include "util/shell_words.h"
 #include "util/fatal.h"
 #include "util/folder.h"
+#include "util/open_outputs.h"
 
 namespace tova::scan {
 
@@ -64,28 +65,21 @@ Status CopyGuard::Create(OutputFile& output, const std::string& target) {
   if (const Status created = output.Create(target, OutputFile::Places::kRegularFileOnly); !created.ok()) {
     return Refused(RefusedName("cannot create", target, created.failure().message));
   }
-  open_.push_back(&output);
   return {};
-}
-
-void CopyGuard::Forget(const OutputFile& output) {
-  open_.erase(std::remove(open_.begin(), open_.end(), &output), open_.end());
 }
 
 CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const std::function<std::string()>& record,
                                       std::string& why) {
   std::lock_guard lock(mutex_);
   if (stopped_) {
-    Forget(output);
     output.Discard();
     throw IoFailure("finish", output.Name(), EINTR);
   }
   if (replace) {
     output.Finish();
   } else if (!output.FinishWithoutReplacing()) {
-    return Finished::kTaken;  // still open: Discard forgets it
+    return Finished::kTaken;  // still open, for Discard
   }
-  Forget(output);
   if (record != nullptr) {
     why = record();
     if (!why.empty()) {
@@ -101,15 +95,14 @@ CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const st
 
 void CopyGuard::Discard(OutputFile& output) {
   std::lock_guard lock(mutex_);
-  Forget(output);
   output.Discard();
 }
 
 void CopyGuard::Stop() {
   std::lock_guard lock(mutex_);
   stopped_ = true;
-  for (OutputFile* output : open_) RemoveTemporaryOutput(output->pending());
-  open_.clear();
+  // No copy is finished meanwhile: each finishes under the lock.
+  EndOpenOutputs(OpenOutputsEnd::kRemove);
 }
 
 }  // namespace tova::scan

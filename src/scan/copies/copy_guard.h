@@ -46,19 +46,18 @@ class CopyGuard {
   // The copy failed: its temporary file goes, the name keeps what it had.
   void Discard(OutputFile& output);
 
-  // The run ends on a signal: every copy in progress loses its temporary
-  // file, and no copy is created or finished after this.
+  // The run ends on a signal: every output of the process in progress
+  // loses its temporary file, and no copy is created or finished after
+  // this.
   void Stop();
 
  private:
   using FileId = std::pair<dev_t, ino_t>;
-  void Forget(const OutputFile& output);
 
   std::mutex mutex_;
   std::set<FileId> inputs_;
   std::set<FileId> written_;
   std::set<std::string> claimed_;  // the places reserved, folders resolved
-  std::vector<OutputFile*> open_;
   bool stopped_ = false;
 };
 

@@ -42,13 +42,11 @@ int main(int argc, char** argv) {
   // tova-scan report ...: the HTML page of saved records, not a scan (a file
   // named report is scanned as ./report).
   if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
-    return tova::scan::RunReport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
-                                 &signals);
+    return tova::scan::RunReport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin);
   }
   // tova-scan merge OUT ...: the shards of a run made one (./merge is a file).
   if (argc >= 2 && std::strcmp(argv[1], "merge") == 0) {
-    return tova::scan::RunMerge(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
-                                &signals);
+    return tova::scan::RunMerge(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin);
   }
   std::ios::sync_with_stdio(false);
   tova::scan::Terminals terminals;

@@ -142,7 +142,7 @@ const std::string& MergeUsage() {
 }
 
 int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             std::istream* standard_input, SignalStop* signals) {
+             std::istream* standard_input) {
   const MergeCommandLine parsed = ParseMergeCommandLine(arguments);
   if (parsed.help) {
     out << MergeUsage();
@@ -227,7 +227,7 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
     merged += line.text;
     merged += '\n';
   }
-  if (const std::string problem = WritePage(parsed.output, merged, signals); !problem.empty()) return Fail(err, problem);
+  if (const std::string problem = WritePage(parsed.output, merged); !problem.empty()) return Fail(err, problem);
   err << (kind == SavedKind::kManifest ? ManifestSummary(written) : SummaryLine(totals, parts)) << '\n';
   return kExitMerged;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "scan/run/signal_stop.h"
 
 namespace tova::scan {
 
@@ -20,9 +19,9 @@ const std::string& MergeUsage();
 // be of one kind, and every path in one line of them: errors name the
 // input and its line, and write nothing. The summary of the whole run,
 // counted from its records, goes to err. Returns 0 when OUT is written,
-// 2 otherwise. "-" is standard input (nullptr: none); with signals, one
-// that ends the run while OUT is written removes its temporary file.
+// 2 otherwise. "-" is standard input (nullptr: none); a signal that ends
+// the run while OUT is written takes its temporary file away.
 int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             std::istream* standard_input = nullptr, SignalStop* signals = nullptr);
+             std::istream* standard_input = nullptr);
 
 }  // namespace tova::scan

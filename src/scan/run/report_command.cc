@@ -154,11 +154,10 @@ const std::string& ReportUsage() {
   return text;
 }
 
-std::string WritePage(const std::string& path, std::string_view page, SignalStop* signals) {
+std::string WritePage(const std::string& path, std::string_view page) {
   OutputFile file;
   const Status created = file.Create(path);
   if (!created.ok()) return "cannot write " + QuotedName(path) + ": " + created.failure().message;
-  if (signals != nullptr) signals->SetRoutine([&file](int) { RemoveTemporaryOutput(file.pending()); });
   std::string problem;
   try {
     file.Write(page.data(), page.size());
@@ -167,12 +166,11 @@ std::string WritePage(const std::string& path, std::string_view page, SignalStop
     file.Discard();
     problem = failure.Report();
   }
-  if (signals != nullptr) signals->SetRoutine(nullptr);
   return problem;
 }
 
 int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-              std::istream* standard_input, SignalStop* signals) {
+              std::istream* standard_input) {
   const int64_t started = static_cast<int64_t>(std::time(nullptr));
   const ParsedReportCommandLine parsed = ParseReportCommandLine(arguments);
   if (parsed.help) {
@@ -223,7 +221,7 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
   provenance.made = started;
   HtmlPageResult page = HtmlPage(std::move(records), provenance);
   if (!page.error.empty()) return Fail(err, page.error);
-  if (const std::string problem = WritePage(o.html, page.page, signals); !problem.empty()) return Fail(err, problem);
+  if (const std::string problem = WritePage(o.html, page.page); !problem.empty()) return Fail(err, problem);
   return kExitWritten;
 }
 

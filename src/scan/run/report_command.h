@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/run/signal_stop.h"
 
 namespace tova::scan {
 
@@ -34,15 +33,16 @@ const std::string& ReportUsage();
 // run. Errors name what is wrong and make no page: a file named twice, a
 // line that is no record (file and line), a file in two records, a page
 // that would replace one of its inputs. Returns 0 when the page is written,
-// 2 otherwise. standard_input is where "-" reads (nullptr: none); with
-// signals, one that ends the run while the page is written removes its
-// temporary file.
+// 2 otherwise. standard_input is where "-" reads (nullptr: none); a signal
+// that ends the run while the page is written takes its temporary file
+// away.
 int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-              std::istream* standard_input = nullptr, SignalStop* signals = nullptr);
+              std::istream* standard_input = nullptr);
 
 // Writes a page to path through a temporary file in its folder that takes
 // the name once whole, so that a failed or stopped write leaves any page of
-// that name as it was: "" or why not. With signals, as RunReport.
-std::string WritePage(const std::string& path, std::string_view page, SignalStop* signals = nullptr);
+// that name as it was (a signal takes the temporary file away): "" or why
+// not.
+std::string WritePage(const std::string& path, std::string_view page);
 
 }  // namespace tova::scan

@@ -351,7 +351,7 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
 // The HTML page of the run's records, written to options.html: "" or why
 // it was not.
 std::string WriteScanPage(const ScanOptions& options, const std::vector<std::string>& arguments,
-                          const std::string& records, int64_t started, SignalStop* signals) {
+                          const std::string& records, int64_t started) {
   HtmlProvenance provenance;
   provenance.command_line = {"tova-scan"};
   provenance.command_line.insert(provenance.command_line.end(), arguments.begin(), arguments.end());
@@ -366,7 +366,7 @@ std::string WriteScanPage(const ScanOptions& options, const std::vector<std::str
   provenance.page_folder = slash == std::string::npos ? "." : options.html.substr(0, slash == 0 ? 1 : slash);
   const HtmlPageResult made = HtmlPage(records, provenance);
   if (!made.error.empty()) return "the HTML page was not made: " + made.error;
-  const std::string written = WritePage(options.html, made.page, signals);
+  const std::string written = WritePage(options.html, made.page);
   return written.empty() ? "" : "the HTML page was not written: " + written;
 }
 
@@ -619,7 +619,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return kExitTrouble;
   }
   if (stages.page) {
-    if (const std::string trouble = WriteScanPage(options, arguments, page_records, started, signals);
+    if (const std::string trouble = WriteScanPage(options, arguments, page_records, started);
         !trouble.empty()) {
       err << PlainLineText("tova-scan: " + trouble) << '\n';
       return kExitTrouble;

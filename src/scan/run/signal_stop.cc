@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "util/deadly_signals.h"
+#include "util/open_outputs.h"
 
 namespace tova::scan {
 
@@ -84,6 +85,8 @@ void SignalStop::End(Routine& routine, int signal_number) {
   // Held to the end: no second signal runs the routine again meanwhile.
   routine.mutex.lock();
   if (routine.run) routine.run(signal_number);
+  // Whatever the routine left open (a merge's or a page's file) goes too.
+  EndOpenOutputs(OpenOutputsEnd::kRemove);
   DieBySignal(signal_number);
 }
 
