@@ -22,7 +22,6 @@
 #include "repair/stream_buffers.h"
 #include "scan/copies/batch_repair.h"
 #include "scan/copies/copy_guard.h"
-#include "scan/report/csv_report.h"
 #include "scan/copies/exports.h"
 #include "scan/run/file_walk.h"
 #include "scan/analysis/candidates.h"
@@ -31,7 +30,6 @@
 #include "scan/analysis/identification.h"
 #include "scan/analysis/made_repairs.h"
 #include "scan/report/html_page.h"
-#include "scan/report/json_lines.h"
 #include "scan/report/manifest.h"
 #include "scan/report/manifest_entries.h"
 #include "scan/run/ordered_pool.h"
@@ -43,8 +41,8 @@
 #include "scan/copies/bag.h"
 #include "scan/reader/reader_child.h"
 #include "scan/run/scan_command_line.h"
-#include "scan/report/text_report.h"
 #include "scan/report/repeat_command.h"
+#include "scan/report/report_writer.h"
 #include "scan/analysis/triage.h"
 #include "util/deadly_signals.h"
 #include "util/fatal.h"
@@ -89,6 +87,14 @@ struct Stages {
     exports.assume_wp5 = o.assume_wp5;
     exports.manifests = manifests;
     exports.resumed = resumed;
+    const ReportFacets facets{!o.repair_into.empty(), exporting};
+    report = MakeReportWriter(o.json     ? ReportForm::kJson
+                              : o.csv    ? ReportForm::kCsv
+                              : o.detail ? ReportForm::kTextDetail
+                                         : ReportForm::kText,
+                              facets);
+    // The page is made of every file's JSON record.
+    if (page) page_records = MakeReportWriter(ReportForm::kJson, facets);
   }
   bool exporting = false;
   bool page = false;  // the HTML page is made of every file's record
@@ -97,6 +103,8 @@ struct Stages {
   CopyOptions copies;
   ExportOptions exports;
   const EarlierRun* earlier;  // with --resume: the files the run resumed did
+  std::unique_ptr<ReportWriter> report;        // the report's form
+  std::unique_ptr<ReportWriter> page_records;  // with --html
 };
 
 // The document the exports read, as ExportSourceOf says: the file's bytes
@@ -327,24 +335,8 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
   if (done_before != nullptr) return Resumed(report, *done_before, options, stages);
   Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
                   ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}};
-  if (stages.page) scanned.record = JsonLine(report, !options.repair_into.empty(), stages.exporting) + "\n";
-  if (!Reported(report, options)) {
-    // Not listed.
-  } else if (options.json) {
-    scanned.text = JsonLine(report, !options.repair_into.empty(), stages.exporting);
-    scanned.text += '\n';
-  } else if (options.csv) {
-    scanned.text = CsvRow(report);
-  } else {
-    scanned.text = SummaryLine(report);
-    scanned.text += '\n';
-    if (options.detail) {
-      for (const std::string& line : DetailLines(report)) {
-        scanned.text += line;
-        scanned.text += '\n';
-      }
-    }
-  }
+  if (stages.page_records) scanned.record = stages.page_records->Lines(report);
+  if (Reported(report, options)) scanned.text = stages.report->Lines(report);
   return scanned;
 }
 
@@ -537,7 +529,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
   };
 
-  if (options.csv) out << CsvHeader();
+  out << stages.report->Head();
   // Far enough ahead for the threads never to wait for a slow file at the
   // head; nearer when each report may hold a long list of repairs.
   const bool listing = options.detail || options.json;
