@@ -1,6 +1,7 @@
 #include "util/text.h"
 
 #include <cstring>
+#include <ctime>
 
 namespace tova {
 
@@ -68,6 +69,15 @@ std::string HexDigits(uint64_t value, int at_least) {
 }
 
 std::string HexText(uint32_t value) { return HexDigits(value, 8); }
+
+std::string UtcText(int64_t seconds, const char* format) {
+  if (seconds < 0) return "";
+  const time_t t = static_cast<time_t>(seconds);
+  tm utc{};
+  gmtime_r(&t, &utc);
+  char text[64];
+  return std::strftime(text, sizeof text, format, &utc) > 0 ? text : "";
+}
 
 std::string GroupedNumberText(int64_t value) {
   const bool negative = value < 0;

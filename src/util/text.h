@@ -42,6 +42,10 @@ std::string HexText(uint32_t value);
 // Decimal with a comma between groups of three digits: -1,234,567.
 std::string GroupedNumberText(int64_t value);
 
+// A time in seconds since 1970 as strftime's format has it, in UTC
+// ("%Y-%m-%d": 2027-01-03); "" for a time before 1970.
+std::string UtcText(int64_t seconds, const char* format);
+
 bool HasWildcard(std::string_view text);
 
 // The six console lines of the start-up banner: the title, four lines of

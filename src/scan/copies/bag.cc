@@ -15,6 +15,7 @@
 #include "util/output_file.h"
 #include "util/sha256.h"
 #include "util/shell_words.h"
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
@@ -35,22 +36,12 @@ struct BaggedFile {
 std::string Checksum(const std::string& path, BaggedFile& file) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return "cannot read " + QuotedName(path) + ": " + std::strerror(errno);
-  Sha256 sha;
-  char block[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return "cannot read " + QuotedName(path) + ": " + std::strerror(error);
-    }
-    if (n == 0) break;
-    sha.Add(block, static_cast<size_t>(n));
-    file.size += n;
-  }
+  struct stat st;
+  file.sha256 = ::fstat(fd, &st) == 0 ? Sha256OfDescriptor(fd) : "";
+  const int error = errno;
   ::close(fd);
-  file.sha256 = sha.HexDigest();
+  if (file.sha256.empty()) return "cannot read " + QuotedName(path) + ": " + std::strerror(error);
+  file.size = static_cast<int64_t>(st.st_size);
   return "";
 }
 
@@ -107,14 +98,7 @@ std::string WriteTagFile(const std::string& bag, const std::string& name, const 
   return "";
 }
 
-std::string UtcDate(int64_t seconds) {
-  const time_t t = static_cast<time_t>(seconds);
-  tm utc{};
-  gmtime_r(&t, &utc);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-  return text;
-}
+std::string UtcDate(int64_t seconds) { return UtcText(seconds, "%Y-%m-%d"); }
 
 }  // namespace
 

@@ -27,15 +27,7 @@ std::string Number(int64_t n) { return GroupedNumberText(n); }
 
 std::string Files(int64_t n) { return Number(n) + (n == 1 ? " file" : " files"); }
 
-std::string UtcText(int64_t seconds) {
-  if (seconds < 0) return "";
-  const time_t t = static_cast<time_t>(seconds);
-  tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
-  return text;
-}
+std::string UtcText(int64_t seconds) { return tova::UtcText(seconds, "%Y-%m-%d %H:%M:%S UTC"); }
 
 std::string Sha256Of(std::string_view bytes) {
   Sha256 sha;

@@ -1,5 +1,7 @@
 #include "scan/report/json_writer.h"
 
+#include "util/text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -69,13 +71,7 @@ std::string JsonPath(std::string_view path) {
 }
 
 std::string UtcTime(int64_t seconds) {
-  if (seconds < 0) return "null";
-  const time_t t = static_cast<time_t>(seconds);
-  tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return JsonString(text);
+  return seconds < 0 ? "null" : JsonString(UtcText(seconds, "%Y-%m-%dT%H:%M:%SZ"));
 }
 
 JsonObject& JsonObject::Raw(std::string_view key, std::string_view value) {
