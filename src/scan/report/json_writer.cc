@@ -1,11 +1,9 @@
 #include "scan/report/json_writer.h"
 
-#include "util/text.h"
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
