@@ -74,7 +74,7 @@ bool CopyPath(char (&into)[PATH_MAX], const std::string& from) {
 // Creates a new file "prefix" + six letters, as mkstemp does, but with mode
 // 0666 less the umask that the system applies itself: asking for the umask
 // would change it for a moment, under the feet of other threads.
-int CreateTemporary(char (&path)[PATH_MAX], size_t prefix_length) {
+int CreateTemporary(int folder_fd, char (&path)[PATH_MAX], size_t prefix_length) {
   static std::atomic<uint64_t> counter{0};
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -85,7 +85,7 @@ int CreateTemporary(char (&path)[PATH_MAX], size_t prefix_length) {
       path[prefix_length + i] = kLetters[seed % (sizeof kLetters - 1)];
       seed /= sizeof kLetters - 1;
     }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder_fd, path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -112,7 +112,10 @@ namespace {
 bool TemporaryIsOurs(const PendingOutput& output, struct stat& open_st) {
   struct stat name_st;
   if (output.fd < 0 || !output.in_temporary) return false;
-  if (::fstat(output.fd, &open_st) != 0 || ::lstat(output.temporary_path, &name_st) != 0) return false;
+  if (::fstat(output.fd, &open_st) != 0 ||
+      ::fstatat(output.folder_fd, output.temporary_path, &name_st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
   return name_st.st_dev == open_st.st_dev && name_st.st_ino == open_st.st_ino;
 }
 
@@ -138,26 +141,27 @@ bool NumberedName(char (&into)[PATH_MAX], const char* base, const char* suffix, 
   return true;
 }
 
-// Moves from to a new name, never replacing a file that is there:
-// renameat2's no-replace where the file system has it, else a hard link,
-// else a rename after a look (the last is not atomic, but nothing else is
-// left to a file system without either). Async-signal-safe.
-bool MoveToFreeName(const char* from, const char* to) {
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+// Moves from to a new name in the same folder, never replacing a file that
+// is there: renameat2's no-replace where the file system has it, else a
+// hard link, else a rename after a look (the last is not atomic, but
+// nothing else is left to a file system without either).
+// Async-signal-safe.
+bool MoveToFreeName(int folder, const char* from, const char* to) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  if (::link(from, to) == 0) {
-    ::unlink(from);
+  if (::linkat(folder, from, folder, to, 0) == 0) {
+    ::unlinkat(folder, from, 0);
     return true;
   }
   if (errno == EEXIST) return false;
   struct stat st;
-  if (::lstat(to, &st) == 0) {
+  if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
   if (errno != ENOENT) return false;
-  return ::rename(from, to) == 0;
+  return ::renameat(folder, from, folder, to) == 0;
 }
 
 constexpr int kMostPartialNames = 100;
@@ -168,19 +172,22 @@ FailedOutputEnd EndFailedOutput(PendingOutput& output) {
   output.kept_path[0] = '\0';
   struct stat open_st;
   if (!TemporaryIsOurs(output, open_st)) return FailedOutputEnd::kNothing;
+  const int folder = output.folder_fd;
   if (open_st.st_size == 0) {
-    ::unlink(output.temporary_path);
+    ::unlinkat(folder, output.temporary_path, 0);
     return FailedOutputEnd::kRemoved;
   }
   if (!output.replaces_file) {
     // Renamed over nothing; a file that came meanwhile is kept as below.
-    if (::renameat2(AT_FDCWD, output.temporary_path, AT_FDCWD, output.final_path, RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, output.temporary_path, folder, output.final_path, RENAME_NOREPLACE) == 0)
       return FailedOutputEnd::kTookName;
-    if (errno != EEXIST && ::rename(output.temporary_path, output.final_path) == 0) return FailedOutputEnd::kTookName;
+    if (errno != EEXIST && ::renameat(folder, output.temporary_path, folder, output.final_path) == 0) {
+      return FailedOutputEnd::kTookName;
+    }
   }
   for (int n = 0; n < kMostPartialNames; ++n) {
     if (!NumberedName(output.kept_path, output.final_path, ".partial", n)) break;
-    if (MoveToFreeName(output.temporary_path, output.kept_path)) return FailedOutputEnd::kKeptBeside;
+    if (MoveToFreeName(folder, output.temporary_path, output.kept_path)) return FailedOutputEnd::kKeptBeside;
   }
   // No free name: the bytes stay under the temporary name rather than cost
   // the existing file.
@@ -190,7 +197,7 @@ FailedOutputEnd EndFailedOutput(PendingOutput& output) {
 
 void RemoveTemporaryOutput(PendingOutput& output) {
   struct stat open_st;
-  if (TemporaryIsOurs(output, open_st)) ::unlink(output.temporary_path);
+  if (TemporaryIsOurs(output, open_st)) ::unlinkat(output.folder_fd, output.temporary_path, 0);
   output.in_temporary = false;
 }
 
@@ -199,10 +206,14 @@ bool OutputTarget(const std::string& name, std::string& target, int& error) {
   return FollowLinks(ResolveName(name), target, through_descriptor, error);
 }
 
-OutputFile::~OutputFile() { Abandon(); }
+OutputFile::~OutputFile() {
+  Abandon();
+  ForgetFolder();
+}
 
 Status OutputFile::Create(const std::string& name, Places places) {
   Abandon();
+  ForgetFolder();
   pending_ = PendingOutput{};
   empty_when_written_ = false;
   name_ = name;
@@ -244,7 +255,7 @@ Status OutputFile::Create(const std::string& name, Places places) {
     // A signal handler that ends this output sees the temporary file with
     // its record or neither.
     DeadlySignalsHeld held;
-    const int fd = CreateTemporary(pending_.temporary_path, prefix.size());
+    const int fd = CreateTemporary(AT_FDCWD, pending_.temporary_path, prefix.size());
     temporary_error = errno;
     if (fd >= 0) {
       pending_.replaces_file = exists;
@@ -292,9 +303,9 @@ void OutputFile::Finish() {
   // Renamed while still open: a signal meanwhile finds the bytes under one
   // name or the other, never lost.
   if (pending_.in_temporary) {
-    if (::rename(pending_.temporary_path, pending_.final_path) != 0) {
+    if (::renameat(pending_.folder_fd, pending_.temporary_path, pending_.folder_fd, pending_.final_path) != 0) {
       const int rename_error = errno;
-      ::unlink(pending_.temporary_path);
+      ::unlinkat(pending_.folder_fd, pending_.temporary_path, 0);
       pending_.in_temporary = false;
       Closed();
       throw IoFailure("rename to", name_, rename_error);
@@ -310,7 +321,7 @@ bool OutputFile::FinishWithoutReplacing() {
     Finish();
     return true;
   }
-  if (!MoveToFreeName(pending_.temporary_path, pending_.final_path)) {
+  if (!MoveToFreeName(pending_.folder_fd, pending_.temporary_path, pending_.final_path)) {
     if (errno == EEXIST) return false;
     const int move_error = errno;
     Discard();
@@ -346,6 +357,58 @@ void OutputFile::Opened(int fd) {
 int OutputFile::Closed() {
   LeaveOpenOutputs(std::exchange(open_slot_, -1), &pending_);
   return ::close(std::exchange(pending_.fd, -1));
+}
+
+void OutputFile::ForgetFolder() {
+  if (pending_.folder_fd != AT_FDCWD) ::close(pending_.folder_fd);
+  pending_.folder_fd = AT_FDCWD;
+}
+
+bool OutputFile::StatFinal(struct stat& st) const {
+  return pending_.final_path[0] != '\0' && ::fstatat(pending_.folder_fd, pending_.final_path, &st, 0) == 0;
+}
+
+void OutputFile::RemoveFinal() const {
+  if (pending_.final_path[0] != '\0') ::unlinkat(pending_.folder_fd, pending_.final_path, 0);
+}
+
+Status OutputFile::CreateIn(int folder_fd, const std::string& name, const std::string& shown_name) {
+  struct stat st;
+  const bool exists = ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // A link keeps its meaning: it leads where Create leads (a copy never
+  // lands on a file of the run: the caller has looked where).
+  if (exists && S_ISLNK(st.st_mode)) return Create(shown_name, Places::kRegularFileOnly);
+  Abandon();
+  ForgetFolder();
+  pending_ = PendingOutput{};
+  empty_when_written_ = false;
+  name_ = shown_name;
+  kept_as_.clear();
+  if (exists && S_ISDIR(st.st_mode)) return Refused(std::strerror(EISDIR));
+  if (exists && !S_ISREG(st.st_mode)) return Refused("it is not a regular file");
+  if (exists && ::faccessat(folder_fd, name.c_str(), W_OK, AT_EACCESS) != 0) return Refused(std::strerror(errno));
+  const std::string prefix = "." + name.substr(0, NAME_MAX - 16) + ".tova-";
+  if (name.find('/') != std::string::npos || !CopyPath(pending_.final_path, name) ||
+      !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
+    return Refused(std::strerror(ENAMETOOLONG));
+  }
+  const int folder = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (folder < 0) return Refused(std::strerror(errno));
+  pending_.folder_fd = folder;
+  int temporary_error = 0;
+  {
+    DeadlySignalsHeld held;
+    const int fd = CreateTemporary(folder, pending_.temporary_path, prefix.size());
+    temporary_error = errno;
+    if (fd >= 0) {
+      pending_.replaces_file = exists;
+      pending_.in_temporary = true;
+      Opened(fd);
+    }
+  }
+  if (pending_.fd < 0) return Refused(std::strerror(temporary_error));
+  if (exists) TakeOwnerAndMode(pending_.fd, st);
+  return {};
 }
 
 }  // namespace tova

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -14,6 +16,10 @@ namespace tova {
 // handler can do it too. Set up by OutputFile::Create.
 struct PendingOutput {
   int fd = -1;
+  // The folder the names below are in (AT_FDCWD: they are paths), held
+  // open by the output, so that its files stay in the very folder it was
+  // made in whatever becomes of the folder's name meanwhile.
+  int folder_fd = AT_FDCWD;
   bool in_temporary = false;  // the bytes go to temporary_path until the end
   bool replaces_file = false;  // a file of the final name was there before
   char temporary_path[PATH_MAX] = {};
@@ -75,6 +81,11 @@ class OutputFile : public File {
   // Refused (kRefused, the reason in its message) when the name cannot be
   // written there.
   Status Create(const std::string& name, Places places = Places::kAnyWritable);
+  // The same, a regular file only (kRegularFileOnly), in the open folder
+  // folder_fd (the output keeps its own descriptor of it): name is one
+  // name in it, shown_name what messages call the output. A name that is a
+  // symbolic link is followed as Create follows it.
+  Status CreateIn(int folder_fd, const std::string& name, const std::string& shown_name);
 
   bool IsOpen() const { return pending_.fd >= 0; }
   const std::string& Name() const override { return name_; }
@@ -100,8 +111,13 @@ class OutputFile : public File {
   // After Abandon: where the partial repair was kept beside an existing
   // file of the output's name ("" when it took the name or was not kept).
   const std::string& KeptAs() const { return kept_as_; }
-  // The file the bytes go to in the end (links followed), once created.
+  // The file the bytes go to in the end (links followed), once created:
+  // a path, or with CreateIn a name in its folder.
   const char* FinalPath() const { return pending_.final_path; }
+  // Of the finished output's file, in the folder it was made in: its facts
+  // (false when it is gone), and its removal.
+  bool StatFinal(struct stat& st) const;
+  void RemoveFinal() const;
 
   // The descriptor written to (-1 when nothing is open), for reading back
   // what was written.
@@ -117,6 +133,7 @@ class OutputFile : public File {
   // which a signal ends; closed: it leaves them.
   void Opened(int fd);
   int Closed();  // close's result
+  void ForgetFolder();  // CreateIn's folder, kept for StatFinal until the next Create
 
   PendingOutput pending_;
   int open_slot_ = -1;

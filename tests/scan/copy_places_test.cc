@@ -13,6 +13,8 @@
 #include "support/run_process.h"
 #include "support/test_files.h"
 #include "support/wp5_builder.h"
+#include "scan/copies/copy_guard.h"
+#include "util/output_file.h"
 
 namespace tova::test {
 namespace {
@@ -201,6 +203,31 @@ TEST_F(CopyPlacesTest, NamesInTheReportNeverActOnTheTerminal) {
   const ProcessResult json = Scan({"--json", "-r", dir_ / "names"});
   EXPECT_NE(json.out.find("esc\\u001B[31mred.wp"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("lf\\nnext.wp"), std::string::npos) << json.out;
+}
+
+// A folder of the copies swapped for a link while the run writes into it
+// takes no more copies: they would land where the link leads.
+TEST(CopyGuard, AFolderSwappedForALinkMidRunTakesNoCopy) {
+  TempDir dir;
+  for (const char* folder : {"out", "out/sub", "elsewhere"}) ASSERT_EQ(::mkdir((dir / folder).c_str(), 0755), 0);
+  scan::CopyGuard guard;
+  const auto write = [&guard](const std::string& target) {
+    OutputFile output;
+    const Status created = guard.Create(output, target);
+    if (!created.ok()) return created.failure().message;
+    output.Write("copy", 4);
+    std::string why;
+    guard.Finish(output, /*replace=*/false, nullptr, why);
+    return why;
+  };
+  EXPECT_EQ(write(dir / "out/sub/a.wp"), "");
+  ASSERT_EQ(::rename((dir / "out/sub").c_str(), (dir / "out/sub.was").c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere", (dir / "out/sub").c_str()), 0);
+  const std::string refused = write(dir / "out/sub/b.wp");
+  EXPECT_NE(refused.find("was replaced while the scan wrote into it"), std::string::npos) << refused;
+  EXPECT_EQ(AllEntriesIn(dir / "elsewhere"), std::vector<std::string>{});
+  EXPECT_EQ(AllEntriesIn(dir / "out/sub.was"), std::vector<std::string>{"a.wp"});
+  EXPECT_NE(write(dir / "out/sub/c.wp"), "") << "nor any later copy";
 }
 
 }  // namespace

@@ -65,13 +65,13 @@ class ResumeTest : public ::testing::Test {
     if (!PathExists(ScanBinary())) GTEST_SKIP() << "no tova-scan";
     ::mkdir(in_.c_str(), 0755);
   }
-  std::vector<std::string> Command(bool resume) const {
-    std::vector<std::string> argv = {ScanBinary(), "--no-progress", "--no-reader", "-j2",    "-r", in_, "--json",
+  std::vector<std::string> Command(bool resume, const std::string& jobs = "-j2") const {
+    std::vector<std::string> argv = {ScanBinary(), "--no-progress", "--no-reader", jobs,     "-r", in_, "--json",
                                      "-o",         report_,         "--repair-into", out_};
     if (resume) argv.push_back("--resume");
     return argv;
   }
-  ProcessResult Run(bool resume) { return RunProcess(Command(resume)); }
+  ProcessResult Run(bool resume, const std::string& jobs = "-j2") { return RunProcess(Command(resume, jobs)); }
   // count documents, every third sound, the rest damaged with their own text.
   void PutDocuments(int count) {
     for (int k = 0; k < count; ++k) {
@@ -123,7 +123,8 @@ class ResumeTest : public ::testing::Test {
 TEST_F(ResumeTest, ARunCutShortEndsAsTheOneRun) {
   PutDocuments(12);
   RunWholeFirst();
-  ASSERT_EQ(Run(false).exit_code, 1);
+  // On one thread: the records come in the order of the report.
+  ASSERT_EQ(Run(false, "-j1").exit_code, 1);
   const std::vector<std::string> report = LinesOf(Read(report_));
   Write(report_, report[0] + "\n" + report[1] + "\n" + report[2] + "\n" + report[3] + "\n" +
                      report[4].substr(0, report[4].size() / 2));

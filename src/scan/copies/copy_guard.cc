@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -62,10 +63,28 @@ std::string CopyGuard::Claim(const std::string& target) {
 Status CopyGuard::Create(OutputFile& output, const std::string& target) {
   std::lock_guard lock(mutex_);
   if (stopped_) return Refused("the scan was stopped");
-  if (const Status created = output.Create(target, OutputFile::Places::kRegularFileOnly); !created.ok()) {
-    return Refused(RefusedName("cannot create", target, created.failure().message));
+  // The folder is held open while the copy is made in it, and is the one
+  // the run first wrote into there: a folder swapped for a link meanwhile
+  // takes no copy.
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return Refused(RefusedName("cannot create", target, std::strerror(errno)));
+  struct stat st;
+  Status created = Refused(RefusedName("cannot create", target, "its folder cannot be looked at"));
+  if (::fstat(folder_fd, &st) == 0) {
+    const auto [known, first] = folders_.emplace(folder, FileId{st.st_dev, st.st_ino});
+    if (!first && known->second != FileId{st.st_dev, st.st_ino}) {
+      created = Refused(RefusedName("cannot create", target,
+                                    "its folder " + QuotedName(folder) + " was replaced while the scan wrote into it"));
+    } else {
+      created = output.CreateIn(folder_fd, name, target);
+      if (!created.ok()) created = Refused(RefusedName("cannot create", target, created.failure().message));
+    }
   }
-  return {};
+  ::close(folder_fd);
+  return created;
 }
 
 CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const std::function<std::string()>& record,
@@ -84,12 +103,12 @@ CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const st
     why = record();
     if (!why.empty()) {
       // A copy is what its record says: without one it is no copy.
-      ::unlink(output.FinalPath());
+      output.RemoveFinal();
       return Finished::kUnrecorded;
     }
   }
   struct stat st;
-  if (::stat(output.FinalPath(), &st) == 0) written_.emplace(st.st_dev, st.st_ino);
+  if (output.StatFinal(st)) written_.emplace(st.st_dev, st.st_ino);
   return Finished::kNamed;
 }
 

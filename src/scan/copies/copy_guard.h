@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -58,6 +59,7 @@ class CopyGuard {
   std::set<FileId> inputs_;
   std::set<FileId> written_;
   std::set<std::string> claimed_;  // the places reserved, folders resolved
+  std::map<std::string, FileId> folders_;  // each folder written into, as first found
   bool stopped_ = false;
 };
 
