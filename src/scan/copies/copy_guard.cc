@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "util/shell_words.h"
 #include "util/fatal.h"
@@ -87,7 +88,12 @@ CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const st
   }
   Forget(output);
   if (record != nullptr) {
-    why = record();
+    // A record there is no memory to make is no record either.
+    try {
+      why = record();
+    } catch (const std::bad_alloc&) {
+      why = "out of memory";
+    }
     if (!why.empty()) {
       // A copy is what its record says: without one it is no copy.
       ::unlink(output.FinalPath());

@@ -247,23 +247,41 @@ std::vector<Recorded> RecordedIn(const FileReport& r, const ScanOptions& options
 
 // The sources of the run's copies hashed again, each a fixity check in the
 // manifests that record them, on every thread: the troubles, a line each
-// (a manifest that takes no line, a source that changed).
+// (a manifest that takes no line, a source that changed or that there was
+// no memory to hash).
 std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, Manifests& manifests, int jobs) {
   std::vector<std::string> digests(recorded.size());
+  std::vector<char> no_memory(recorded.size(), 0);
   std::vector<InputOpener> openers(static_cast<size_t>(std::max(jobs, 1)));
   RunInOrder(
       recorded.size(), jobs, 1024,
       [&](size_t k, int worker) {
-        const Result<int> fd = openers[static_cast<size_t>(worker)].Open(recorded[k].source);
-        if (!fd.ok()) return;
-        digests[k] = Sha256OfDescriptor(*fd);
-        ::close(*fd);
+        // A thread of the pool must not throw: a source there is no memory
+        // to hash is said to be one.
+        try {
+          const Result<int> fd = openers[static_cast<size_t>(worker)].Open(recorded[k].source);
+          if (!fd.ok()) return;
+          const int descriptor = *fd;
+          try {
+            digests[k] = Sha256OfDescriptor(descriptor);
+          } catch (const std::bad_alloc&) {
+            ::close(descriptor);
+            throw;
+          }
+          ::close(descriptor);
+        } catch (const std::bad_alloc&) {
+          no_memory[k] = 1;
+        }
       },
       [](size_t) {}, [](size_t) {});
   std::vector<std::string> troubles;
   for (size_t k = 0; k < recorded.size(); ++k) {
     const Recorded& r = recorded[k];
-    if (digests[k] != r.sha256) troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
+    if (no_memory[k] != 0) {
+      troubles.push_back(QuotedName(r.source.name) + " could not be hashed again: out of memory");
+    } else if (digests[k] != r.sha256) {
+      troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
+    }
     const std::string refused = manifests.Append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
     if (!refused.empty()) troubles.push_back(refused);
   }
