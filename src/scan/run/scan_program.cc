@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -245,11 +246,14 @@ std::vector<Recorded> RecordedIn(const FileReport& r, const ScanOptions& options
   return recorded;
 }
 
-// The sources of the run's copies hashed again, each a fixity check in the
-// manifests that record them, on every thread: the troubles, a line each
-// (a manifest that takes no line, a source that changed or that there was
-// no memory to hash).
-std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, Manifests& manifests, int jobs) {
+// Appends a line to the manifest of a folder: "" or why it could not.
+using Append = std::function<std::string(const std::string& folder, const ManifestEntry& entry)>;
+
+// The sources of the run's copies hashed again, on every thread, each a
+// fixity check appended to the manifests that record them: the troubles, a
+// line each (a manifest that takes no line, a source that changed or that
+// there was no memory to hash).
+std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, int jobs, const Append& append) {
   std::vector<std::string> digests(recorded.size());
   std::vector<char> no_memory(recorded.size(), 0);
   std::vector<InputOpener> openers(static_cast<size_t>(std::max(jobs, 1)));
@@ -282,7 +286,7 @@ std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, Mani
     } else if (digests[k] != r.sha256) {
       troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
     }
-    const std::string refused = manifests.Append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
+    const std::string refused = append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
     if (!refused.empty()) troubles.push_back(refused);
   }
   return troubles;
@@ -478,6 +482,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   size_t delivered = 0;
   bool report_lost = false;
   bool stopped = false;
+  size_t fixity_lines = 0;  // of the lines the manifests took: no files written
   if (signals != nullptr) {
     signals->SetRoutine([&](int signal_number) {
       guard.Stop();
@@ -489,7 +494,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
           << files.size() << (files.size() == 1 ? " file" : " files");
       if (!options.repair_into.empty() || stages.exporting) {
-        const size_t written = manifests.Appended();
+        const size_t written = manifests.Appended() - fixity_lines;
         err << " (" << written << (written == 1 ? " file written and recorded" : " files written and recorded")
             << ")";
       }
@@ -555,17 +560,33 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         bar.Update(done);
         check_report(lock);
       });
-  if (signals != nullptr) signals->SetRoutine(nullptr);
-  bar.Clear();
-  if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs)); static_cast<size_t>(working) < wanted) {
-    err << "tova-scan: the system started " << working << " of the " << wanted
-        << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+  // Until the fixity checks are in, a signal still stops the run in order:
+  // what is written goes before the stop's message or not at all.
+  std::string report_trouble;
+  {
+    std::lock_guard lock(report_mutex);
+    if (!stopped) {
+      bar.Clear();
+      if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs));
+          static_cast<size_t>(working) < wanted) {
+        err << "tova-scan: the system started " << working << " of the " << wanted
+            << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+      }
+      out.flush();
+      report_trouble = report_file.Finish();
+    }
   }
-  out.flush();
-  const std::string report_trouble = report_file.Finish();
   // The sources hashed again, their fixity checks recorded, before the bag
   // takes the manifests into its tag manifest.
-  const std::vector<std::string> fixity_troubles = CheckFixity(recorded, manifests, jobs);
+  const std::vector<std::string> fixity_troubles =
+      CheckFixity(recorded, jobs, [&](const std::string& folder, const ManifestEntry& entry) -> std::string {
+        std::lock_guard lock(report_mutex);
+        if (stopped) return "";
+        std::string refused = manifests.Append(folder, entry);
+        if (refused.empty()) ++fixity_lines;
+        return refused;
+      });
+  if (signals != nullptr) signals->SetRoutine(nullptr);
   const std::string bag_trouble = options.bag ? MakeBag(options.repair_into, RunBagInfo(arguments)) : "";
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
