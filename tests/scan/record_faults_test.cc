@@ -172,6 +172,7 @@ class RecordFaultsTest : public ::testing::Test {
   std::map<std::string, Bytes> CopiesAlone(const std::string& folder, const std::string& into) {
     const ProcessResult r = Scan({"--no-reader", "-r", folder, "--repair-into", into});
     EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(CopyFolderFaults(into), kNone);
     std::map<std::string, Bytes> copies;
     for (const std::string& copy : FilesBelow(into)) copies[folder + copy.substr(into.size())] = ReadFile(copy);
     return copies;
@@ -193,7 +194,9 @@ TEST_F(RecordFaultsTest, ADiskThatFillsLeavesEveryCopyWithItsRecord) {
   constexpr int kDocuments = 48;
   for (int k = 0; k < kDocuments; ++k) {
     std::string words;
-    for (int n = 0; n < 10 + 20 * (k % 12); ++n) words += "letter " + std::to_string(k) + ", line " + std::to_string(n) + ". ";
+    for (int n = 0; n < 10 + 20 * (k % 12); ++n) {
+      words += "letter " + std::to_string(k) + ", line " + std::to_string(n) + ". ";
+    }
     Put(Name(k), Damaged(words));
   }
   const std::vector<std::string> scan = {"--no-reader", "--json", "-j3", "-r", in_, "--repair-into", out_};
@@ -230,6 +233,63 @@ TEST_F(RecordFaultsTest, ADiskThatFillsLeavesEveryCopyWithItsRecord) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(CopyFolderFaults(out_), kNone);
   EXPECT_EQ(FilesBelow(out_).size(), static_cast<size_t>(kDocuments));
+}
+
+// A record the manifest will not take takes its copy away again: the copy
+// fails with the manifest's reason, and no copy is left without its
+// record. The manifest a folder; the manifest grown to the largest file
+// the run may write (RLIMIT_FSIZE), a few records in.
+TEST_F(RecordFaultsTest, ACopyWhoseRecordIsRefusedIsTakenAway) {
+  constexpr int kDocuments = 12;
+  for (int k = 0; k < kDocuments; ++k) Put(Name(k), Damaged("a letter " + std::to_string(k)));
+  struct Case {
+    const char* what;
+    std::vector<std::string> limit;  // what the scan runs under
+    bool manifest_a_folder;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"the manifest is a folder", {}, true, "cannot open the manifest '%/tova-manifest.jsonl': Is a directory"},
+      {"the manifest may grow no further", {"/usr/bin/prlimit", "--fsize=6144"}, false,
+       "cannot append to the manifest '%/tova-manifest.jsonl': File too large"},
+  };
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.limit.empty() && ::access(c.limit[0].c_str(), X_OK) != 0) continue;
+    const std::string out = dir_ / ("out" + std::to_string(++folder));
+    ::mkdir(out.c_str(), 0755);
+    if (c.manifest_a_folder) ::mkdir((out + "/tova-manifest.jsonl").c_str(), 0755);
+    std::vector<std::string> argv = c.limit;
+    for (const std::string& a : {ScanBinary(), std::string("--no-progress"), std::string("--no-reader"),
+                                 std::string("--json"), std::string("-r"), in_, std::string("--repair-into"), out}) {
+      argv.push_back(a);
+    }
+    const ProcessResult r = RunProcess(argv);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    std::string cause = c.cause;
+    cause.replace(cause.find('%'), 1, out);
+    const JsonObjects report = ParseJsonLines(r.out);
+    ASSERT_EQ(report.objects.size(), static_cast<size_t>(kDocuments)) << r.err;
+    size_t repaired = 0;
+    for (const Json& o : report.objects) {
+      if (Field(o, "repair_outcome") == "repaired") {
+        ++repaired;
+        continue;
+      }
+      EXPECT_EQ(Field(o, "repair_outcome"), "failed") << o.dump();
+      EXPECT_EQ(Field(o, "repair_reason"), cause + ": the copy is not kept");
+    }
+    if (c.manifest_a_folder) {
+      EXPECT_EQ(repaired, 0u);
+    } else {
+      // The few records of over a kilobyte the limit leaves room for.
+      EXPECT_GT(repaired, 0u);
+      EXPECT_LT(repaired, static_cast<size_t>(kDocuments));
+      EXPECT_EQ(CopyFolderFaults(out), kNone);
+    }
+    EXPECT_EQ(FilesBelow(out).size(), repaired);
+  }
 }
 
 // A manifest that does not end in a line end (a run stopped in the middle
@@ -533,7 +593,9 @@ TEST_F(RecordFaultsTest, FoldersSwappedForLinksDuringWalksLeadNoReadOutOfTheTree
   for (int f = 0; f < kFolders; ++f) {
     const std::string folder = "s" + std::to_string(10 + f);
     ::mkdir((in_ + "/" + folder).c_str(), 0755);
-    for (int k = 0; k < kDocuments; ++k) Put(folder + "/" + Name(k), Damaged("letter " + folder + "/" + std::to_string(k)));
+    for (int k = 0; k < kDocuments; ++k) {
+      Put(folder + "/" + Name(k), Damaged("letter " + folder + "/" + std::to_string(k)));
+    }
   }
   const Outside outside = PutOutside(dir_ / "outside", kDocuments);
   std::atomic<bool> done{false};
