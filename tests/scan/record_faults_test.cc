@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -636,39 +637,68 @@ std::vector<std::string> AsNobody(std::vector<std::string> argv) {
   return argv;
 }
 
-// Where the system starts no more threads or processes (RLIMIT_NPROC, as
-// nobody: root is not held to it), a run either says it cannot start and
-// ends, or does the work on the threads it has, says once that the reader
-// could not be started, and reports every file with the reader
+// A user id that no account and no process has, for a run held to a limit
+// of processes (RLIMIT_NPROC counts every process of the user: nobody's,
+// which other tests run, would take from it); 0 when none is found.
+uid_t UnusedUserId() {
+  std::set<uid_t> running;
+  for (const std::string& entry : AllEntriesIn("/proc")) {
+    struct stat st {};
+    if (entry.find_first_not_of("0123456789") == std::string::npos && ::stat(("/proc/" + entry).c_str(), &st) == 0) {
+      running.insert(st.st_uid);
+    }
+  }
+  for (uid_t uid = 60000 + static_cast<uid_t>(::getpid()) % 4000; uid < 65000; ++uid) {
+    if (::getpwuid(uid) == nullptr && running.count(uid) == 0) return uid;
+  }
+  return 0;
+}
+
+// Where the system starts no more threads or processes (RLIMIT_NPROC, for
+// a user of its own: root is not held to it), a run either says it cannot
+// start and ends, or does the work on the threads it has, says once that
+// the reader could not be started, and reports every file with the reader
 // unavailable: never an abort, never a run cut short without its summary.
 TEST_F(RecordFaultsTest, ARunWithoutThreadsOrProcessesSaysSoAndEndsWhole) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as nobody under a limit of processes";
-  if (::access("/usr/sbin/runuser", X_OK) != 0 || ::access("/usr/bin/prlimit", X_OK) != 0) {
-    GTEST_SKIP() << "no runuser or prlimit";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run as another user under a limit of processes";
+  if (::access("/usr/bin/setpriv", X_OK) != 0 || ::access("/usr/bin/prlimit", X_OK) != 0) {
+    GTEST_SKIP() << "no setpriv or prlimit";
   }
+  const uid_t user = UnusedUserId();
+  if (user == 0) GTEST_SKIP() << "no user id free";
+  const std::string id = std::to_string(user);
   constexpr int kDocuments = 12;
   for (int k = 0; k < kDocuments; ++k) Put(Name(k), Damaged("a letter " + std::to_string(k)));
-  // Nobody writes the copies into a folder anyone may write.
+  // The user writes the copies into a folder anyone may write.
   const std::string shared = dir_ / "shared";
   ::mkdir(shared.c_str(), 0777);
   ::chmod(shared.c_str(), 0777);
-  for (const int processes : {1, 2, 3}) {
+  struct Case {
+    int processes;
+    const char* said;
+  };
+  const Case cases[] = {
+      // The scan's own process only: not even the thread that takes signals.
+      {1, "tova-scan: cannot start a thread: Resource temporarily unavailable\n"},
+      {2, "tova-scan: the system started 0 of the 2 threads asked for: the scan ran on 1\n"},
+      {3, "tova-scan: the system started 1 of the 2 threads asked for: the scan ran on 1\n"},
+  };
+  for (const auto& [processes, said] : cases) {
     SCOPED_TRACE(std::to_string(processes) + " processes");
     const std::string out = shared + "/out" + std::to_string(processes);
     // The leak checker's own thread is refused too: it is left out.
-    const ProcessResult r = RunProcess(AsNobody({"/usr/bin/prlimit", "--nproc=" + std::to_string(processes),
-                                                 ScanBinary(), "--no-progress", "--json", "-j2", "-r", in_,
-                                                 "--repair-into", out}),
+    const ProcessResult r = RunProcess({"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                        "/usr/bin/prlimit", "--nproc=" + std::to_string(processes), ScanBinary(),
+                                        "--no-progress", "--json", "-j2", "-r", in_, "--repair-into", out},
                                        "", {"ASAN_OPTIONS=detect_leaks=0"});
-    // One process, the scan's own: not even the thread that takes signals.
-    // (Other processes of nobody's may take what more a limit allows.)
-    if (processes == 1 || r.err.rfind("tova-scan: cannot start a thread: ", 0) == 0) {
+    if (processes == 1) {
       EXPECT_EQ(r.exit_code, 2) << r.err;
-      EXPECT_EQ(r.err, "tova-scan: cannot start a thread: Resource temporarily unavailable\n");
+      EXPECT_EQ(r.err, said);
       EXPECT_EQ(r.out, "");
       continue;
     }
     EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_EQ(Count(r.err, "tova-scan: the WP5 reader cannot be started: "), 1u) << r.err;
     EXPECT_NE(r.err.find(std::to_string(kDocuments) + " files: "), std::string::npos) << r.err;
     const JsonObjects report = ParseJsonLines(r.out);
