@@ -24,10 +24,7 @@ PosixFile::~PosixFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-namespace {
-
-// A folder beneath root, with no symbolic link on the way: openat2 where
-// the kernel has it, else a folder at a time with O_NOFOLLOW.
+// openat2 where the kernel has it, else a folder at a time with O_NOFOLLOW.
 int OpenFolderBeneath(int root, const std::string& folder) {
   if (folder.empty()) return ::fcntl(root, F_DUPFD_CLOEXEC, 0);
   struct open_how how {};
@@ -49,8 +46,6 @@ int OpenFolderBeneath(int root, const std::string& folder) {
   }
   return at;
 }
-
-}  // namespace
 
 InputOpener::~InputOpener() {
   if (folder_fd_ >= 0) ::close(folder_fd_);

@@ -45,6 +45,12 @@ struct InputPlace {
   std::string beneath;  // the path below it
 };
 
+// A folder beneath root (an open folder's descriptor), with no symbolic
+// link followed on the way to it nor at its end ("" is root itself): a new
+// descriptor, or -1 with errno (ELOOP or EXDEV where a link, or "..", was
+// on the way).
+int OpenFolderBeneath(int root, const std::string& folder);
+
 // Opens the folders of a walk's files beneath their root, one after
 // another, keeping the last open for the next file in it (files of one
 // folder come together). Not for use by two threads at once.

@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace tova {
 
-Result<std::vector<FolderEntry>> ReadFolder(const std::string& path) {
-  DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+namespace {
+
+Result<std::vector<FolderEntry>> ReadEntries(DIR* dir) {
   if (dir == nullptr) return Refused(std::strerror(errno));
   std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(dir)) {
@@ -19,6 +21,22 @@ Result<std::vector<FolderEntry>> ReadFolder(const std::string& path) {
   }
   ::closedir(dir);
   return entries;
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ReadFolder(const std::string& path) {
+  return ReadEntries(::opendir(path.empty() ? "." : path.c_str()));
+}
+
+Result<std::vector<FolderEntry>> ReadFolder(int fd) {
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return ReadEntries(dir);
 }
 
 bool LeadsToFolder(const std::string& folder, const FolderEntry& entry) {

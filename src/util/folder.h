@@ -19,6 +19,8 @@ struct FolderEntry {
 // folder gives them (each caller sorts as it shows them); refused (kRefused, the system's reason in its message) when
 // the folder cannot be read.
 Result<std::vector<FolderEntry>> ReadFolder(const std::string& path);
+// The same of a folder open already: its descriptor, which it closes.
+Result<std::vector<FolderEntry>> ReadFolder(int fd);
 
 // Whether the entry of folder is a folder: by its type, or, where the type
 // does not say or it is a symbolic link, by what its name leads to.

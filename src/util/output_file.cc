@@ -73,7 +73,9 @@ bool CopyPath(char (&into)[PATH_MAX], const std::string& from) {
 
 // Creates a new file "prefix" + six letters, as mkstemp does, but with mode
 // 0666 less the umask that the system applies itself: asking for the umask
-// would change it for a moment, under the feet of other threads.
+// would change it for a moment, under the feet of other threads. It is open
+// for reading too, so that what was written can be hashed before it takes
+// its name.
 int CreateTemporary(int folder_fd, char (&path)[PATH_MAX], size_t prefix_length) {
   static std::atomic<uint64_t> counter{0};
   constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -85,7 +87,7 @@ int CreateTemporary(int folder_fd, char (&path)[PATH_MAX], size_t prefix_length)
       path[prefix_length + i] = kLetters[seed % (sizeof kLetters - 1)];
       seed /= sizeof kLetters - 1;
     }
-    const int fd = ::openat(folder_fd, path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder_fd, path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

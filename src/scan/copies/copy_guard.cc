@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "util/shell_words.h"
 #include "util/fatal.h"
@@ -100,7 +101,12 @@ CopyGuard::Finished CopyGuard::Finish(OutputFile& output, bool replace, const st
     return Finished::kTaken;  // still open, for Discard
   }
   if (record != nullptr) {
-    why = record();
+    // A record there is no memory to make is no record either.
+    try {
+      why = record();
+    } catch (const std::bad_alloc&) {
+      why = "out of memory";
+    }
     if (!why.empty()) {
       // A copy is what its record says: without one it is no copy.
       output.RemoveFinal();

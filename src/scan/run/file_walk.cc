@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "scan/report/manifest.h"
+#include "util/file.h"
 #include "util/folder.h"
 
 namespace tova::scan {
@@ -51,10 +52,18 @@ struct FolderEntries {
   std::string problem;  // why the folder cannot be read ("" when it can)
 };
 
-FolderEntries ReadEntries(const std::string& path) {
+// A folder of a walk is read beneath the folder the walk started in (root,
+// -1 for none), at its path below it, with no symbolic link followed: a
+// folder swapped for a link meanwhile lists nothing outside the tree.
+FolderEntries ReadEntries(const std::string& path, int root, const std::string& relative) {
   FolderEntries read;
   try {
-    Result<std::vector<FolderEntry>> entries = ReadFolder(path);
+    int fd = -1;
+    if (root >= 0 && (fd = OpenFolderBeneath(root, relative)) < 0) {
+      read.problem = errno == ELOOP || errno == EXDEV ? "a folder on its way became a link" : std::strerror(errno);
+      return read;
+    }
+    Result<std::vector<FolderEntry>> entries = fd >= 0 ? ReadFolder(fd) : ReadFolder(path);
     if (entries.ok()) {
       read.entries = entries.TakeValue();
       std::sort(read.entries.begin(), read.entries.end());
@@ -83,9 +92,11 @@ class FolderReader {
     for (std::thread& t : pool_) t.join();
   }
 
-  const FolderEntries& Entries(const std::string& path) {
+  // The entries of the folder at path, relative below root (see
+  // ReadEntries).
+  const FolderEntries& Entries(const std::string& path, int root, const std::string& relative) {
     std::unique_lock lock(mutex_);
-    Want(path);
+    Want(path, root, relative);
     if (pool_.empty() && threads_ > 1) {
       // Threads the system will not start are not needed: the walk reads
       // its folders itself then.
@@ -101,7 +112,7 @@ class FolderReader {
       if (!slot.done) {
         queue_.erase(std::remove(queue_.begin(), queue_.end(), path), queue_.end());
         lock.unlock();
-        FolderEntries read = ReadEntries(path);
+        FolderEntries read = ReadEntries(path, root, relative);
         lock.lock();
         Finish(path, std::move(read));
       }
@@ -115,23 +126,27 @@ class FolderReader {
   struct Slot {
     bool queued = false;
     bool done = false;
+    int root = -1;
+    std::string relative;
     FolderEntries read;
   };
 
-  void Want(const std::string& path) {
+  void Want(const std::string& path, int root, const std::string& relative) {
     Slot& slot = slots_[path];
     if (slot.queued) return;
     slot.queued = true;
+    slot.root = root;
+    slot.relative = relative;
     queue_.push_back(path);
     wake_.notify_one();
   }
 
   // A folder read: its subfolders are wanted next.
   void Finish(const std::string& path, FolderEntries read) {
-    for (const auto& [name, type] : read.entries) {
-      if (type == DT_DIR) Want(JoinPath(path, name));
-    }
     Slot& slot = slots_[path];
+    for (const auto& [name, type] : read.entries) {
+      if (type == DT_DIR) Want(JoinPath(path, name), slot.root, JoinPath(slot.relative, name));
+    }
     slot.read = std::move(read);
     slot.done = true;
     done_.notify_all();
@@ -144,8 +159,11 @@ class FolderReader {
       if (stopping_) return;
       const std::string path = queue_.front();
       queue_.pop_front();
+      const Slot& slot = slots_[path];
+      const int root = slot.root;
+      const std::string relative = slot.relative;
       lock.unlock();
-      FolderEntries read = ReadEntries(path);
+      FolderEntries read = ReadEntries(path, root, relative);
       lock.lock();
       Finish(path, std::move(read));
     }
@@ -194,7 +212,7 @@ class Walker {
  private:
   void Folder(const std::string& path, const std::string& relative) {
     struct stat st;
-    const FolderEntries& read = folders_.Entries(path);
+    const FolderEntries& read = folders_.Entries(path, root_, relative);
     if (!read.problem.empty()) {
       out_.push_back({path, relative, read.problem, ""});
       return;

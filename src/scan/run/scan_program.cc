@@ -11,6 +11,7 @@
 #include <ctime>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -263,26 +264,47 @@ std::vector<Recorded> RecordedIn(const FileReport& r, const ScanOptions& options
   return recorded;
 }
 
-// The sources of the run's copies hashed again, each a fixity check in the
-// manifests that record them, on every thread: the troubles, a line each
-// (a manifest that takes no line, a source that changed).
-std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, Manifests& manifests, int jobs) {
+// Appends a line to the manifest of a folder: "" or why it could not.
+using Append = std::function<std::string(const std::string& folder, const ManifestEntry& entry)>;
+
+// The sources of the run's copies hashed again, on every thread, each a
+// fixity check appended to the manifests that record them: the troubles, a
+// line each (a manifest that takes no line, a source that changed or that
+// there was no memory to hash).
+std::vector<std::string> CheckFixity(const std::vector<Recorded>& recorded, int jobs, const Append& append) {
   std::vector<std::string> digests(recorded.size());
+  std::vector<char> no_memory(recorded.size(), 0);
   std::vector<InputOpener> openers(static_cast<size_t>(std::max(jobs, 1)));
   RunInOrder(
       recorded.size(), jobs, 1024,
       [&](size_t k, int worker) {
-        const Result<int> fd = openers[static_cast<size_t>(worker)].Open(recorded[k].source);
-        if (!fd.ok()) return;
-        digests[k] = Sha256OfDescriptor(*fd);
-        ::close(*fd);
+        // A thread of the pool must not throw: a source there is no memory
+        // to hash is said to be one.
+        try {
+          const Result<int> fd = openers[static_cast<size_t>(worker)].Open(recorded[k].source);
+          if (!fd.ok()) return;
+          const int descriptor = *fd;
+          try {
+            digests[k] = Sha256OfDescriptor(descriptor);
+          } catch (const std::bad_alloc&) {
+            ::close(descriptor);
+            throw;
+          }
+          ::close(descriptor);
+        } catch (const std::bad_alloc&) {
+          no_memory[k] = 1;
+        }
       },
       [](size_t) {}, [](size_t) {});
   std::vector<std::string> troubles;
   for (size_t k = 0; k < recorded.size(); ++k) {
     const Recorded& r = recorded[k];
-    if (digests[k] != r.sha256) troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
-    const std::string refused = manifests.Append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
+    if (no_memory[k] != 0) {
+      troubles.push_back(QuotedName(r.source.name) + " could not be hashed again: out of memory");
+    } else if (digests[k] != r.sha256) {
+      troubles.push_back(QuotedName(r.source.name) + " changed while the run made its copies");
+    }
+    const std::string refused = append(r.folder, FixityRecord(r.source.name, r.sha256, r.size, digests[k]));
     if (!refused.empty()) troubles.push_back(refused);
   }
   return troubles;
@@ -499,6 +521,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   size_t delivered = 0;
   bool report_lost = false;
   bool stopped = false;
+  size_t fixity_lines = 0;  // of the lines the manifests took: no files written
   if (signals != nullptr) {
     signals->SetRoutine([&](int signal_number) {
       guard.Stop();
@@ -510,7 +533,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
           << files.size() << (files.size() == 1 ? " file" : " files");
       if (!options.repair_into.empty() || stages.exporting) {
-        const size_t written = manifests.Appended();
+        const size_t written = manifests.Appended() - fixity_lines;
         err << " (" << written << (written == 1 ? " file written and recorded" : " files written and recorded")
             << ")";
       }
@@ -580,20 +603,36 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         bar.Update(done);
         check_report(lock);
       });
-  if (signals != nullptr) signals->SetRoutine(nullptr);
-  bar.Clear();
-  if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs)); static_cast<size_t>(working) < wanted) {
-    err << "tova-scan: the system started " << working << " of the " << wanted
-        << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
-  }
-  out.flush();
-  std::string report_trouble = report_file.Finish();
-  if (options.resume && !options.output.empty() && report_trouble.empty() && out && !report_lost) {
-    report_trouble = earlier_run.DropStaleLines(options.output, guard);
+  // Until the fixity checks are in, a signal still stops the run in order:
+  // what is written goes before the stop's message or not at all.
+  std::string report_trouble;
+  {
+    std::lock_guard lock(report_mutex);
+    if (!stopped) {
+      bar.Clear();
+      if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs));
+          static_cast<size_t>(working) < wanted) {
+        err << "tova-scan: the system started " << working << " of the " << wanted
+            << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+      }
+      out.flush();
+      report_trouble = report_file.Finish();
+      if (options.resume && !options.output.empty() && report_trouble.empty() && out && !report_lost) {
+        report_trouble = earlier_run.DropStaleLines(options.output, guard);
+      }
+    }
   }
   // The sources hashed again, their fixity checks recorded, before the bag
   // takes the manifests into its tag manifest.
-  const std::vector<std::string> fixity_troubles = CheckFixity(recorded, manifests, jobs);
+  const std::vector<std::string> fixity_troubles =
+      CheckFixity(recorded, jobs, [&](const std::string& folder, const ManifestEntry& entry) -> std::string {
+        std::lock_guard lock(report_mutex);
+        if (stopped) return "";
+        std::string refused = manifests.Append(folder, entry);
+        if (refused.empty()) ++fixity_lines;
+        return refused;
+      });
+  if (signals != nullptr) signals->SetRoutine(nullptr);
   const std::string bag_trouble = options.bag ? MakeBag(options.repair_into, RunBagInfo(arguments)) : "";
   // The summary goes where messages go: standard output holds the report
   // alone, whatever its form.
