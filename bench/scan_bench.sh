@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tova-scan on an archive of 10,000 small documents (2 to 8 KB; one in ten
 # with damaged text): files per second on one thread and on every core, with
-# the reader and without it (--no-reader),
+# the reader asked (--read) and without it (--no-reader),
 # rounds interleaved, medians; and, for scale, cat reading the same files
 # (one process for them all), which is the floor for opening and reading
 # 10,000 files.
@@ -33,12 +33,12 @@ read_all() { xargs -0 cat <"$work/list" >/dev/null; }
 
 one=() all=() cat_times=() bare=()
 for ((r = 0; r < rounds; r++)); do
-  one+=("$(elapsed_ns "$scan" --no-progress -j 1 -r "$work/archive")")
-  all+=("$(elapsed_ns "$scan" --no-progress -j "$cores" -r "$work/archive")")
+  one+=("$(elapsed_ns "$scan" --no-progress --read -j 1 -r "$work/archive")")
+  all+=("$(elapsed_ns "$scan" --no-progress --read -j "$cores" -r "$work/archive")")
   cat_times+=("$(elapsed_ns read_all)")
   bare+=("$(elapsed_ns "$scan" --no-progress --no-reader -j "$cores" -r "$work/archive")")
 done
-{ "$scan" --no-progress -r "$work/archive" || true; } | tail -1
+{ "$scan" --no-progress --read -r "$work/archive" || true; } | tail -1
 
 python3 - "$rounds" "$count" "$cores" "${one[@]}" "${all[@]}" "${cat_times[@]}" "${bare[@]}" <<'PY'
 import statistics, sys
@@ -47,8 +47,8 @@ t = [int(x) / 1e9 for x in sys.argv[4:]]
 one, every, cat, bare = t[:n], t[n:2 * n], t[2 * n:3 * n], t[3 * n:4 * n]
 fps = lambda s: files / s
 print(f"{files} files, {n} rounds interleaved, medians:")
-print(f"  tova-scan -j 1:     {statistics.median(one):.3f} s  {fps(statistics.median(one)):8.0f} files/s")
-print(f"  tova-scan -j {cores:<2}:    {statistics.median(every):.3f} s  {fps(statistics.median(every)):8.0f} files/s"
+print(f"  --read -j 1:        {statistics.median(one):.3f} s  {fps(statistics.median(one)):8.0f} files/s")
+print(f"  --read -j {cores:<2}:       {statistics.median(every):.3f} s  {fps(statistics.median(every)):8.0f} files/s"
       f"  ({statistics.median(one) / statistics.median(every):.1f}x one thread)")
 print(f"  cat of every file:  {statistics.median(cat):.3f} s  {fps(statistics.median(cat)):8.0f} files/s")
 print(f"  --no-reader -j {cores:<2}: {statistics.median(bare):.3f} s  {fps(statistics.median(bare)):8.0f} files/s"

@@ -41,10 +41,10 @@ const std::string& ScanUsage() {
       "where damage is found: the repair the evidence calls for, or, where a copy is\n"
       "written (or with --read), the one that scans sound and reads best to the WP5\n"
       "reader (libwpd) without losing words. Nothing is written unless --repair-into,\n"
-      "--text-into or --odt-into is given.\n"
+      "--text-into, --odt-into, -o or --html is given.\n"
       "\n"
       "  -r, --recursive       scan the files in the folders named, and below\n"
-      "      --detail          list every repair\n"
+      "      --detail          where the text lies, and every repair\n"
       "      --json            one JSON object per file (JSON Lines) on standard output\n"
       "      --csv             one CSV row per file on standard output, after a header\n"
       "      --html PAGE       also write the report as one HTML page, at the end\n"
@@ -79,10 +79,11 @@ const std::string& ScanUsage() {
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
       "\n"
-      "Exit status: 0 no damage found in any file, 1 damage found in some file (it\n"
-      "needs a repair, is best kept as it is, or TOVA cannot help it), 2 some file\n"
-      "could not be read or a repaired copy could not be written, or the command\n"
-      "line is wrong.\n";
+      "Exit status: 0 no damage found in any file (a file that is no WP5 document is\n"
+      "none), 1 damage found in some file (it needs a repair, is best kept as it is,\n"
+      "or TOVA cannot help it), 2 some file could not be read or written (a copy, an\n"
+      "export, the report, the page, the bag), a folder was named without -r, or the\n"
+      "command line is wrong.\n";
   return usage;
 }
 
