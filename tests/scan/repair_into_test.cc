@@ -163,6 +163,22 @@ TEST_F(RepairIntoTest, TheFolderIsMadeWhereNoFileStandsInItsWay) {
   EXPECT_NE(r.out.find("\"" + out_ + "/a/b/DAMAGED.WP\""), std::string::npos) << r.out;
 }
 
+// A folder of the same name in another letter case is another folder: what
+// is in FIXED stands in no copy's way in fixed.
+TEST_F(RepairIntoTest, AFolderInAnotherLetterCaseIsAnotherFolder) {
+  ::mkdir((in_ + "/1991").c_str(), 0755);
+  const std::string damaged = Put("1991/memo.wp", Document(Cat({Text("x"), {0xC8}, Text("y.")})));
+  const std::string upper = dir_ / "FIXED";
+  ::mkdir(upper.c_str(), 0755);
+  ::mkdir((upper + "/1991").c_str(), 0755);
+  WriteFile(upper + "/1991/memo.wp", Text("another file"));
+  const std::string lower = dir_ / "fixed";
+  const ProcessResult r = Scan({"-j1", "-r", in_, "--repair-into", lower});
+  EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+  EXPECT_TRUE(ReadFile(lower + "/1991/memo.wp") == Tova(damaged, {}, "")) << r.out;
+  EXPECT_TRUE(ReadFile(upper + "/1991/memo.wp") == Text("another file"));
+}
+
 TEST_F(RepairIntoTest, CopiesKeepTheirPathsBelowTheFolderScanned) {
   ::mkdir((in_ + "/1990").c_str(), 0755);
   ::mkdir((in_ + "/1991").c_str(), 0755);

@@ -98,14 +98,13 @@ bool SameAsScanned(const Facts& facts, PosixFile& input) {
 Written PlaceFile(const std::string& target, const std::string& input_path, bool force, CopyGuard* shared,
                   const Content& content, const Recorder& record) {
   if (SameFile(target, input_path)) return Skipped(SkipReason::kTaken, "the repair would replace the input");
-  // The file the copy would replace, found as the output will find it
-  // (whatever the letter case, through links).
-  std::string resolved;
-  int error = 0;
+  // The file the copy would replace, at the very name the copy is made
+  // under (its letter case as it is: a folder FIXED is not fixed), through
+  // links.
   struct stat st;
-  const bool there = OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0;
+  const bool there = ::stat(target.c_str(), &st) == 0;
   if (!force && there) {
-    if (content.write == nullptr && Holds(resolved, content.bytes)) {
+    if (content.write == nullptr && Holds(target, content.bytes)) {
       return Skipped(SkipReason::kUnchanged, QuotedName(target) + " is there already, unchanged");
     }
     return Skipped(SkipReason::kExists, QuotedName(target) + " exists (--force replaces it)");
