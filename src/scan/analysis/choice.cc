@@ -49,7 +49,7 @@ Decision Keeping(const Decision& evidence, Recommendation recommendation, int be
 }
 
 std::string ReadingOf(const Candidate& c) {
-  std::string text = PlanName(c.plan) + " " + Words(c.reading.words);
+  std::string text = PlanName(c.plan) + ": " + Words(c.reading.words);
   if (c.scan.sound) text += ", all of them to a strict reader";
   else text += ", " + GroupedNumberText(c.scan.strict_words) + " to a strict reader (it scans damaged)";
   return text;

@@ -150,7 +150,8 @@ Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const 
 
 std::string PlanName(const RepairPlan& plan) {
   if (KeepsThePrefix(plan.way)) return std::string(RepairWayText(plan.way));
-  return std::string(RepairWayText(plan.way)) + " from " + GroupedNumberText(plan.start);
+  // Offsets a person reads are hex, as the hex view and tova's -d take them.
+  return std::string(RepairWayText(plan.way)) + " from " + HexDigits(static_cast<uint64_t>(plan.start)) + " hex";
 }
 
 std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output) {
