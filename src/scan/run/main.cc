@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/reader/reader_child.h"
+#include "scan/run/combine_command.h"
 #include "scan/run/report_command.h"
 #include "scan/run/scan_program.h"
 
@@ -37,6 +38,11 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "report") == 0) {
     return tova::scan::RunReport(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr, &std::cin,
                                  &signals);
+  }
+  // tova-scan combine ...: one document out of damaged copies of it.
+  if (argc >= 2 && std::strcmp(argv[1], "combine") == 0) {
+    return tova::scan::RunCombine(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr,
+                                  ReaderProgram(), &signals);
   }
   std::ios::sync_with_stdio(false);
   tova::scan::Terminals terminals;

@@ -1,0 +1,46 @@
+#pragma once
+
+// Two copies of one stretch of a document set side by side, byte for byte:
+// the stretches they hold alike, in order in both. Between two of them lies
+// what damage made of one copy or the other: bytes changed in place (a
+// wiped or overwritten sector, a flipped byte), bytes inserted, or the end
+// of a copy that was cut short.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tova::scan {
+
+// a[a_at, a_at + length) holds the very bytes of b[b_at, b_at + length).
+struct Match {
+  int64_t a_at = 0;
+  int64_t b_at = 0;
+  int64_t length = 0;
+  int64_t a_end() const { return a_at + length; }
+  int64_t b_end() const { return b_at + length; }
+  bool operator==(const Match&) const = default;
+};
+
+// A stretch alike this long (or reaching the end of either copy), and not
+// all of one value, puts two copies back in step after a difference: a
+// document repeats stretches of its codes and words, and a stretch
+// repeated matches one elsewhere (or, after an insertion, on the old
+// offsets) for its length only, where copies back in step match on to the
+// next damage.
+inline constexpr int64_t kLeastMatch = 256;
+
+// The matches of a and b from their first bytes on, walked forward: alike
+// bytes are taken as long as they last, and where they part the copies are
+// put back in step on the same offsets first (damage in place is the
+// commonest; where as much of both is left, only there), else where that
+// skips the fewest bytes of the two. Each match is as long as the bytes
+// stay alike. Costs about a memcmp of the copies where
+// they are alike, and a look-up in an index of b's bytes at each byte of a
+// where they are not.
+// least_match: the stretch alike that puts them back in step; shorter
+// where b is a repair of a, which only drops and adds bytes.
+std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b,
+                              int64_t least_match = kLeastMatch);
+
+}  // namespace tova::scan

@@ -1,0 +1,271 @@
+#include "scan/combine/copy_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scan/combine/byte_alignment.h"
+
+namespace tova::scan {
+
+namespace {
+
+// A stretch of the reference where one copy is out of step with it, and
+// what that copy holds in its place.
+struct Break {
+  int64_t begin = 0;  // in the reference
+  int64_t end = 0;
+  int64_t copy_begin = 0;
+  int64_t copy_end = 0;
+  bool in_place() const { return end - begin == copy_end - copy_begin && end > begin; }
+};
+
+// One copy set beside the reference.
+struct Beside {
+  Holding span;                // what of the copy is laid out
+  std::vector<Match> matches;  // a: the reference, b: the copy, in file offsets
+  std::vector<Break> breaks;
+  int64_t cover_end = 0;  // the copy holds nothing of the reference from here on
+  Holding tail;           // what it holds past the reference's end (may be empty)
+};
+
+// A disputed stretch of the reference, and whether it is a sector.
+struct Dispute {
+  int64_t begin = 0;
+  int64_t end = 0;
+  bool sector = false;
+};
+
+bool SameBytes(CopySet copies, const Part& part) {
+  const std::span<const uint8_t> first = BytesHeld(copies, part.holdings.front());
+  for (const Holding& h : part.holdings) {
+    const std::span<const uint8_t> bytes = BytesHeld(copies, h);
+    if (bytes.size() != first.size() || std::memcmp(bytes.data(), first.data(), first.size()) != 0) return false;
+  }
+  return true;
+}
+
+void AddPart(CopySet copies, std::vector<Part>& parts, PartPlace place,
+             std::vector<Holding> holdings) {
+  Part part{place, std::move(holdings), false};
+  std::sort(part.holdings.begin(), part.holdings.end(),
+            [](const Holding& a, const Holding& b) { return a.copy < b.copy; });
+  part.agreed = SameBytes(copies, part);
+  // An agreed stretch of nothing is no part.
+  if (part.agreed && part.holdings.front().size() == 0) return;
+  parts.push_back(std::move(part));
+}
+
+Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span) {
+  Beside s;
+  s.span = span;
+  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span));
+  for (Match& m : s.matches) {
+    m.a_at += reference.begin;
+    m.b_at += span.begin;
+  }
+  int64_t r = reference.begin;  // where the reference and the copy last stood in step
+  int64_t c = span.begin;
+  for (const Match& m : s.matches) {
+    if (m.a_at > r || m.b_at > c) s.breaks.push_back({r, m.a_at, c, m.b_at});
+    r = m.a_end();
+    c = m.b_end();
+  }
+  // After the last match: what both hold is damage in place; what the copy
+  // holds beyond the reference's end is its tail, and where it holds less
+  // it ends there.
+  const int64_t reference_left = reference.end - r;
+  const int64_t copy_left = span.end - c;
+  const int64_t both = std::min(reference_left, copy_left);
+  if (both > 0) s.breaks.push_back({r, r + both, c, c + both});
+  s.cover_end = r + both;
+  s.tail = {span.copy, c + both, span.end};
+  return s;
+}
+
+// The disputed stretches of the reference: every break of every copy, a
+// break in place widened to its sectors, overlapping ones joined (and ones
+// that touch, unless both are sectors: a sector is judged on its own).
+std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding& reference) {
+  std::vector<Dispute> found;
+  for (const Beside& s : besides) {
+    for (const Break& b : s.breaks) {
+      if (!b.in_place()) {
+        found.push_back({b.begin, b.end, false});
+        continue;
+      }
+      for (int64_t sector = b.begin / kSectorSize; sector * kSectorSize < b.end; ++sector) {
+        found.push_back({std::max(reference.begin, sector * kSectorSize),
+                         std::min(reference.end, (sector + 1) * kSectorSize), true});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Dispute& a, const Dispute& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
+  });
+  std::vector<Dispute> joined;
+  for (const Dispute& d : found) {
+    if (!joined.empty()) {
+      Dispute& last = joined.back();
+      const bool overlap = d.begin < last.end;
+      const bool touch = d.begin == last.end &&
+                         (!d.sector || !last.sector || d.begin == d.end || last.begin == last.end);
+      if (overlap || touch) {
+        last.end = std::max(last.end, d.end);
+        last.sector = last.sector && d.sector && last.end - last.begin <= kSectorSize;
+        continue;
+      }
+    }
+    joined.push_back(d);
+  }
+  return joined;
+}
+
+// Where the copy stands at the reference's offset x. from_before: x is
+// reached from the byte before it (the end of an agreed part, the start of
+// a disputed one), in the match that holds x - 1; else in the match that
+// holds x (of two that meet there, the later: the bytes the copy holds
+// between them belong to the disputed part before x). Between two matches
+// (a sector cut out of a longer break) the copy keeps the offsets of the
+// one before, as damage in place does.
+int64_t CopyOffset(const Beside& s, const Holding& reference, int64_t x, bool from_before) {
+  const int64_t looked = from_before ? x - 1 : x;
+  const auto next = std::upper_bound(s.matches.begin(), s.matches.end(), looked,
+                                     [](int64_t at, const Match& m) { return at < m.a_at; });
+  int64_t from = reference.begin;
+  int64_t copy_from = s.span.begin;
+  if (next != s.matches.begin()) {
+    const Match& m = *std::prev(next);
+    if (x <= m.a_end()) return m.b_at + (x - m.a_at);
+    from = m.a_end();
+    copy_from = m.b_end();
+  }
+  const int64_t until = next == s.matches.end() ? s.span.end : next->b_at;
+  return std::clamp(copy_from + (x - from), copy_from, until);
+}
+
+// The copy's holding of the reference's stretch [p, q), a disputed part's
+// or an agreed one's.
+Holding HoldingOf(const Beside& s, const Holding& reference, int64_t p, int64_t q, bool disputed) {
+  const int64_t begin = p == reference.begin ? s.span.begin : CopyOffset(s, reference, p, disputed);
+  const int64_t end = CopyOffset(s, reference, q, !disputed);
+  return {s.span.copy, begin, std::max(begin, end)};
+}
+
+std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans);
+
+// The parts of the reference's stretch: agreed stretches cut where a copy
+// ends, and the disputed ones; then what lies past its end.
+std::vector<Part> LayBeside(CopySet copies, const Holding& reference,
+                            const std::vector<Beside>& besides) {
+  std::vector<Part> parts;
+  auto holders = [&](int64_t p, int64_t q, bool disputed) {
+    std::vector<Holding> held = {Holding{reference.copy, p, q}};
+    for (const Beside& s : besides) {
+      // A copy that ends at p has no say in what follows, not even in
+      // bytes another copy holds between two of the reference's.
+      if (s.cover_end >= q && s.cover_end > p) {
+        held.push_back(HoldingOf(s, reference, p, q, disputed));
+      }
+    }
+    return held;
+  };
+  auto agreed = [&](int64_t p, int64_t q) {
+    std::vector<int64_t> cuts = {p, q};
+    for (const Beside& s : besides) {
+      if (s.cover_end > p && s.cover_end < q) cuts.push_back(s.cover_end);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) AddPart(copies, parts, PartPlace::kText, holders(cuts[k], cuts[k + 1], false));
+  };
+  int64_t at = reference.begin;
+  for (const Dispute& d : Disputes(besides, reference)) {
+    agreed(at, d.begin);
+    AddPart(copies, parts, PartPlace::kText, holders(d.begin, d.end, true));
+    at = d.end;
+  }
+  agreed(at, reference.end);
+  std::vector<Holding> tails;
+  for (const Beside& s : besides) {
+    if (s.tail.size() > 0) tails.push_back(s.tail);
+  }
+  for (Part& part : LayText(copies, std::move(tails))) parts.push_back(std::move(part));
+  return parts;
+}
+
+std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans) {
+  std::erase_if(spans, [](const Holding& h) { return h.size() <= 0; });
+  std::vector<Part> parts;
+  if (spans.empty()) return parts;
+  if (spans.size() == 1) {
+    AddPart(copies, parts, PartPlace::kText, spans);
+    return parts;
+  }
+  // The longest copy holds the most of the text; the others are set beside it.
+  const auto longest = std::max_element(spans.begin(), spans.end(), [](const Holding& a, const Holding& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a.copy > b.copy;
+  });
+  const Holding reference = *longest;
+  std::vector<Beside> besides;
+  for (const Holding& span : spans) {
+    if (span.copy != reference.copy) besides.push_back(SetBeside(copies, reference, span));
+  }
+  return LayBeside(copies, reference, besides);
+}
+
+// The prefixes by offset, sector by sector, where they are as long; one
+// part of the whole prefixes where they are not.
+std::vector<Part> LayPrefix(CopySet copies) {
+  std::vector<Part> parts;
+  const int64_t size = copies.front()->text_start;
+  std::vector<Holding> whole;
+  bool same_size = true;
+  for (size_t k = 0; k < copies.size(); ++k) {
+    whole.push_back({static_cast<int>(k), 0, copies[k]->text_start});
+    same_size = same_size && copies[k]->text_start == size;
+  }
+  if (!same_size) {
+    AddPart(copies, parts, PartPlace::kPrefix, whole);
+    return parts;
+  }
+  int64_t agreed_from = 0;
+  auto holdings = [&](int64_t from, int64_t to) {
+    std::vector<Holding> held;
+    for (size_t k = 0; k < copies.size(); ++k) held.push_back({static_cast<int>(k), from, to});
+    return held;
+  };
+  for (int64_t at = 0; at < size; at += kSectorSize) {
+    const int64_t end = std::min(size, at + kSectorSize);
+    Part sector{PartPlace::kPrefix, holdings(at, end), false};
+    if (SameBytes(copies, sector)) continue;
+    if (at > agreed_from) AddPart(copies, parts, PartPlace::kPrefix, holdings(agreed_from, at));
+    AddPart(copies, parts, PartPlace::kPrefix, sector.holdings);
+    agreed_from = end;
+  }
+  if (size > agreed_from) AddPart(copies, parts, PartPlace::kPrefix, holdings(agreed_from, size));
+  return parts;
+}
+
+}  // namespace
+
+std::span<const uint8_t> BytesHeld(CopySet copies, const Holding& h) {
+  return std::span(copies[static_cast<size_t>(h.copy)]->bytes)
+      .subspan(static_cast<size_t>(h.begin), static_cast<size_t>(h.size()));
+}
+
+Layout LayOut(CopySet copies) {
+  Layout layout;
+  if (copies.empty()) return layout;
+  layout.parts = LayPrefix(copies);
+  std::vector<Holding> texts;
+  for (size_t k = 0; k < copies.size(); ++k) {
+    texts.push_back({static_cast<int>(k), copies[k]->text_start, static_cast<int64_t>(copies[k]->bytes.size())});
+  }
+  for (const Holding& t : texts) {
+    if (t.size() > texts[static_cast<size_t>(layout.reference)].size()) layout.reference = t.copy;
+  }
+  for (Part& part : LayText(copies, texts)) layout.parts.push_back(std::move(part));
+  return layout;
+}
+
+}  // namespace tova::scan

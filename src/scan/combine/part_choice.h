@@ -1,0 +1,80 @@
+#pragma once
+
+// What the document combined takes for each part of the layout. An agreed
+// part comes from the copies that hold it. A disputed part comes from the
+// copy whose bytes there scan sound when they are set into the document
+// combined so far and it is scanned, where the others' do not; where no
+// copy's bytes are plainly the sound ones (none scan sound, or several
+// that differ do), it takes what the most copies hold, byte by byte where
+// the copies' bytes are as long, and says so in a conflict. The document
+// is judged again with every part chosen until no choice changes, so that
+// damage a later part makes in the scan weighs no earlier choice.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "repair/stream_buffers.h"
+#include "scan/combine/copy_layout.h"
+
+namespace tova::scan {
+
+// Why a stretch of the document written holds the bytes it holds.
+enum class TakenBasis : uint8_t {
+  kAgreed,    // every copy that holds it holds these bytes
+  kOnly,      // one copy alone holds it: the others end before it
+  kSound,     // the copies differ; these bytes scan sound, the others' do not
+  kConflict,  // the copies differ, and no copy's bytes are plainly the sound ones
+  kRepair,    // written by the repair of what was combined, from no copy
+  kAlone,     // the document written is this copy repaired alone
+};
+// "agreed", "only", "sound", "conflict", "repair", "alone".
+std::string_view TakenBasisName(TakenBasis basis);
+
+enum class ConflictKind : uint8_t {
+  kVersionsSound,  // the bytes of two copies or more scan sound, and differ
+  kNoneSound,      // no copy's bytes scan sound
+  kCopyAlone,      // one copy repaired alone was written, and the others differ here
+};
+// "versions-sound", "none-sound", "copy-alone".
+std::string_view ConflictKindName(ConflictKind kind);
+
+// A run of a part's bytes taken from one of its holdings.
+struct Taken {
+  size_t holding = 0;  // of the part's holdings
+  int64_t from = 0;    // within that holding's bytes
+  int64_t length = 0;
+  TakenBasis basis = TakenBasis::kAgreed;
+  bool operator==(const Taken&) const = default;
+};
+
+// A stretch of a part written where the copies differ and none is plainly
+// sound.
+struct PartConflict {
+  int64_t from = 0;  // within the part's bytes written
+  int64_t length = 0;
+  ConflictKind kind = ConflictKind::kNoneSound;
+  // The bytes taken are held by more copies than any other bytes there.
+  bool majority = false;
+  // The copies' bytes are as long, so that the conflict lies at the same
+  // place within each holding; else it is each holding whole.
+  bool same_places = false;
+  bool operator==(const PartConflict&) const = default;
+};
+
+struct PartChoice {
+  std::vector<Taken> taken;
+  std::vector<PartConflict> conflicts;
+  int64_t size() const;
+  bool operator==(const PartChoice&) const = default;
+};
+
+std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies,
+                                    repair::StreamBuffers& buffers);
+
+// Appends the bytes a part's choice takes.
+void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Part& part,
+                 const PartChoice& choice);
+
+}  // namespace tova::scan

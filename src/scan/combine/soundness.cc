@@ -1,0 +1,26 @@
+#include "scan/combine/soundness.h"
+
+#include <algorithm>
+
+namespace tova::scan {
+
+int64_t RepairsIn(const std::vector<repair::Repair>& repairs, int64_t from, int64_t to) {
+  int64_t count = 0;
+  for (const repair::Repair& r : repairs) {
+    count += r.kind != repair::RepairKind::kHeaderAmended && r.input_offset >= from && r.input_offset < to;
+  }
+  return count;
+}
+
+bool PrefixSound(const Findings& f) {
+  return f.header == HeaderVerdict::kWp5 && f.header_kind == HeaderKind::kSound && f.pointer_doubt.empty() &&
+         f.index_chain.has_value() && f.index_chain->sound;
+}
+
+bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const uint8_t> other) {
+  auto zero = [](uint8_t b) { return b == 0; };
+  return static_cast<int64_t>(bytes.size()) >= kWipedRun && std::all_of(bytes.begin(), bytes.end(), zero) &&
+         !std::all_of(other.begin(), other.end(), zero);
+}
+
+}  // namespace tova::scan

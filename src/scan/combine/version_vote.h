@@ -1,0 +1,42 @@
+#pragma once
+
+// Which of the versions the copies hold of one disputed stretch is taken,
+// once each has been set into the document and scanned: the one version
+// that scans sound; where none does, or several that differ do, what the
+// most copies hold (byte by byte where the versions are as long), and a
+// conflict said. A pure function of the versions, so that it is tested on
+// made-up ones.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scan/combine/part_choice.h"
+
+namespace tova::scan {
+
+// The holdings of a stretch that hold the same bytes there, and what the
+// scan made of them.
+struct Version {
+  std::vector<size_t> members;  // of the part's holdings
+  std::span<const uint8_t> bytes;
+  bool reference = false;  // the copy the layout's text is laid out by holds them
+  bool zeroed = false;     // the part is wiped in it where another copy holds data
+  int distinct = 0;        // the byte values its part holds
+  bool sound = false;
+  int64_t damage = 0;      // what the scan finds more of with it than with the least damaged
+  int64_t size() const { return static_cast<int64_t>(bytes.size()); }
+};
+
+// Better first: held by more copies, not wiped, found less damaged, holding
+// more bytes (text that only one copy holds comes from it), holding fewer
+// byte values (damage scatters them, where a document's bytes repeat
+// themselves: so a sector overwritten inside a code's contents, which the
+// scan does not judge, is told from the code), the reference's.
+bool Better(const Version& a, const Version& b);
+
+// The choice among versions judged: each Taken names a member holding, and
+// its from counts within the stretch; so do the conflicts'.
+PartChoice Vote(std::vector<Version> versions);
+
+}  // namespace tova::scan
