@@ -123,10 +123,13 @@ class Aligner {
   // all that is left of either copy.
   int64_t Needed(int64_t ia, int64_t ib) const { return std::min({least_match_, na_ - ia, nb_ - ib}); }
 
-  // Whether the copies are back in step at (ia, ib).
+  // Whether the copies are back in step at (ia, ib) on other offsets than
+  // before: a match of least_match_, or one that runs to the end of both
+  // (the few bytes left of one copy are found anywhere in the other).
   bool InStep(int64_t ia, int64_t ib) const {
-    const int64_t needed = Needed(ia, ib);
-    return Alike(a_ + ia, b_ + ib, needed) >= needed && !OneValue(a_ + ia, needed);
+    const int64_t left = std::min(na_ - ia, nb_ - ib);
+    if (left < least_match_) return na_ - ia == nb_ - ib && Alike(a_ + ia, b_ + ib, left) == left;
+    return Alike(a_ + ia, b_ + ib, least_match_) == least_match_ && !OneValue(a_ + ia, least_match_);
   }
 
   // Damage in place: the first place after the difference where the copies

@@ -57,7 +57,7 @@ std::string Reason(const CombineResult& r, bool reader) {
   };
   const size_t won = static_cast<size_t>(r.written_from);
   std::string reason = name(won) + " (" + text(won) + ")";
-  if (r.combined_settled.stands(reader)) return reason + "; no copy repaired alone is weighed against it";
+  if (r.combined_settled.sound_and_read(reader)) return reason + "; it scans sound: no copy repaired alone is weighed against it";
   reason += " reads best";
   for (size_t k = 0; k <= r.copies.size(); ++k) {
     if (k != won) reason += "; " + name(k) + ": " + text(k);
@@ -106,7 +106,7 @@ CombineResult Combine(std::vector<std::vector<uint8_t>> inputs, Reader* reader, 
   r.copies.resize(copies.size());
   for (size_t k = 0; k < copies.size(); ++k) r.copies[k].findings = copies[k].findings;
   std::vector<const Settled*> rivals(copies.size(), nullptr);
-  if (!r.combined_settled.stands(reader != nullptr)) {
+  if (!r.combined_settled.sound_and_read(reader != nullptr)) {
     // Each copy repaired alone, the likeliest first; one whose most strict
     // words fall short of a reading already had cannot be chosen, and is
     // not read.

@@ -55,10 +55,14 @@ void AddPart(CopySet copies, std::vector<Part>& parts, PartPlace place,
   parts.push_back(std::move(part));
 }
 
-Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span) {
+// bounded: the copy's span and the reference end at one place of the
+// document (a disputed part laid out again), so that what is left of
+// either after their last match is a break, not an end or a tail.
+Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, int64_t least_match,
+                 bool bounded) {
   Beside s;
   s.span = span;
-  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span));
+  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span), least_match);
   for (Match& m : s.matches) {
     m.a_at += reference.begin;
     m.b_at += span.begin;
@@ -75,6 +79,12 @@ Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span) 
   // it ends there.
   const int64_t reference_left = reference.end - r;
   const int64_t copy_left = span.end - c;
+  if (bounded) {
+    if (reference_left > 0 || copy_left > 0) s.breaks.push_back({r, reference.end, c, span.end});
+    s.cover_end = reference.end;
+    s.tail = {span.copy, span.end, span.end};
+    return s;
+  }
   const int64_t both = std::min(reference_left, copy_left);
   if (both > 0) s.breaks.push_back({r, r + both, c, c + both});
   s.cover_end = r + both;
@@ -83,20 +93,27 @@ Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span) 
 }
 
 // The disputed stretches of the reference: every break of every copy, a
-// break in place widened to its sectors, overlapping ones joined (and ones
-// that touch, unless both are sectors: a sector is judged on its own).
-std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding& reference) {
+// break in place widened to the sectors it touches (of the copy's offsets,
+// where it is the copy's sector that was lost, and of the reference's),
+// overlapping ones joined (and ones that touch, unless both are sectors: a
+// sector is judged on its own). Within a part laid out again no break is
+// widened: the part is no longer where its copies keep their offsets.
+std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding& reference, bool widened) {
   std::vector<Dispute> found;
+  auto sectors = [&](int64_t begin, int64_t end, int64_t shift) {
+    for (int64_t sector = (begin + shift) / kSectorSize; sector * kSectorSize < end + shift; ++sector) {
+      found.push_back({std::max(reference.begin, sector * kSectorSize - shift),
+                       std::min(reference.end, (sector + 1) * kSectorSize - shift), true});
+    }
+  };
   for (const Beside& s : besides) {
     for (const Break& b : s.breaks) {
-      if (!b.in_place()) {
+      if (!b.in_place() || !widened) {
         found.push_back({b.begin, b.end, false});
         continue;
       }
-      for (int64_t sector = b.begin / kSectorSize; sector * kSectorSize < b.end; ++sector) {
-        found.push_back({std::max(reference.begin, sector * kSectorSize),
-                         std::min(reference.end, (sector + 1) * kSectorSize), true});
-      }
+      sectors(b.begin, b.end, 0);
+      if (b.copy_begin != b.begin) sectors(b.begin, b.end, b.copy_begin - b.begin);
     }
   }
   std::sort(found.begin(), found.end(), [](const Dispute& a, const Dispute& b) {
@@ -146,17 +163,24 @@ int64_t CopyOffset(const Beside& s, const Holding& reference, int64_t x, bool fr
 // The copy's holding of the reference's stretch [p, q), a disputed part's
 // or an agreed one's.
 Holding HoldingOf(const Beside& s, const Holding& reference, int64_t p, int64_t q, bool disputed) {
-  const int64_t begin = p == reference.begin ? s.span.begin : CopyOffset(s, reference, p, disputed);
+  const int64_t begin = CopyOffset(s, reference, p, disputed);
   const int64_t end = CopyOffset(s, reference, q, !disputed);
   return {s.span.copy, begin, std::max(begin, end)};
 }
 
-std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans);
+// How the text is laid out: between the copies' long matches, and again,
+// within a disputed part whose copies do not keep their offsets, by shorter
+// ones (bytes inserted into two copies a few words apart lie in one such
+// part, the words between them matching).
+enum class Laying { kByLongMatches, kByShortMatches };
+constexpr int64_t kShortMatch = 32;
+
+std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans, Laying laying);
 
 // The parts of the reference's stretch: agreed stretches cut where a copy
 // ends, and the disputed ones; then what lies past its end.
-std::vector<Part> LayBeside(CopySet copies, const Holding& reference,
-                            const std::vector<Beside>& besides) {
+std::vector<Part> LayBeside(CopySet copies, const Holding& reference, const std::vector<Beside>& besides,
+                            Laying laying) {
   std::vector<Part> parts;
   auto holders = [&](int64_t p, int64_t q, bool disputed) {
     std::vector<Holding> held = {Holding{reference.copy, p, q}};
@@ -169,31 +193,44 @@ std::vector<Part> LayBeside(CopySet copies, const Holding& reference,
     }
     return held;
   };
-  auto agreed = [&](int64_t p, int64_t q) {
+  // A stretch cut where a copy ends within it: the part before holds it,
+  // the part after does not.
+  auto add = [&](int64_t p, int64_t q, bool disputed) {
     std::vector<int64_t> cuts = {p, q};
     for (const Beside& s : besides) {
       if (s.cover_end > p && s.cover_end < q) cuts.push_back(s.cover_end);
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) AddPart(copies, parts, PartPlace::kText, holders(cuts[k], cuts[k + 1], false));
+    if (cuts.size() == 1) cuts.push_back(q);  // a dispute of no bytes of the reference
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+      AddPart(copies, parts, PartPlace::kText, holders(cuts[k], cuts[k + 1], disputed));
+    }
   };
   int64_t at = reference.begin;
-  for (const Dispute& d : Disputes(besides, reference)) {
-    agreed(at, d.begin);
-    AddPart(copies, parts, PartPlace::kText, holders(d.begin, d.end, true));
+  for (const Dispute& d : Disputes(besides, reference, laying == Laying::kByLongMatches)) {
+    add(at, d.begin, false);
+    add(d.begin, d.end, true);
     at = d.end;
   }
-  agreed(at, reference.end);
+  add(at, reference.end, false);
   std::vector<Holding> tails;
   for (const Beside& s : besides) {
     if (s.tail.size() > 0) tails.push_back(s.tail);
   }
-  for (Part& part : LayText(copies, std::move(tails))) parts.push_back(std::move(part));
+  for (Part& part : LayText(copies, std::move(tails), Laying::kByLongMatches)) parts.push_back(std::move(part));
   return parts;
 }
 
-std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans) {
+// Whether a disputed part may be laid out again by shorter matches: its
+// copies do not keep their offsets, and each holds enough for one.
+bool LaidOutAgain(const Part& part) {
+  if (part.agreed || part.holdings.size() < 2 || KeepsOffsets(part)) return false;
+  return std::all_of(part.holdings.begin(), part.holdings.end(),
+                     [](const Holding& h) { return h.size() >= kShortMatch; });
+}
+
+std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans, Laying laying) {
   std::erase_if(spans, [](const Holding& h) { return h.size() <= 0; });
   std::vector<Part> parts;
   if (spans.empty()) return parts;
@@ -206,11 +243,22 @@ std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans) {
     return a.size() != b.size() ? a.size() < b.size() : a.copy > b.copy;
   });
   const Holding reference = *longest;
+  const int64_t least_match = laying == Laying::kByLongMatches ? kLeastMatch : kShortMatch;
   std::vector<Beside> besides;
   for (const Holding& span : spans) {
-    if (span.copy != reference.copy) besides.push_back(SetBeside(copies, reference, span));
+    if (span.copy != reference.copy) {
+      besides.push_back(SetBeside(copies, reference, span, least_match, laying == Laying::kByShortMatches));
+    }
   }
-  return LayBeside(copies, reference, besides);
+  if (laying == Laying::kByShortMatches) return LayBeside(copies, reference, besides, laying);
+  for (Part& part : LayBeside(copies, reference, besides, laying)) {
+    if (!LaidOutAgain(part)) {
+      parts.push_back(std::move(part));
+      continue;
+    }
+    for (Part& finer : LayText(copies, part.holdings, Laying::kByShortMatches)) parts.push_back(std::move(finer));
+  }
+  return parts;
 }
 
 // The prefixes by offset, sector by sector, where they are as long; one
@@ -253,6 +301,30 @@ std::span<const uint8_t> BytesHeld(CopySet copies, const Holding& h) {
       .subspan(static_cast<size_t>(h.begin), static_cast<size_t>(h.size()));
 }
 
+bool KeepsOffsets(const Part& part) {
+  return std::all_of(part.holdings.begin(), part.holdings.end(),
+                     [&part](const Holding& h) { return h.size() == part.holdings.front().size(); });
+}
+
+std::vector<std::pair<int64_t, int64_t>> DifferingRuns(CopySet copies, const Part& part) {
+  std::vector<std::span<const uint8_t>> held;
+  for (const Holding& h : part.holdings) held.push_back(BytesHeld(copies, h));
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  const auto size = static_cast<int64_t>(held.front().size());
+  for (int64_t x = 0; x < size; ++x) {
+    const uint8_t first = held.front()[static_cast<size_t>(x)];
+    const bool differs = std::any_of(held.begin(), held.end(),
+                                     [x, first](std::span<const uint8_t> h) { return h[static_cast<size_t>(x)] != first; });
+    if (!differs) continue;
+    if (!runs.empty() && x - runs.back().second < kRunGap) {
+      runs.back().second = x + 1;
+    } else {
+      runs.emplace_back(x, x + 1);
+    }
+  }
+  return runs;
+}
+
 Layout LayOut(CopySet copies) {
   Layout layout;
   if (copies.empty()) return layout;
@@ -264,7 +336,7 @@ Layout LayOut(CopySet copies) {
   for (const Holding& t : texts) {
     if (t.size() > texts[static_cast<size_t>(layout.reference)].size()) layout.reference = t.copy;
   }
-  for (Part& part : LayText(copies, texts)) layout.parts.push_back(std::move(part));
+  for (Part& part : LayText(copies, texts, Laying::kByLongMatches)) layout.parts.push_back(std::move(part));
   return layout;
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "scan/combine/scanned_copy.h"
@@ -49,5 +50,15 @@ Layout LayOut(CopySet copies);
 
 // The bytes of a holding.
 std::span<const uint8_t> BytesHeld(CopySet copies, const Holding& holding);
+
+// Whether every holding of a part is as long (the copies keep their
+// offsets there: damage in place).
+bool KeepsOffsets(const Part& part);
+
+// Where the holdings of a part that keeps its offsets differ, as [from, to)
+// within them: runs that lie closer than kRunGap joined. A sector may hold
+// the damage of two copies at two places, each to be judged on its own.
+inline constexpr int64_t kRunGap = 16;
+std::vector<std::pair<int64_t, int64_t>> DifferingRuns(CopySet copies, const Part& part);
 
 }  // namespace tova::scan

@@ -21,24 +21,46 @@ bool IsDefaultPrefix(std::span<const uint8_t> prefix) {
   return prefix.size() == standard.size() && std::memcmp(prefix.data(), standard.data(), standard.size()) == 0;
 }
 
-// Whether the copy's own scan finds its bytes of a part sound.
-bool HeldSound(const ScannedCopy& copy, const Part& part, const Holding& held, std::span<const uint8_t> other) {
-  const std::span<const uint8_t> bytes = std::span(copy.bytes).subspan(static_cast<size_t>(held.begin),
-                                                                       static_cast<size_t>(held.size()));
-  if (WipedWhereOtherHoldsData(bytes, other)) return false;
-  if (part.place == PartPlace::kPrefix) return PrefixSound(copy.findings);
-  return RepairsIn(copy.findings.repairs, held.begin - kDamageReach, held.end + kDamageReach) == 0;
+// What one copy holds of a stretch of a part.
+struct Held {
+  const ScannedCopy* copy = nullptr;
+  std::span<const uint8_t> whole;  // its part
+  int64_t at = 0;                  // where the stretch starts in the copy
+  std::span<const uint8_t> bytes;  // the stretch
+};
+
+Held HeldOf(CopySet copies, const Part& part, size_t k, int64_t from, int64_t to) {
+  const Holding& h = part.holdings[k];
+  Held held{copies[static_cast<size_t>(h.copy)], BytesHeld(copies, h), h.begin + from, {}};
+  const int64_t end = to < 0 ? h.size() : to;
+  held.bytes = held.whole.subspan(static_cast<size_t>(from), static_cast<size_t>(end - from));
+  return held;
 }
 
-// The bytes by which two sound versions of a part differ: 0 where they are
-// as long and differ in more than a quarter of them, a stretch overwritten
-// in place (inside a code's contents the scan finds no damage), not an
-// edit, which changes a word here and there or moves what follows.
+// Whether the copy's own scan finds its bytes of a stretch sound: not
+// wiped (neither the stretch nor its whole part) where the other holds
+// data, and in the text no damage found there.
+bool HeldSound(const Held& held, const Held& other, PartPlace place) {
+  if (WipedWhereOtherHoldsData(held.bytes, other.bytes) || WipedWhereOtherHoldsData(held.whole, other.whole)) {
+    return false;
+  }
+  if (place == PartPlace::kPrefix) return PrefixSound(held.copy->findings);
+  const int64_t end = held.at + static_cast<int64_t>(held.bytes.size());
+  return RepairsIn(held.copy->findings.repairs, held.at - kDamageReach, end + kDamageReach) == 0;
+}
+
+// A stretch this long that differs in more than a quarter of its bytes is
+// overwritten in place (inside a code's contents the scan finds no damage),
+// not edited: an edit changes a word here and there, or moves what follows.
+constexpr int64_t kOverwritten = kSectorSize / 8;
+
+// The bytes by which two sound versions of a stretch differ.
 int64_t Difference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   if (a.size() != b.size()) return static_cast<int64_t>(std::max(a.size(), b.size()));
   int64_t differ = 0;
   for (size_t k = 0; k < a.size(); ++k) differ += a[k] != b[k];
-  return 4 * differ > static_cast<int64_t>(a.size()) ? 0 : differ;
+  const auto size = static_cast<int64_t>(a.size());
+  return size >= kOverwritten && 4 * differ > size ? 0 : differ;
 }
 
 // The bytes two holdings hold alike at the same places.
@@ -83,8 +105,14 @@ Kinship WeighKinship(const ScannedCopy& a, const ScannedCopy& b) {
     if (part.place == PartPlace::kText) k.shared += AlikeBytes(first, second);
     if (part.agreed) continue;
     if (part.place == PartPlace::kPrefix && a.text_start != b.text_start) continue;  // a default prefix
-    if (HeldSound(a, part, part.holdings[0], second) && HeldSound(b, part, part.holdings[1], first)) {
-      const int64_t differ = Difference(first, second);
+    // Stretch by stretch where the copies keep their offsets; else whole.
+    const std::vector<std::pair<int64_t, int64_t>> runs =
+        KeepsOffsets(part) ? DifferingRuns(copies, part) : std::vector<std::pair<int64_t, int64_t>>{{0, -1}};
+    for (const auto& [from, to] : runs) {
+      const Held x = HeldOf(copies, part, 0, from, to);
+      const Held y = HeldOf(copies, part, 1, from, to);
+      if (!HeldSound(x, y, part.place) || !HeldSound(y, x, part.place)) continue;
+      const int64_t differ = Difference(x.bytes, y.bytes);
       k.differing += differ;
       if (part.place == PartPlace::kPrefix) prefix_differing += differ;
     }

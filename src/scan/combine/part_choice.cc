@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "repair/sound_run.h"
 #include "scan/analysis/triage.h"
 #include "scan/combine/scanned_copy.h"
 #include "scan/combine/soundness.h"
@@ -20,10 +21,6 @@ namespace {
 // scan settles in the second.
 constexpr int kJudgings = 3;
 
-// Differences of a part where the copies keep their offsets that lie
-// closer than this are one stretch to judge.
-constexpr int64_t kStretchGap = 16;
-
 // A stretch of a disputed part judged on its own: in a part whose copies
 // keep their offsets, each run where they differ (a sector may hold damage
 // of two copies at two places, each to be taken from the other copy); in
@@ -37,11 +34,6 @@ struct Stretch {
   PartChoice choice;  // Taken.from and the conflicts count within the stretch
 };
 
-bool SamePlaces(const Part& part) {
-  return std::all_of(part.holdings.begin(), part.holdings.end(),
-                     [&part](const Holding& h) { return h.size() == part.holdings.front().size(); });
-}
-
 // The bytes of a holding in a stretch.
 std::span<const uint8_t> StretchBytes(CopySet copies, const Part& part, const Stretch& s, size_t holding) {
   const std::span<const uint8_t> held = BytesHeld(copies, part.holdings[holding]);
@@ -49,28 +41,9 @@ std::span<const uint8_t> StretchBytes(CopySet copies, const Part& part, const St
   return held.subspan(static_cast<size_t>(s.from), static_cast<size_t>(s.to - s.from));
 }
 
-// The runs where a part's holdings differ, near ones joined.
-std::vector<std::pair<int64_t, int64_t>> Differences(CopySet copies, const Part& part) {
-  std::vector<std::span<const uint8_t>> held;
-  for (const Holding& h : part.holdings) held.push_back(BytesHeld(copies, h));
-  std::vector<std::pair<int64_t, int64_t>> runs;
-  const auto size = static_cast<int64_t>(held.front().size());
-  for (int64_t x = 0; x < size; ++x) {
-    const bool differs = std::any_of(held.begin(), held.end(), [&](std::span<const uint8_t> h) {
-      return h[static_cast<size_t>(x)] != held.front()[static_cast<size_t>(x)];
-    });
-    if (!differs) continue;
-    if (!runs.empty() && x - runs.back().second < kStretchGap) {
-      runs.back().second = x + 1;
-    } else {
-      runs.emplace_back(x, x + 1);
-    }
-  }
-  return runs;
-}
-
-// The versions the holdings hold of a stretch; whether one is wiped, and
-// how many byte values it holds, is a matter of its whole part.
+// The versions the holdings hold of a stretch: one is wiped where its
+// stretch or its whole part is; how many byte values it holds is a matter
+// of its whole part.
 std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch& s, int reference) {
   std::vector<Version> versions;
   for (size_t k = 0; k < part.holdings.size(); ++k) {
@@ -82,8 +55,9 @@ std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch&
       Version v;
       v.bytes = bytes;
       const std::span<const uint8_t> whole = BytesHeld(copies, part.holdings[k]);
-      for (const Holding& other : part.holdings) {
-        v.zeroed = v.zeroed || WipedWhereOtherHoldsData(whole, BytesHeld(copies, other));
+      for (size_t other = 0; other < part.holdings.size(); ++other) {
+        v.zeroed = v.zeroed || WipedWhereOtherHoldsData(whole, BytesHeld(copies, part.holdings[other])) ||
+                   WipedWhereOtherHoldsData(bytes, StretchBytes(copies, part, s, other));
       }
       bool seen[256] = {};
       for (uint8_t b : whole) v.distinct += !std::exchange(seen[b], true);
@@ -101,11 +75,11 @@ std::vector<Stretch> StretchesOf(const Layout& layout, CopySet copies) {
   for (size_t k = 0; k < layout.parts.size(); ++k) {
     const Part& part = layout.parts[k];
     if (part.agreed) continue;
-    if (!SamePlaces(part)) {
+    if (!KeepsOffsets(part)) {
       stretches.push_back({k, false, 0, 0, {}, {}});
       continue;
     }
-    for (const auto& [from, to] : Differences(copies, part)) stretches.push_back({k, true, from, to, {}, {}});
+    for (const auto& [from, to] : DifferingRuns(copies, part)) stretches.push_back({k, true, from, to, {}, {}});
   }
   for (Stretch& s : stretches) {
     s.versions = VersionsOf(copies, layout.parts[s.part], s, layout.reference);
@@ -140,7 +114,9 @@ class Judge {
     // choice of the text. Damage found between the stretch before and this
     // one may be what that one left (the same whatever bytes stand here):
     // only what a version adds to it there is its own; from this stretch to
-    // the next, any damage is.
+    // the next, any damage is. So is an end of the sound text there (a 0x00
+    // in a run of text, which the Ordinary Way passes and no word processor
+    // writes), where the text before it reads sound.
     std::vector<int64_t> before(versions.size());
     std::vector<int64_t> total(versions.size());
     for (size_t v = 0; v < versions.size(); ++v) {
@@ -149,6 +125,11 @@ class Judge {
       before[v] = RepairsIn(found.repairs, previous_end_, at_);
       versions[v].damage = RepairsIn(found.repairs, at_, next_start_);
       total[v] = found.repair_count;
+      const int64_t sound_end = wp5::kDefaultPrefixSize + static_cast<int64_t>(repair::MeasureSoundRun(
+                                                              document_.data() + wp5::kDefaultPrefixSize,
+                                                              document_.size() - wp5::kDefaultPrefixSize)
+                                                              .length);
+      versions[v].damage += sound_end >= previous_end_ && sound_end < next_start_;
     }
     const int64_t least_before = *std::min_element(before.begin(), before.end());
     const int64_t least_total = *std::min_element(total.begin(), total.end());
@@ -196,7 +177,7 @@ class Judge {
         if (s == target + 1) next_start_ = start;
         at = stretch.to;
       }
-      if (SamePlaces(part)) Append(first.subspan(static_cast<size_t>(at)));
+      if (KeepsOffsets(part)) Append(first.subspan(static_cast<size_t>(at)));
     }
     if (next_start_ < 0) next_start_ = static_cast<int64_t>(document_.size());
   }
@@ -245,7 +226,7 @@ PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const
     out += stretch.choice.size();
     at = stretch.same_places ? stretch.to : part.holdings.front().size();
   }
-  if (SamePlaces(part) && part.holdings.front().size() > at) {
+  if (KeepsOffsets(part) && part.holdings.front().size() > at) {
     add({0, at, part.holdings.front().size() - at, TakenBasis::kAgreed});
   }
   return choice;

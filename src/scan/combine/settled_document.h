@@ -24,11 +24,9 @@ struct Settled {
   ReaderVerdict reading;       // the reader's on them (kNotRead: it was not asked)
   std::string text;            // what the reader read of them
   bool written() const { return !bytes.empty(); }
-  // The document as it is, with no damage found, and the reader reads it
-  // (or there is none to ask): nothing would replace it.
-  bool stands(bool reader) const {
-    return decision.recommendation == Recommendation::kNone && (reading.read() || !reader);
-  }
+  // What is written scans sound, and the reader reads it (or there is none
+  // to ask).
+  bool sound_and_read(bool reader) const { return written() && scan.sound && (reading.read() || !reader); }
 };
 
 // reader may be nullptr: the evidence alone decides.

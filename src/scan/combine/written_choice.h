@@ -2,15 +2,16 @@
 
 // Which is written: what the combine settles on (the document combined, or
 // the repair the scan chooses for it) or a copy repaired alone. What it
-// settles on stands where it is the document combined as it is, with no
-// damage found, and the reader reads it: the scan replaces no such
-// document. Otherwise the copies repaired alone are its rivals in the
-// choice a repair goes through (choice.h), what the combine settled on
-// standing both as the file as it is and as the first candidate: of those
-// the reader reads, the one a strict reader gets the most words from, then
-// the one the reader gets the most from, of equals the first; and no rival
-// that loses real words of the combine's reading beyond the margin a
-// repair may lose.
+// settles on stands where it scans sound and the reader reads it: it holds
+// every stretch of every copy that scans sound, and a copy repaired alone
+// that reads more words than it reads more of its own damage (bytes
+// inserted or overwritten that read as words, which no other copy holds).
+// Otherwise the copies repaired alone are its rivals in the choice a repair
+// goes through (choice.h), what the combine settled on standing both as the
+// file as it is and as the first candidate: of those the reader reads, the
+// one a strict reader gets the most words from, then the one the reader
+// gets the most from, of equals the first; and no rival that loses real
+// words of the combine's reading beyond the margin a repair may lose.
 
 #include <cstddef>
 #include <string>
