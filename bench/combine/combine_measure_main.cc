@@ -7,10 +7,11 @@
 // where it writes none): the combined document must read at least as many
 // of the original's words as the best of those, in every case.
 //
-// Also: no byte of a damaged stretch of a copy is taken outside a conflict
-// of the map; a version of the document (words edited, a sentence added)
-// is refused; the copies are never changed; and three copies of the
-// largest document (125 KB) are combined in under 50 ms.
+// Also: no byte of damage is taken outside a conflict of the map where
+// another copy held the original's byte; a version of the document (words edited, a sentence
+// added) is refused beside the original or a copy with a few bytes
+// flipped; the copies are never changed; and three copies of the largest
+// document (125 KB) are combined in under 50 ms.
 //
 // usage: tova_combine_measure CORPUS WORK TOVA_SCAN [SEEDS] [READER]
 
@@ -128,13 +129,22 @@ int Found(const Words& original, const Words& copy) {
   return found;
 }
 
-// Which bytes of a damaged copy are damage: bytes that differ from the
-// original's at their place, or were inserted (as the generator's choices
-// say where).
-std::vector<bool> DamagedBytes(const Bytes& original, const tova::test::DamagedDocument& d, DamageClass kind) {
-  const Bytes& copy = d.bytes;
+// Where a damaged copy's bytes stand in the original: original_of[q] is
+// the original's offset of the copy's byte q (-1: inserted), copy_of[o] the
+// copy's offset of the original's byte o (-1: cut off). The generator's
+// choices say where bytes were inserted; every other kind keeps the offsets.
+struct Placed {
+  std::vector<int64_t> original_of;
+  std::vector<int64_t> copy_of;
+  // In a run of 16 zeros or more not all of which the original holds: a
+  // wiped stretch, which holds nothing of the original, even where one of
+  // its zeros stands where the original has one.
+  std::vector<bool> wiped;
+};
+
+Placed PlacedBytes(const Bytes& original, const tova::test::DamagedDocument& d, DamageClass kind) {
+  std::vector<bool> inserted(original.size(), false);
   if (kind == DamageClass::kInserted) {
-    std::vector<bool> inserted(original.size(), false);
     std::istringstream choices(d.choices);
     int64_t at = -1;
     for (std::string word; choices >> word;) {
@@ -143,11 +153,28 @@ std::vector<bool> DamagedBytes(const Bytes& original, const tova::test::DamagedD
         inserted.insert(inserted.begin() + at, static_cast<size_t>(std::stoll(word.substr(6))), true);
       }
     }
-    return inserted;
   }
-  std::vector<bool> damaged(copy.size(), false);
-  for (size_t q = 0; q < copy.size(); ++q) damaged[q] = q >= original.size() || copy[q] != original[q];
-  return damaged;
+  Placed p;
+  p.copy_of.assign(original.size(), -1);
+  int64_t o = 0;
+  for (size_t q = 0; q < d.bytes.size(); ++q) {
+    const bool added = q < inserted.size() && inserted[q];
+    p.original_of.push_back(added || o >= static_cast<int64_t>(original.size()) ? -1 : o);
+    if (!added && o < static_cast<int64_t>(original.size())) p.copy_of[static_cast<size_t>(o++)] = static_cast<int64_t>(q);
+  }
+  p.wiped.assign(d.bytes.size(), false);
+  for (size_t q = 0; q < d.bytes.size(); ++q) {
+    if (d.bytes[q] != 0) continue;
+    size_t end = q;
+    bool lost = false;
+    for (; end < d.bytes.size() && d.bytes[end] == 0; ++end) {
+      const int64_t at = p.original_of[end];
+      lost = lost || at < 0 || original[static_cast<size_t>(at)] != 0;
+    }
+    if (end - q >= 16 && lost) std::fill(p.wiped.begin() + static_cast<std::ptrdiff_t>(q), p.wiped.begin() + static_cast<std::ptrdiff_t>(end), true);
+    q = end;
+  }
+  return p;
 }
 
 // The map beside a document combined: its stretches and its conflicts.
@@ -363,8 +390,28 @@ int main(int argc, char** argv) {
     }
     const MapFile map = ReadMap(in.folder / "combined.wp.map");
     in.conflicts = static_cast<int>(map.conflicts.size());
-    std::vector<std::vector<bool>> damaged;
-    for (size_t c = 0; c < in.copies.size(); ++c) damaged.push_back(DamagedBytes(original, in.copies[c], in.c->kinds[c]));
+    std::vector<Placed> placed;
+    for (size_t c = 0; c < in.copies.size(); ++c) placed.push_back(PlacedBytes(original, in.copies[c], in.c->kinds[c]));
+    // A byte of damage taken where another copy holds the original's byte,
+    // outside every conflict: the copies disagreed there and the one taken
+    // was not plainly sound, and nothing was said. (Where no copy holds the
+    // original's byte, what the scan finds sound is taken, and a stretch
+    // scattered as overwritten bytes are is a conflict all the same.)
+    auto silent = [&](size_t copy, int64_t q) {
+      const Bytes& bytes = in.copies[copy].bytes;
+      const int64_t o = placed[copy].original_of[static_cast<size_t>(q)];
+      if (o >= 0 && bytes[static_cast<size_t>(q)] == original[static_cast<size_t>(o)]) return false;
+      for (size_t other = 0; other < in.copies.size(); ++other) {
+        if (other == copy) continue;
+        if (o < 0) return true;  // bytes inserted, which every other copy lacks
+        const int64_t at = placed[other].copy_of[static_cast<size_t>(o)];
+        if (at >= 0 && !placed[other].wiped[static_cast<size_t>(at)] &&
+            in.copies[other].bytes[static_cast<size_t>(at)] == original[static_cast<size_t>(o)]) {
+          return true;
+        }
+      }
+      return false;
+    };
     for (const MapPiece& p : map.pieces) {
       if (p.copy < 0 || p.basis == "conflict") continue;
       for (int64_t x = 0; x < p.length; ++x) {
@@ -372,9 +419,11 @@ int main(int argc, char** argv) {
         const bool in_conflict = std::any_of(map.conflicts.begin(), map.conflicts.end(), [at](const auto& c) {
           return at >= c.first && at < c.first + c.second;
         });
-        const std::vector<bool>& bad = damaged[static_cast<size_t>(p.copy)];
-        const size_t q = static_cast<size_t>(p.copy_at + x);
-        if (!in_conflict && q < bad.size() && bad[q]) in.silent += 1;
+        const int64_t q = p.copy_at + x;
+        if (!in_conflict && q < static_cast<int64_t>(in.copies[static_cast<size_t>(p.copy)].bytes.size()) &&
+            silent(static_cast<size_t>(p.copy), q)) {
+          in.silent += 1;
+        }
       }
     }
   });
@@ -419,7 +468,7 @@ int main(int argc, char** argv) {
   const double triple_lenient = Mean(triples[0]);
   const double triple_strict = Mean(triples[1]);
   std::printf("\ncombined reads fewer of the original's words than the best copy repaired alone: %d\n", worse_total);
-  std::printf("bytes of damage taken outside a conflict of the map: %d\n", silent_total);
+  std::printf("bytes of damage taken outside a conflict where another copy held the original's: %d\n", silent_total);
   std::printf("triples of sector and byte damage: mean %.4f (wpd2text), %.4f (strict); target 0.99\n", triple_lenient,
               triple_strict);
   met = met && worse_total == 0 && silent_total == 0 && triple_lenient >= 0.99 && triple_strict >= 0.99;
@@ -431,7 +480,8 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     Store(folder / "original.wp", bytes);
     Store(folder / "edited.wp", Edited(bytes));
-    Store(folder / "copy.wp", tova::test::Damage(bytes, DamageClass::kSectorsZeroed, 99).bytes);
+    // A copy whose damage hides no edit: flipped bytes.
+    Store(folder / "copy.wp", tova::test::Damage(bytes, DamageClass::kByteFlips, 99).bytes);
     const std::vector<std::vector<std::string>> sets = {
         {"original.wp", "edited.wp"}, {"copy.wp", "edited.wp"}, {"original.wp", "copy.wp", "edited.wp"}};
     for (const std::vector<std::string>& set : sets) {

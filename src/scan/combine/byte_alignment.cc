@@ -80,9 +80,9 @@ class GramIndex {
 
 class Aligner {
  public:
-  Aligner(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match)
+  Aligner(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match, bool even_in_place)
       : a_(a.data()), b_(b.data()), na_(static_cast<int64_t>(a.size())), nb_(static_cast<int64_t>(b.size())),
-        b_span_(b), least_match_(least_match) {}
+        b_span_(b), least_match_(least_match), even_in_place_(even_in_place) {}
 
   std::vector<Match> Run() {
     int64_t i = 0;
@@ -96,8 +96,7 @@ class Aligner {
       }
       if (i == na_ || j == nb_) break;
       std::optional<Place> next = OnTheSameOffsets(i, j);
-      // Where as much of both is left, the damage is in place.
-      if (!next && na_ - i != nb_ - j) next = Anywhere(i, j);
+      if (!next && (!even_in_place_ || na_ - i != nb_ - j)) next = Anywhere(i, j);
       if (!next) break;
       i = next->a;
       j = next->b;
@@ -136,7 +135,7 @@ class Aligner {
   // hold a match on the same offsets as before it.
   std::optional<Place> OnTheSameOffsets(int64_t i, int64_t j) const {
     const int64_t shift = j - i;
-    const int64_t search = na_ - i == nb_ - j ? na_ : kSameOffsetsSearch;
+    const int64_t search = even_in_place_ && na_ - i == nb_ - j ? na_ : kSameOffsetsSearch;
     for (int64_t at = i + 1; at - i <= search && at < na_ && at + shift < nb_;) {
       const int64_t needed = Needed(at, at + shift);
       const int64_t alike = Alike(a_ + at, b_ + at + shift, needed);
@@ -187,14 +186,16 @@ class Aligner {
   int64_t nb_;
   std::span<const uint8_t> b_span_;
   int64_t least_match_;
+  bool even_in_place_;
   std::optional<GramIndex> index_;  // made at the first difference that needs it
   std::vector<Match> matches_;
 };
 
 }  // namespace
 
-std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match) {
-  return Aligner(a, b, least_match).Run();
+std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match,
+                              bool even_in_place) {
+  return Aligner(a, b, least_match, even_in_place).Run();
 }
 
 }  // namespace tova::scan

@@ -33,14 +33,16 @@ inline constexpr int64_t kLeastMatch = 256;
 // The matches of a and b from their first bytes on, walked forward: alike
 // bytes are taken as long as they last, and where they part the copies are
 // put back in step on the same offsets first (damage in place is the
-// commonest; where as much of both is left, only there), else where that
-// skips the fewest bytes of the two. Each match is as long as the bytes
+// commonest), else where that skips the fewest bytes of the two. Each match is as long as the bytes
 // stay alike. Costs about a memcmp of the copies where
 // they are alike, and a look-up in an index of b's bytes at each byte of a
 // where they are not.
 // least_match: the stretch alike that puts them back in step; shorter
-// where b is a repair of a, which only drops and adds bytes.
+// where b is a repair of a, which only drops and adds bytes, or within a
+// stretch where they differ between two long matches. even_in_place: where
+// as much of both is left, they differ in place only (whole copies of a
+// document with sectors lost); not so within such a stretch.
 std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b,
-                              int64_t least_match = kLeastMatch);
+                              int64_t least_match = kLeastMatch, bool even_in_place = true);
 
 }  // namespace tova::scan

@@ -62,7 +62,7 @@ Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, 
                  bool bounded) {
   Beside s;
   s.span = span;
-  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span), least_match);
+  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span), least_match, !bounded);
   for (Match& m : s.matches) {
     m.a_at += reference.begin;
     m.b_at += span.begin;

@@ -61,6 +61,7 @@ std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch&
       }
       bool seen[256] = {};
       for (uint8_t b : whole) v.distinct += !std::exchange(seen[b], true);
+      v.scattered = Scattered(v.distinct, static_cast<int64_t>(whole.size()));
       versions.push_back(std::move(v));
       same = std::prev(versions.end());
     }
@@ -68,6 +69,19 @@ std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch&
     same->reference = same->reference || part.holdings[k].copy == reference;
   }
   return versions;
+}
+
+// An agreed part's choice: all of it; but a stretch of text that one copy
+// alone holds (the others end before it) and that is all zeros holds no
+// text (a wiped sector, which the Ordinary Way passes inside a run of
+// text): nothing of it is taken, and that is said.
+PartChoice AgreedChoice(CopySet copies, const Part& part) {
+  const int64_t size = part.holdings.front().size();
+  const bool alone = part.holdings.size() == 1;
+  if (alone && part.place == PartPlace::kText && Wiped(BytesHeld(copies, part.holdings.front()))) {
+    return {{}, {{0, 0, ConflictKind::kNoneSound, false, false}}};
+  }
+  return {{{0, 0, size, alone ? TakenBasis::kOnly : TakenBasis::kAgreed}}, {}};
 }
 
 std::vector<Stretch> StretchesOf(const Layout& layout, CopySet copies) {
@@ -99,46 +113,71 @@ class Judge {
     for (size_t s = 0; s < stretches_.size(); ++s) in_part_[stretches_[s].part].push_back(s);
   }
 
-  // Judges each version of stretch s as its bytes.
-  void Weigh(size_t s) {
-    std::vector<Version>& versions = stretches_[s].versions;
+  // What the scan makes of bytes set in stretch s's place.
+  struct Verdict {
+    bool sound = false;
+    int64_t damage = 0;  // more than the least damaged of the candidates
+  };
+
+  // Judges each candidate (bytes, and whether they are wiped) as stretch
+  // s's bytes, beside one another.
+  std::vector<Verdict> Weigh(size_t s, const std::vector<std::span<const uint8_t>>& candidates,
+                             const std::vector<bool>& wiped) {
+    std::vector<Verdict> verdicts(candidates.size());
     if (layout_.parts[stretches_[s].part].place == PartPlace::kPrefix) {
-      for (Version& v : versions) {
-        Document(s, v.bytes, true);
-        v.damage = PrefixSound(TriageBytes(document_, TriageOptions{}, buffers_)) ? 0 : 1;
-        v.sound = !v.zeroed && v.damage == 0;
+      for (size_t c = 0; c < candidates.size(); ++c) {
+        Document(s, candidates[c], true);
+        verdicts[c].damage = PrefixSound(TriageBytes(document_, TriageOptions{}, buffers_)) ? 0 : 1;
+        verdicts[c].sound = !wiped[c] && verdicts[c].damage == 0;
       }
-      return;
+      return verdicts;
     }
     // The text behind a sound prefix, so that a damaged prefix weighs no
     // choice of the text. Damage found between the stretch before and this
     // one may be what that one left (the same whatever bytes stand here):
-    // only what a version adds to it there is its own; from this stretch to
-    // the next, any damage is. So is an end of the sound text there (a 0x00
-    // in a run of text, which the Ordinary Way passes and no word processor
-    // writes), where the text before it reads sound.
-    std::vector<int64_t> before(versions.size());
-    std::vector<int64_t> total(versions.size());
-    for (size_t v = 0; v < versions.size(); ++v) {
-      Document(s, versions[v].bytes, false);
+    // only what a candidate adds to it there is its own; from this stretch
+    // to the next, any damage is. So is an end of the sound text there (a
+    // 0x00 in a run of text, which the Ordinary Way passes and no word
+    // processor writes), where the text before it reads sound.
+    std::vector<int64_t> before(candidates.size());
+    std::vector<int64_t> total(candidates.size());
+    for (size_t c = 0; c < candidates.size(); ++c) {
+      Document(s, candidates[c], false);
       const Findings found = ScanKeepingRepairs(document_, buffers_);
-      before[v] = RepairsIn(found.repairs, previous_end_, at_);
-      versions[v].damage = RepairsIn(found.repairs, at_, next_start_);
-      total[v] = found.repair_count;
+      before[c] = RepairsIn(found.repairs, previous_end_, at_);
+      verdicts[c].damage = RepairsIn(found.repairs, at_, next_start_);
+      total[c] = found.repair_count;
       const int64_t sound_end = wp5::kDefaultPrefixSize + static_cast<int64_t>(repair::MeasureSoundRun(
                                                               document_.data() + wp5::kDefaultPrefixSize,
                                                               document_.size() - wp5::kDefaultPrefixSize)
                                                               .length);
-      versions[v].damage += sound_end >= previous_end_ && sound_end < next_start_;
+      verdicts[c].damage += sound_end >= previous_end_ && sound_end < next_start_;
     }
     const int64_t least_before = *std::min_element(before.begin(), before.end());
     const int64_t least_total = *std::min_element(total.begin(), total.end());
-    for (size_t v = 0; v < versions.size(); ++v) {
-      Version& version = versions[v];
-      version.sound = !version.zeroed && version.damage == 0 && before[v] == least_before;
-      // Of versions alike here, the one the scan finds less damage with
+    for (size_t c = 0; c < candidates.size(); ++c) {
+      Verdict& v = verdicts[c];
+      v.sound = !wiped[c] && v.damage == 0 && before[c] == least_before;
+      // Of candidates alike here, the one the scan finds less damage with
       // elsewhere too.
-      version.damage += (before[v] - least_before) + (total[v] - least_total);
+      v.damage += (before[c] - least_before) + (total[c] - least_total);
+    }
+    return verdicts;
+  }
+
+  // Judges each version of stretch s.
+  void WeighVersions(size_t s) {
+    std::vector<Version>& versions = stretches_[s].versions;
+    std::vector<std::span<const uint8_t>> bytes;
+    std::vector<bool> wiped;
+    for (const Version& v : versions) {
+      bytes.push_back(v.bytes);
+      wiped.push_back(v.zeroed);
+    }
+    const std::vector<Verdict> verdicts = Weigh(s, bytes, wiped);
+    for (size_t v = 0; v < versions.size(); ++v) {
+      versions[v].sound = verdicts[v].sound;
+      versions[v].damage = verdicts[v].damage;
     }
   }
 
@@ -155,7 +194,7 @@ class Judge {
       const Part& part = layout_.parts[k];
       if (!with_prefix && part.place == PartPlace::kPrefix) continue;
       if (part.agreed) {
-        AppendTaken(document_, copies_, part, PartChoice{{{0, 0, part.holdings.front().size(), TakenBasis::kAgreed}}, {}});
+        AppendTaken(document_, copies_, part, AgreedChoice(copies_, part));
         continue;
       }
       const std::span<const uint8_t> first = BytesHeld(copies_, part.holdings.front());
@@ -194,6 +233,81 @@ class Judge {
   int64_t at_ = 0;            // where the one judged starts
   int64_t next_start_ = 0;    // where the one after it starts
 };
+
+// The runs of a stretch where its versions differ, each contiguous.
+std::vector<std::pair<int64_t, int64_t>> RunsWithin(const std::vector<Version>& versions) {
+  std::vector<std::pair<int64_t, int64_t>> runs;
+  const int64_t size = versions.front().size();
+  for (int64_t x = 0; x < size; ++x) {
+    const uint8_t first = versions.front().bytes[static_cast<size_t>(x)];
+    const bool differs = std::any_of(versions.begin(), versions.end(),
+                                     [x, first](const Version& v) { return v.bytes[static_cast<size_t>(x)] != first; });
+    if (!differs) continue;
+    if (!runs.empty() && runs.back().second == x) {
+      runs.back().second = x + 1;
+    } else {
+      runs.emplace_back(x, x + 1);
+    }
+  }
+  return runs;
+}
+
+// A version taken as the one sound version of a stretch that holds
+// several runs of difference may hold damage of its own at one of them,
+// sound to the scan, where the others' damage lay at another: each run is
+// judged again with every other version's bytes there (but a wiped one's),
+// and where those scan sound too the run is a conflict.
+PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice choice) {
+  if (!stretch.same_places || choice.taken.size() != 1 || choice.taken.front().basis != TakenBasis::kSound) {
+    return choice;
+  }
+  const std::vector<std::pair<int64_t, int64_t>> runs = RunsWithin(stretch.versions);
+  if (runs.size() < 2) return choice;
+  const size_t holding = choice.taken.front().holding;
+  const auto taken = std::find_if(stretch.versions.begin(), stretch.versions.end(), [holding](const Version& v) {
+    return std::find(v.members.begin(), v.members.end(), holding) != v.members.end();
+  });
+  std::vector<std::vector<uint8_t>> mixed;
+  std::vector<std::pair<int64_t, int64_t>> mixed_run;
+  std::vector<const Version*> mixed_from;
+  for (const auto& run : runs) {
+    for (const Version& other : stretch.versions) {
+      if (&other == &*taken || other.zeroed) continue;
+      std::vector<uint8_t> bytes(taken->bytes.begin(), taken->bytes.end());
+      std::copy(other.bytes.begin() + run.first, other.bytes.begin() + run.second, bytes.begin() + run.first);
+      if (std::equal(bytes.begin(), bytes.end(), taken->bytes.begin())) continue;
+      mixed.push_back(std::move(bytes));
+      mixed_run.push_back(run);
+      mixed_from.push_back(&other);
+    }
+  }
+  if (mixed.empty()) return choice;
+  std::vector<std::span<const uint8_t>> candidates = {taken->bytes};
+  for (const std::vector<uint8_t>& m : mixed) candidates.emplace_back(m);
+  const std::vector<Judge::Verdict> verdicts = judge.Weigh(s, candidates, std::vector<bool>(candidates.size(), false));
+  std::vector<PartConflict> conflicts;
+  for (size_t m = 0; m < mixed.size(); ++m) {
+    if (!verdicts[m + 1].sound) continue;
+    const auto [from, to] = mixed_run[m];
+    const bool majority = taken->members.size() > mixed_from[m]->members.size();
+    if (!conflicts.empty() && conflicts.back().from == from) {
+      conflicts.back().majority = conflicts.back().majority && majority;
+      continue;
+    }
+    conflicts.push_back({from, to - from, ConflictKind::kVersionsSound, majority, true});
+  }
+  if (conflicts.empty()) return choice;
+  PartChoice verified;
+  int64_t at = 0;
+  for (const PartConflict& c : conflicts) {
+    if (c.from > at) verified.taken.push_back({holding, at, c.from - at, TakenBasis::kSound});
+    verified.taken.push_back({holding, c.from, c.length, TakenBasis::kConflict});
+    at = c.from + c.length;
+  }
+  if (taken->size() > at) verified.taken.push_back({holding, at, taken->size() - at, TakenBasis::kSound});
+  verified.conflicts = std::move(conflicts);
+  return verified;
+}
 
 // A part's choice made of its stretches' and the agreed bytes between them.
 PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const std::vector<size_t>& in_part) {
@@ -258,6 +372,8 @@ std::string_view ConflictKindName(ConflictKind kind) {
       return "versions-sound";
     case ConflictKind::kNoneSound:
       return "none-sound";
+    case ConflictKind::kScattered:
+      return "scattered";
     case ConflictKind::kCopyAlone:
       break;
   }
@@ -283,8 +399,8 @@ std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair
   for (int judging = 0; judging < kJudgings; ++judging) {
     bool changed = false;
     for (size_t s = 0; s < stretches.size(); ++s) {
-      judge.Weigh(s);
-      PartChoice choice = Vote(stretches[s].versions);
+      judge.WeighVersions(s);
+      PartChoice choice = Verified(judge, s, stretches[s], Vote(stretches[s].versions));
       changed = changed || !(choice == stretches[s].choice);
       stretches[s].choice = std::move(choice);
     }
@@ -295,12 +411,7 @@ std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair
   for (size_t s = 0; s < stretches.size(); ++s) in_part[stretches[s].part].push_back(s);
   for (size_t k = 0; k < layout.parts.size(); ++k) {
     const Part& part = layout.parts[k];
-    if (part.agreed) {
-      const int64_t size = part.holdings.front().size();
-      choices[k].taken.push_back({0, 0, size, part.holdings.size() == 1 ? TakenBasis::kOnly : TakenBasis::kAgreed});
-    } else {
-      choices[k] = PartOf(part, stretches, in_part[k]);
-    }
+    choices[k] = part.agreed ? AgreedChoice(copies, part) : PartOf(part, stretches, in_part[k]);
   }
   return choices;
 }

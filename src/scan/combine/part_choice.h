@@ -35,9 +35,13 @@ std::string_view TakenBasisName(TakenBasis basis);
 enum class ConflictKind : uint8_t {
   kVersionsSound,  // the bytes of two copies or more scan sound, and differ
   kNoneSound,      // no copy's bytes scan sound
+  // The one copy's bytes that scan sound hold far more byte values than
+  // another's, as bytes overwritten do (inside a code's contents the scan
+  // sees no damage).
+  kScattered,
   kCopyAlone,      // one copy repaired alone was written, and the others differ here
 };
-// "versions-sound", "none-sound", "copy-alone".
+// "versions-sound", "none-sound", "scattered", "copy-alone".
 std::string_view ConflictKindName(ConflictKind kind);
 
 // A run of a part's bytes taken from one of its holdings.

@@ -17,10 +17,13 @@ bool PrefixSound(const Findings& f) {
          f.index_chain.has_value() && f.index_chain->sound;
 }
 
+bool Wiped(std::span<const uint8_t> bytes) {
+  return static_cast<int64_t>(bytes.size()) >= kWipedRun &&
+         std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
 bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const uint8_t> other) {
-  auto zero = [](uint8_t b) { return b == 0; };
-  return static_cast<int64_t>(bytes.size()) >= kWipedRun && std::all_of(bytes.begin(), bytes.end(), zero) &&
-         !std::all_of(other.begin(), other.end(), zero);
+  return Wiped(bytes) && std::any_of(other.begin(), other.end(), [](uint8_t b) { return b != 0; });
 }
 
 }  // namespace tova::scan

@@ -28,6 +28,9 @@ int64_t RepairsIn(const std::vector<repair::Repair>& repairs, int64_t from, int6
 // Whether the scan finds the prefix sound.
 bool PrefixSound(const Findings& findings);
 
+// Whether bytes are kWipedRun zeros or more, all of them.
+bool Wiped(std::span<const uint8_t> bytes);
+
 // Whether bytes are kWipedRun zeros or more, all of them, where other
 // holds a byte that is not (a code's contents hold runs of zeros of their
 // own, never a sector of them).

@@ -1,6 +1,7 @@
 #include "scan/combine/version_vote.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tova::scan {
 
@@ -79,6 +80,14 @@ PartChoice ByteByByte(const std::vector<const Version*>& candidates, ConflictKin
 
 }  // namespace
 
+bool Scattered(int distinct, int64_t size) {
+  // Parts shorter than this say little by their values.
+  constexpr int64_t kLeast = 64;
+  if (size < kLeast) return false;
+  const double random = 256.0 * (1.0 - std::pow(255.0 / 256.0, static_cast<double>(size)));
+  return distinct >= 0.75 * random;
+}
+
 bool Better(const Version& a, const Version& b) {
   if (a.members.size() != b.members.size()) return a.members.size() > b.members.size();
   if (a.zeroed != b.zeroed) return !a.zeroed;
@@ -94,7 +103,15 @@ PartChoice Vote(std::vector<Version> versions) {
   for (const Version& v : versions) {
     if (v.sound) sound.push_back(&v);
   }
-  if (sound.size() == 1) return Whole(*sound.front(), TakenBasis::kSound);
+  if (sound.size() == 1) {
+    const Version& only = *sound.front();
+    if (!only.scattered) return Whole(only, TakenBasis::kSound);
+    PartChoice choice = Whole(only, TakenBasis::kConflict);
+    const bool same_places =
+        std::all_of(versions.begin(), versions.end(), [&only](const Version& v) { return v.size() == only.size(); });
+    choice.conflicts.push_back({0, only.size(), ConflictKind::kScattered, HeldByMost(only, versions), same_places});
+    return choice;
+  }
   const ConflictKind kind = sound.empty() ? ConflictKind::kNoneSound : ConflictKind::kVersionsSound;
   std::vector<const Version*> candidates = sound;
   if (candidates.empty()) {

@@ -23,6 +23,7 @@ struct Version {
   bool reference = false;  // the copy the layout's text is laid out by holds them
   bool zeroed = false;     // the part is wiped in it where another copy holds data
   int distinct = 0;        // the byte values its part holds
+  bool scattered = false;  // its part holds about as many as random bytes do
   bool sound = false;
   int64_t damage = 0;      // what the scan finds more of with it than with the least damaged
   int64_t size() const { return static_cast<int64_t>(bytes.size()); }
@@ -34,6 +35,13 @@ struct Version {
 // themselves: so a sector overwritten inside a code's contents, which the
 // scan does not judge, is told from the code), the reference's.
 bool Better(const Version& a, const Version& b);
+
+// Whether a part of size bytes holding distinct byte values holds about
+// as many as random bytes do (three quarters of them or more; a document's
+// text and codes repeat their values): a sector overwritten inside a
+// code's contents, where the scan sees no damage, so that bytes scanning
+// sound there are not plainly the sound ones.
+bool Scattered(int distinct, int64_t size);
 
 // The choice among versions judged: each Taken names a member holding, and
 // its from counts within the stretch; so do the conflicts'.
