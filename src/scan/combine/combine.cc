@@ -68,7 +68,7 @@ std::string Reason(const CombineResult& r, bool reader) {
 }  // namespace
 
 bool CombineResult::damage_remains() const {
-  if (!scan.sound) return true;
+  if (!scan.sound || bytes != combined.bytes) return true;
   return std::any_of(map.conflicts.begin(), map.conflicts.end(), [](const Conflict& c) {
     return c.kind != ConflictKind::kVersionsSound || !c.majority;
   });

@@ -64,8 +64,10 @@ struct CombineResult {
   DocumentMap map;
 
   bool refused_any() const { return refusal != CombineRefusal::kNone; }
-  // Damage may remain in what is written: it scans damaged, or a conflict
-  // was settled without a majority of sound versions.
+  // Damage may remain in what is written: it scans damaged, it is not the
+  // document combined as the copies' bytes make it (a repair dropped what
+  // no copy held sound, or a copy repaired alone was written), or a
+  // conflict was settled without a majority of sound versions.
   bool damage_remains() const;
 };
 

@@ -49,18 +49,15 @@ bool HeldSound(const Held& held, const Held& other, PartPlace place) {
   return RepairsIn(held.copy->findings.repairs, held.at - kDamageReach, end + kDamageReach) == 0;
 }
 
-// A stretch this long that differs in more than a quarter of its bytes is
-// overwritten in place (inside a code's contents the scan finds no damage),
-// not edited: an edit changes a word here and there, or moves what follows.
-constexpr int64_t kOverwritten = kSectorSize / 8;
-
-// The bytes by which two sound versions of a stretch differ.
+// The bytes by which two sound versions of a stretch differ: none where
+// one is scattered as random bytes are, overwritten in place inside a
+// code's contents (where the scan finds no damage), not edited.
 int64_t Difference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+  if (Scattered(a) || Scattered(b)) return 0;
   if (a.size() != b.size()) return static_cast<int64_t>(std::max(a.size(), b.size()));
   int64_t differ = 0;
   for (size_t k = 0; k < a.size(); ++k) differ += a[k] != b[k];
-  const auto size = static_cast<int64_t>(a.size());
-  return size >= kOverwritten && 4 * differ > size ? 0 : differ;
+  return differ;
 }
 
 // The bytes two holdings hold alike at the same places.

@@ -61,7 +61,7 @@ std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch&
       }
       bool seen[256] = {};
       for (uint8_t b : whole) v.distinct += !std::exchange(seen[b], true);
-      v.scattered = Scattered(v.distinct, static_cast<int64_t>(whole.size()));
+      v.scattered = Scattered(whole);
       versions.push_back(std::move(v));
       same = std::prev(versions.end());
     }
@@ -309,6 +309,53 @@ PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice c
   return verified;
 }
 
+// Where no version of a short stretch scans sound, each may be damaged at
+// another byte (two copies with the two bytes of one length word changed):
+// byte by byte where they differ, starting from the best, another
+// version's byte is taken where the document with it scans less damaged,
+// until it scans sound. The stretch stays a conflict, since no copy's
+// bytes were sound there.
+constexpr int64_t kLongestMixed = 16;
+
+PartChoice Mixed(Judge& judge, size_t s, const Stretch& stretch, PartChoice choice) {
+  const bool none_sound = std::none_of(stretch.versions.begin(), stretch.versions.end(),
+                                       [](const Version& v) { return v.sound; });
+  const int64_t size = stretch.versions.front().size();
+  if (!none_sound || !stretch.same_places || size > kLongestMixed || stretch.versions.size() < 2) return choice;
+  const auto best = std::min_element(stretch.versions.begin(), stretch.versions.end(), Better);
+  std::vector<uint8_t> bytes(best->bytes.begin(), best->bytes.end());
+  std::vector<size_t> from(bytes.size(), best->members.front());  // the holding each byte comes from
+  bool sound = false;
+  for (int64_t x = 0; x < size && !sound; ++x) {
+    for (const Version& other : stretch.versions) {
+      const uint8_t b = other.bytes[static_cast<size_t>(x)];
+      if (other.zeroed || b == bytes[static_cast<size_t>(x)]) continue;
+      std::vector<uint8_t> tried = bytes;
+      tried[static_cast<size_t>(x)] = b;
+      const std::vector<Judge::Verdict> v =
+          judge.Weigh(s, {std::span<const uint8_t>(bytes), std::span<const uint8_t>(tried)}, {false, false});
+      if (v[1].sound || v[1].damage < v[0].damage) {
+        bytes = std::move(tried);
+        from[static_cast<size_t>(x)] = other.members.front();
+        sound = v[1].sound;
+        break;
+      }
+    }
+  }
+  if (!sound) return choice;
+  PartChoice mixed;
+  for (int64_t x = 0; x < size; ++x) {
+    const size_t holding = from[static_cast<size_t>(x)];
+    if (!mixed.taken.empty() && mixed.taken.back().holding == holding) {
+      mixed.taken.back().length += 1;
+    } else {
+      mixed.taken.push_back({holding, x, 1, TakenBasis::kConflict});
+    }
+  }
+  mixed.conflicts.push_back({0, size, ConflictKind::kNoneSound, false, true});
+  return mixed;
+}
+
 // A part's choice made of its stretches' and the agreed bytes between them.
 PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const std::vector<size_t>& in_part) {
   PartChoice choice;
@@ -400,7 +447,7 @@ std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair
     bool changed = false;
     for (size_t s = 0; s < stretches.size(); ++s) {
       judge.WeighVersions(s);
-      PartChoice choice = Verified(judge, s, stretches[s], Vote(stretches[s].versions));
+      PartChoice choice = Mixed(judge, s, stretches[s], Verified(judge, s, stretches[s], Vote(stretches[s].versions)));
       changed = changed || !(choice == stretches[s].choice);
       stretches[s].choice = std::move(choice);
     }

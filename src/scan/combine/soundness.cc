@@ -1,6 +1,8 @@
 #include "scan/combine/soundness.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace tova::scan {
 
@@ -24,6 +26,16 @@ bool Wiped(std::span<const uint8_t> bytes) {
 
 bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const uint8_t> other) {
   return Wiped(bytes) && std::any_of(other.begin(), other.end(), [](uint8_t b) { return b != 0; });
+}
+
+bool Scattered(std::span<const uint8_t> bytes) {
+  constexpr size_t kLeast = 64;
+  if (bytes.size() < kLeast) return false;
+  bool seen[256] = {};
+  int distinct = 0;
+  for (uint8_t b : bytes) distinct += !std::exchange(seen[b], true);
+  const double random = 256.0 * (1.0 - std::pow(255.0 / 256.0, static_cast<double>(bytes.size())));
+  return distinct >= 0.75 * random;
 }
 
 }  // namespace tova::scan

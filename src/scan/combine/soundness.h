@@ -1,7 +1,8 @@
 #pragma once
 
 // What the combine counts as sound: a stretch of a document is sound where
-// the scan finds no damage in it, a prefix where its header is a sound WP5
+// the scan finds no damage in it (and not plainly so where it is scattered
+// as random bytes are), a prefix where its header is a sound WP5
 // header whose pointer the scan trusts and its index chain is sound, and no
 // stretch is sound that is all zeros where another copy holds data there (a
 // wiped sector: the scan finds none in a code's contents, nor at the end of
@@ -35,5 +36,12 @@ bool Wiped(std::span<const uint8_t> bytes);
 // holds a byte that is not (a code's contents hold runs of zeros of their
 // own, never a sector of them).
 bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const uint8_t> other);
+
+// Whether bytes hold about as many byte values as random bytes do (three
+// quarters of them or more, where a document's text and codes repeat their
+// values): a sector overwritten inside a code's contents, where the scan
+// sees no damage. Short stretches say little by their values: none of
+// fewer than 64 bytes is.
+bool Scattered(std::span<const uint8_t> bytes);
 
 }  // namespace tova::scan

@@ -1,7 +1,6 @@
 #include "scan/combine/version_vote.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tova::scan {
 
@@ -79,14 +78,6 @@ PartChoice ByteByByte(const std::vector<const Version*>& candidates, ConflictKin
 }
 
 }  // namespace
-
-bool Scattered(int distinct, int64_t size) {
-  // Parts shorter than this say little by their values.
-  constexpr int64_t kLeast = 64;
-  if (size < kLeast) return false;
-  const double random = 256.0 * (1.0 - std::pow(255.0 / 256.0, static_cast<double>(size)));
-  return distinct >= 0.75 * random;
-}
 
 bool Better(const Version& a, const Version& b) {
   if (a.members.size() != b.members.size()) return a.members.size() > b.members.size();

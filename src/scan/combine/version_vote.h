@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scan/combine/part_choice.h"
+#include "scan/combine/soundness.h"
 
 namespace tova::scan {
 
@@ -35,13 +36,6 @@ struct Version {
 // themselves: so a sector overwritten inside a code's contents, which the
 // scan does not judge, is told from the code), the reference's.
 bool Better(const Version& a, const Version& b);
-
-// Whether a part of size bytes holding distinct byte values holds about
-// as many as random bytes do (three quarters of them or more; a document's
-// text and codes repeat their values): a sector overwritten inside a
-// code's contents, where the scan sees no damage, so that bytes scanning
-// sound there are not plainly the sound ones.
-bool Scattered(int distinct, int64_t size);
 
 // The choice among versions judged: each Taken names a member holding, and
 // its from counts within the stretch; so do the conflicts'.
