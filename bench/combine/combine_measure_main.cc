@@ -98,12 +98,20 @@ struct Words {
   int total = 0;
 };
 
-Words Counted(bool readable, std::string text) {
+Words Counted(bool readable, const std::string& text) {
   Words w;
   w.readable = readable;
   if (!readable) return w;
-  for (size_t at; (at = text.find("**FIX**")) != std::string::npos;) text.replace(at, 7, " ");
-  std::istringstream in(text);
+  std::string words;
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, 7, "**FIX**") == 0) {
+      words += ' ';
+      at += 7;
+    } else {
+      words += text[at++];
+    }
+  }
+  std::istringstream in(words);
   for (std::string word; in >> word; ++w.total) w.count[word] += 1;
   return w;
 }
@@ -247,8 +255,9 @@ std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (D kind : single) {
     const bool sector_or_byte = kind == D::kSectorsZeroed || kind == D::kSectorsRandom || kind == D::kByteFlips;
-    cases.push_back({std::string(tova::test::DamageClassName(kind)) + " x2", {kind, kind}, false});
-    cases.push_back({std::string(tova::test::DamageClassName(kind)) + " x3", {kind, kind, kind}, sector_or_byte});
+    const std::string name = tova::test::DamageClassName(kind);
+    cases.push_back({name + " x2", {kind, kind}, false});
+    cases.push_back({name + " x3", {kind, kind, kind}, sector_or_byte});
   }
   const std::vector<std::vector<D>> mixed = {
       {D::kSectorsZeroed, D::kByteFlips},
@@ -263,7 +272,10 @@ std::vector<Case> Cases() {
   };
   for (const std::vector<D>& kinds : mixed) {
     std::string name;
-    for (D kind : kinds) name += (name.empty() ? "" : "+") + std::string(tova::test::DamageClassName(kind));
+    for (D kind : kinds) {
+      if (!name.empty()) name += '+';
+      name += tova::test::DamageClassName(kind);
+    }
     const bool sector_or_byte = std::all_of(kinds.begin(), kinds.end(), [](D k) {
       return k == D::kSectorsZeroed || k == D::kSectorsRandom || k == D::kByteFlips;
     });

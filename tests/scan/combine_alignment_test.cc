@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Replaced(Bytes bytes, size_t at, const Bytes& with) {
-  std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t k = 0; k < with.size(); ++k) bytes.at(at + k) = with[k];
   return bytes;
 }
 

@@ -80,9 +80,10 @@ class GramIndex {
 
 class Aligner {
  public:
-  Aligner(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match, bool even_in_place)
+  Aligner(std::span<const uint8_t> a, std::span<const uint8_t> b, const Alignment& how)
       : a_(a.data()), b_(b.data()), na_(static_cast<int64_t>(a.size())), nb_(static_cast<int64_t>(b.size())),
-        b_span_(b), least_match_(least_match), even_in_place_(even_in_place) {}
+        b_span_(b), least_match_(how.least_match), even_in_place_(how.even_in_place),
+        unique_anchors_(how.unique_anchors) {}
 
   std::vector<Match> Run() {
     int64_t i = 0;
@@ -168,6 +169,7 @@ class Aligner {
           --from_a;
           --from_b;
         }
+        if (unique_anchors_ && !StandsOnce(at, place)) return false;
         if (!InStep(from_a, from_b)) return false;
         // The first place that counts skips the fewest bytes of b.
         if (const int64_t cost = (from_a - i) + (from_b - j); cost < best_cost) {
@@ -185,17 +187,28 @@ class Aligner {
   int64_t na_;
   int64_t nb_;
   std::span<const uint8_t> b_span_;
+  // Whether the gram at a's offset at, found at b's place, stands nowhere
+  // else in either.
+  bool StandsOnce(int64_t at, int64_t place) const {
+    auto count = [](const uint8_t* in, int64_t size, const uint8_t* gram) {
+      int found = 0;
+      for (int64_t k = 0; k + kGram <= size && found < 2; ++k) found += std::memcmp(in + k, gram, kGram) == 0;
+      return found;
+    };
+    return count(a_, na_, a_ + at) == 1 && count(b_, nb_, b_ + place) == 1;
+  }
+
   int64_t least_match_;
   bool even_in_place_;
+  bool unique_anchors_;
   std::optional<GramIndex> index_;  // made at the first difference that needs it
   std::vector<Match> matches_;
 };
 
 }  // namespace
 
-std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, int64_t least_match,
-                              bool even_in_place) {
-  return Aligner(a, b, least_match, even_in_place).Run();
+std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, const Alignment& how) {
+  return Aligner(a, b, how).Run();
 }
 
 }  // namespace tova::scan

@@ -37,12 +37,22 @@ inline constexpr int64_t kLeastMatch = 256;
 // stay alike. Costs about a memcmp of the copies where
 // they are alike, and a look-up in an index of b's bytes at each byte of a
 // where they are not.
-// least_match: the stretch alike that puts them back in step; shorter
-// where b is a repair of a, which only drops and adds bytes, or within a
-// stretch where they differ between two long matches. even_in_place: where
-// as much of both is left, they differ in place only (whole copies of a
-// document with sectors lost); not so within such a stretch.
-std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b,
-                              int64_t least_match = kLeastMatch, bool even_in_place = true);
+// How two copies are set side by side.
+struct Alignment {
+  // The stretch alike that puts them back in step; shorter where b is a
+  // repair of a, which only drops and adds bytes, or within a stretch where
+  // two copies differ between two long matches.
+  int64_t least_match = kLeastMatch;
+  // Where as much of both is left, they differ in place only (whole copies
+  // of a document with sectors lost); not so within such a stretch.
+  bool even_in_place = true;
+  // Only a stretch alike that stands once in each puts them back in step on
+  // other offsets: within a short stretch where two copies differ, a match
+  // of a stretch the document repeats (a sentence, a run of codes) stands
+  // wherever the repetition does.
+  bool unique_anchors = false;
+};
+
+std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, const Alignment& how = {});
 
 }  // namespace tova::scan

@@ -62,7 +62,11 @@ Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, 
                  bool bounded) {
   Beside s;
   s.span = span;
-  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span), least_match, !bounded);
+  Alignment how;
+  how.least_match = least_match;
+  how.even_in_place = !bounded;
+  how.unique_anchors = bounded;
+  s.matches = AlignBytes(BytesHeld(copies, reference), BytesHeld(copies, span), how);
   for (Match& m : s.matches) {
     m.a_at += reference.begin;
     m.b_at += span.begin;

@@ -51,7 +51,7 @@ DocumentMap MapWritten(std::span<const uint8_t> written, std::span<const uint8_t
     map.conflicts = conflicts;
     return map;
   }
-  const std::vector<Match> matches = AlignBytes(source, written, kRepairMatch);
+  const std::vector<Match> matches = AlignBytes(source, written, Alignment{kRepairMatch, true, false});
   int64_t at = 0;  // in written
   for (const Match& m : matches) {
     if (m.b_at > at) AddPiece(map.pieces, {at, m.b_at - at, -1, 0, TakenBasis::kRepair});
