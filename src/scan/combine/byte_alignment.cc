@@ -140,7 +140,10 @@ class Aligner {
     for (int64_t at = i + 1; at - i <= search && at < na_ && at + shift < nb_;) {
       const int64_t needed = Needed(at, at + shift);
       const int64_t alike = Alike(a_ + at, b_ + at + shift, needed);
-      if (alike >= needed && !OneValue(a_ + at, needed)) return Place{at, at + shift};
+      if (alike >= needed && !OneValue(a_ + at, needed) &&
+          (!unique_anchors_ || needed < kGram || StandsOnce(at, at + shift))) {
+        return Place{at, at + shift};
+      }
       // A run alike that starts inside this one ends where it ends.
       at += alike + 1;
     }

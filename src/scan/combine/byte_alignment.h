@@ -46,10 +46,10 @@ struct Alignment {
   // Where as much of both is left, they differ in place only (whole copies
   // of a document with sectors lost); not so within such a stretch.
   bool even_in_place = true;
-  // Only a stretch alike that stands once in each puts them back in step on
-  // other offsets: within a short stretch where two copies differ, a match
-  // of a stretch the document repeats (a sentence, a run of codes) stands
-  // wherever the repetition does.
+  // Only a stretch alike that stands once in each puts them back in step:
+  // within a short stretch where two copies differ, a match of a stretch
+  // the document repeats (a sentence, a run of codes) stands wherever the
+  // repetition does, on the old offsets too after bytes inserted.
   bool unique_anchors = false;
 };
 

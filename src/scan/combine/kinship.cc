@@ -60,6 +60,20 @@ int64_t Difference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   return differ;
 }
 
+// Whether what one copy holds of a stretch, where the other holds none of
+// it, repeats the bytes beside it: in text that repeats itself (a sentence
+// over and over) a copy's bytes inserted elsewhere are found as much here,
+// and these bytes are the document's own.
+bool RepeatsItsNeighbour(const Held& held) {
+  const std::span<const uint8_t> all(held.copy->bytes);
+  const auto size = static_cast<int64_t>(held.bytes.size());
+  auto same = [&](int64_t at) {
+    return at >= 0 && at + size <= static_cast<int64_t>(all.size()) &&
+           std::equal(held.bytes.begin(), held.bytes.end(), all.begin() + at);
+  };
+  return size > 0 && (same(held.at - size) || same(held.at + size));
+}
+
 // The bytes two holdings hold alike at the same places.
 int64_t AlikeBytes(std::span<const uint8_t> a, std::span<const uint8_t> b) {
   if (a.size() != b.size()) return 0;
@@ -109,6 +123,7 @@ Kinship WeighKinship(const ScannedCopy& a, const ScannedCopy& b) {
       const Held x = HeldOf(copies, part, 0, from, to);
       const Held y = HeldOf(copies, part, 1, from, to);
       if (!HeldSound(x, y, part.place) || !HeldSound(y, x, part.place)) continue;
+      if ((x.bytes.empty() && RepeatsItsNeighbour(y)) || (y.bytes.empty() && RepeatsItsNeighbour(x))) continue;
       const int64_t differ = Difference(x.bytes, y.bytes);
       k.differing += differ;
       if (part.place == PartPlace::kPrefix) prefix_differing += differ;
