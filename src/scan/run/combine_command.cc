@@ -1,6 +1,5 @@
 #include "scan/run/combine_command.h"
 
-#include <getopt.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -12,7 +11,7 @@
 #include "scan/copies/batch_repair.h"
 #include "scan/copies/copy_guard.h"
 #include "scan/reader/reader_child.h"
-#include "scan/run/option_refusal.h"
+#include "scan/run/getopt_line.h"
 #include "util/file.h"
 #include "util/fatal.h"
 #include "util/file_names.h"
@@ -143,18 +142,11 @@ int Fail(std::ostream& err, const std::string& message) {
 ParsedCombineCommandLine ParseCombineCommandLine(const std::vector<std::string>& arguments) {
   ParsedCombineCommandLine parsed;
   CombineOptions& o = parsed.options;
-  std::vector<std::string> words = {"tova-scan combine"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
-  optind = 0;
-  opterr = 0;
+  GetoptLine line("tova-scan combine", arguments);
   while (parsed.error.empty() && !parsed.help) {
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int code = line.Next(kShortOptions, kLongOptions);
     if (code == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
+    const std::string& value = line.value();
     switch (code) {
       case 1:
         o.copies.push_back(value);
@@ -185,12 +177,12 @@ ParsedCombineCommandLine ParseCombineCommandLine(const std::vector<std::string>&
         parsed.help = true;
         break;
       default:
-        parsed.error = OptionRefusal(code, argv.data(), optind, optopt, kLongOptions);
+        parsed.error = line.Refusal(code, kLongOptions);
         break;
     }
   }
   if (parsed.error.empty() && !parsed.help) {
-    for (int k = optind; k < argc; ++k) o.copies.emplace_back(argv[static_cast<size_t>(k)]);
+    for (const std::string& copy : line.Rest()) o.copies.push_back(copy);
     if (o.output.empty()) {
       parsed.error = "-o OUT is needed: the document to write";
     } else if (o.copies.size() < 2) {
