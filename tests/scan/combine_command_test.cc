@@ -139,6 +139,7 @@ TEST_F(CombineCommandTest, RefusalsNameWhatIsWrongAndWriteNothing) {
   }
   const std::string version = Put("version.wp", edited);
   const std::string noise = Put("noise.wp", test::RandomBytes(original_.size(), 7));
+  const std::string empty = Put("empty.wp", {});
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -151,6 +152,7 @@ TEST_F(CombineCommandTest, RefusalsNameWhatIsWrongAndWriteNothing) {
       {"one file twice", {a, dir_.path() + "/./a.wp", "-o", out_}, "are one file"},
       {"a copy that is not there", {a, dir_ / "none.wp", "-o", out_}, "cannot read '" + dir_ / "none.wp" + "'"},
       {"no WP5 document", {a, noise, "-o", out_}, "'" + noise + "' is no WP5 document"},
+      {"an empty file", {empty, a, "-o", out_}, "'" + empty + "' is no WP5 document"},
       {"a version", {a, b, version, "-o", out_}, "'" + version + "' is no copy of"},
       {"over a copy", {a, b, "-o", b}, "'" + b + "' is the copy '" + b + "': a copy is never written over"},
   };

@@ -44,7 +44,8 @@ std::string MapName(const std::string& output) { return output + ".map"; }
 
 std::string Sha256Of(const std::vector<uint8_t>& bytes) {
   Sha256 sha;
-  sha.Add(bytes.data(), bytes.size());
+  // An empty file's data() may be null, which memcpy is not to be given.
+  if (!bytes.empty()) sha.Add(bytes.data(), bytes.size());
   return sha.HexDigest();
 }
 
