@@ -18,8 +18,13 @@ namespace {
 
 // The document is judged again with every stretch chosen at most so many
 // times: a choice that changes only by what a later stretch makes of the
-// scan settles in the second.
+// scan settles in the second. A stretch is judged again only where a
+// stretch beside it changed since.
 constexpr int kJudgings = 3;
+
+// How far past the stretch after the one judged the text is scanned: past
+// the longest item that may start before it.
+constexpr int64_t kScannedPast = 64 << 10;
 
 // A stretch of a disputed part judged on its own: in a part whose copies
 // keep their offsets, each run where they differ (a sector may hold damage
@@ -147,6 +152,7 @@ class Judge {
       before[c] = RepairsIn(found.repairs, previous_end_, at_);
       verdicts[c].damage = RepairsIn(found.repairs, at_, next_start_);
       total[c] = found.repair_count;
+      if (verdicts[c].damage > 0) continue;  // damage enough: the sound text need not be measured
       const int64_t sound_end = wp5::kDefaultPrefixSize + static_cast<int64_t>(repair::MeasureSoundRun(
                                                               document_.data() + wp5::kDefaultPrefixSize,
                                                               document_.size() - wp5::kDefaultPrefixSize)
@@ -219,6 +225,9 @@ class Judge {
       if (KeepsOffsets(part)) Append(first.subspan(static_cast<size_t>(at)));
     }
     if (next_start_ < 0) next_start_ = static_cast<int64_t>(document_.size());
+    // The scan walks forward: what lies well past the next stretch weighs
+    // nothing judged here, and is not scanned.
+    if (!with_prefix) document_.resize(std::min<size_t>(document_.size(), static_cast<size_t>(next_start_ + kScannedPast)));
   }
 
   void Append(std::span<const uint8_t> bytes) { document_.insert(document_.end(), bytes.begin(), bytes.end()); }
@@ -443,13 +452,30 @@ void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Part& part, co
 std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair::StreamBuffers& buffers) {
   std::vector<Stretch> stretches = StretchesOf(layout, copies);
   Judge judge(layout, copies, buffers, stretches);
+  // When each stretch was last judged, and when its choice last changed,
+  // by a clock of judgings.
+  std::vector<int64_t> judged(stretches.size(), -1);
+  std::vector<int64_t> changed_at(stretches.size(), 0);
+  int64_t clock = 0;
+  auto stale = [&](size_t s) {
+    if (judged[s] < 0) return true;
+    for (size_t t : {s - 1, s + 1}) {
+      if (t < stretches.size() && changed_at[t] > judged[s]) return true;
+    }
+    return false;
+  };
   for (int judging = 0; judging < kJudgings; ++judging) {
     bool changed = false;
     for (size_t s = 0; s < stretches.size(); ++s) {
+      if (!stale(s)) continue;
       judge.WeighVersions(s);
       PartChoice choice = Mixed(judge, s, stretches[s], Verified(judge, s, stretches[s], Vote(stretches[s].versions)));
-      changed = changed || !(choice == stretches[s].choice);
-      stretches[s].choice = std::move(choice);
+      judged[s] = ++clock;
+      if (!(choice == stretches[s].choice)) {
+        changed = true;
+        changed_at[s] = ++clock;
+        stretches[s].choice = std::move(choice);
+      }
     }
     if (!changed) break;
   }
