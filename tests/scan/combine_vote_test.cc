@@ -93,8 +93,8 @@ TEST(VoteTest, WhereNoneIsSoundTheLeastDamagedOrTheMajorityByteByByte) {
 }
 
 // Bytes inserted into one copy, sound to the scan: two copies without
-// them outvote it; of two copies, the text only one holds comes from it,
-// and it is a conflict.
+// them outvote it; of two copies, the one without them is taken all the
+// same (damage inserts bytes, it drops none), and it is a conflict.
 TEST(VoteTest, BytesOnlyOneCopyHoldsLoseToTwoThatLackThem) {
   const Bytes none = B(""), inserted = B("x7q");
   const PartChoice outvoted = Vote({V(none, {0, 1}, true), V(inserted, {2}, true)});
@@ -103,8 +103,8 @@ TEST(VoteTest, BytesOnlyOneCopyHoldsLoseToTwoThatLackThem) {
   EXPECT_TRUE(outvoted.conflicts[0].majority);
   EXPECT_FALSE(outvoted.conflicts[0].same_places);
 
-  const PartChoice tie = Vote({V(none, {0}, true), V(inserted, {1}, true)});
-  EXPECT_EQ(TakenText(tie, {none, inserted}), "x7q");
+  const PartChoice tie = Vote({V(inserted, {0}, true), V(none, {1}, true)});
+  EXPECT_EQ(TakenText(tie, {inserted, none}), "");
   ASSERT_EQ(tie.conflicts.size(), 1u);
   EXPECT_FALSE(tie.conflicts[0].majority);
 }

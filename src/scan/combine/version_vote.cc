@@ -83,7 +83,7 @@ bool Better(const Version& a, const Version& b) {
   if (a.members.size() != b.members.size()) return a.members.size() > b.members.size();
   if (a.zeroed != b.zeroed) return !a.zeroed;
   if (a.damage != b.damage) return a.damage < b.damage;
-  if (a.size() != b.size()) return a.size() > b.size();
+  if (a.size() != b.size()) return a.size() < b.size();
   if (a.distinct != b.distinct) return a.distinct < b.distinct;
   return a.reference && !b.reference;
 }

@@ -31,10 +31,13 @@ struct Version {
 };
 
 // Better first: held by more copies, not wiped, found less damaged, holding
-// more bytes (text that only one copy holds comes from it), holding fewer
-// byte values (damage scatters them, where a document's bytes repeat
-// themselves: so a sector overwritten inside a code's contents, which the
-// scan does not judge, is told from the code), the reference's.
+// fewer bytes (bytes one copy holds where another holds none between two
+// stretches they hold alike were inserted: damage inserts bytes and drops
+// none; a copy cut short is another matter, and what lies past its end
+// comes from the copies that hold it), holding fewer byte values (damage
+// scatters them, where a document's bytes repeat themselves: so a sector
+// overwritten inside a code's contents, which the scan does not judge, is
+// told from the code), the reference's.
 bool Better(const Version& a, const Version& b);
 
 // The choice among versions judged: each Taken names a member holding, and
