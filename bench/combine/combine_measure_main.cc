@@ -90,7 +90,7 @@ Ran Spawn(const std::vector<std::string>& argv, const fs::path& out, const fs::p
   return ran;
 }
 
-// The words of a reading, counted: the marker a repair writes is no part
+// The words of a reading, counted: the marker a repair writes is nothing
 // of the word beside it.
 struct Words {
   bool readable = false;
@@ -168,7 +168,8 @@ Placed PlacedBytes(const Bytes& original, const tova::test::DamagedDocument& d, 
   for (size_t q = 0; q < d.bytes.size(); ++q) {
     const bool added = q < inserted.size() && inserted[q];
     p.original_of.push_back(added || o >= static_cast<int64_t>(original.size()) ? -1 : o);
-    if (!added && o < static_cast<int64_t>(original.size())) p.copy_of[static_cast<size_t>(o++)] = static_cast<int64_t>(q);
+    if (!added && o < static_cast<int64_t>(original.size()))
+      p.copy_of[static_cast<size_t>(o++)] = static_cast<int64_t>(q);
   }
   p.wiped.assign(d.bytes.size(), false);
   for (size_t q = 0; q < d.bytes.size(); ++q) {
@@ -179,7 +180,9 @@ Placed PlacedBytes(const Bytes& original, const tova::test::DamagedDocument& d, 
       const int64_t at = p.original_of[end];
       lost = lost || at < 0 || original[static_cast<size_t>(at)] != 0;
     }
-    if (end - q >= 16 && lost) std::fill(p.wiped.begin() + static_cast<std::ptrdiff_t>(q), p.wiped.begin() + static_cast<std::ptrdiff_t>(end), true);
+    if (end - q >= 16 && lost)
+      std::fill(p.wiped.begin() + static_cast<std::ptrdiff_t>(q), p.wiped.begin() + static_cast<std::ptrdiff_t>(end),
+                true);
     q = end;
   }
   return p;
@@ -293,7 +296,7 @@ struct Instance {
   Ran ran;
   double combined[2] = {0, 0};  // share of the original's words
   double best_alone[2] = {0, 0};
-  int silent = 0;     // bytes taken from damage outside every conflict
+  int silent = 0;  // bytes taken from damage outside every conflict
   int conflicts = 0;
   bool unchanged = true;
   // Every byte of the original is held intact by one copy or another (no
@@ -384,7 +387,8 @@ int main(int argc, char** argv) {
     const Bytes& original = originals[in.document];
     const Readings& wanted = original_readings[in.document];
     std::vector<std::string> args = {scan, "combine"};
-    for (size_t c = 0; c < in.copies.size(); ++c) args.push_back((in.folder / ("copy" + std::to_string(c + 1) + ".wp")).string());
+    for (size_t c = 0; c < in.copies.size(); ++c)
+      args.push_back((in.folder / ("copy" + std::to_string(c + 1) + ".wp")).string());
     args.insert(args.end(), {"-o", (in.folder / "combined.wp").string()});
     in.ran = Spawn(args, in.folder / "combine.out", in.folder / "combine.err");
     for (size_t c = 0; c < in.copies.size(); ++c) {
@@ -440,9 +444,8 @@ int main(int argc, char** argv) {
       if (p.copy < 0 || p.basis == "conflict") continue;
       for (int64_t x = 0; x < p.length; ++x) {
         const int64_t at = p.at + x;
-        const bool in_conflict = std::any_of(map.conflicts.begin(), map.conflicts.end(), [at](const auto& c) {
-          return at >= c.first && at < c.first + c.second;
-        });
+        const bool in_conflict = std::any_of(map.conflicts.begin(), map.conflicts.end(),
+                                             [at](const auto& c) { return at >= c.first && at < c.first + c.second; });
         const int64_t q = p.copy_at + x;
         if (!in_conflict && q < static_cast<int64_t>(in.copies[static_cast<size_t>(p.copy)].bytes.size()) &&
             silent(static_cast<size_t>(p.copy), q)) {
@@ -454,8 +457,8 @@ int main(int argc, char** argv) {
 
   // The table, a line a case.
   bool met = true;
-  std::printf("%-44s %4s %4s  %-15s %-15s %5s %6s %9s  %s\n", "case", "n", "lost", "combined", "best alone",
-              "worse", "silent", "conflicts", "exit 0/1/2");
+  std::printf("%-44s %4s %4s  %-15s %-15s %5s %6s %9s  %s\n", "case", "n", "lost", "combined", "best alone", "worse",
+              "silent", "conflicts", "exit 0/1/2");
   std::printf("%-44s %4s %4s  %-15s %-15s %5s\n", "", "", "", "wpd2text/strict", "wpd2text/strict", "held/lost");
   std::vector<double> triples[2], triples_held[2];
   int worse_held = 0, worse_lost = 0, silent_total = 0, changed = 0;
@@ -476,8 +479,9 @@ int main(int argc, char** argv) {
       const bool is_worse = in.combined[0] + 1e-9 < in.best_alone[0] || in.combined[1] + 1e-9 < in.best_alone[1];
       worse[in.whole_held ? 0 : 1] += is_worse;
       if (is_worse) {
-        std::fprintf(stderr, "worse%s: %s (%.4f/%.4f against %.4f/%.4f)\n", in.whole_held ? "" : " (lost in every copy)",
-                     in.folder.c_str(), in.combined[0], in.combined[1], in.best_alone[0], in.best_alone[1]);
+        std::fprintf(stderr, "worse%s: %s (%.4f/%.4f against %.4f/%.4f)\n",
+                     in.whole_held ? "" : " (lost in every copy)", in.folder.c_str(), in.combined[0], in.combined[1],
+                     in.best_alone[0], in.best_alone[1]);
       }
       if (in.silent > 0) std::fprintf(stderr, "silent: %s (%d bytes)\n", in.folder.c_str(), in.silent);
       silent += in.silent;
@@ -493,14 +497,16 @@ int main(int argc, char** argv) {
     silent_total += silent;
   }
   std::printf("\nlost: copies in which some byte of the original is damaged in every copy (no combine gets it back)\n");
-  std::printf("combined reads fewer of the original's words than the best copy repaired alone: %d (and %d where "
-              "something is lost in every copy)\n",
-              worse_held, worse_lost);
+  std::printf(
+      "combined reads fewer of the original's words than the best copy repaired alone: %d (and %d where "
+      "something is lost in every copy)\n",
+      worse_held, worse_lost);
   std::printf("bytes of damage taken outside a conflict where another copy held the original's: %d\n", silent_total);
-  std::printf("triples of sector and byte damage: mean %.4f (wpd2text), %.4f (strict); %.4f, %.4f where nothing is "
-              "lost in every copy (%zu of %zu); target 0.99\n",
-              Mean(triples[0]), Mean(triples[1]), Mean(triples_held[0]), Mean(triples_held[1]), triples_held[0].size(),
-              triples[0].size());
+  std::printf(
+      "triples of sector and byte damage: mean %.4f (wpd2text), %.4f (strict); %.4f, %.4f where nothing is "
+      "lost in every copy (%zu of %zu); target 0.99\n",
+      Mean(triples[0]), Mean(triples[1]), Mean(triples_held[0]), Mean(triples_held[1]), triples_held[0].size(),
+      triples[0].size());
   met = met && worse_held == 0 && silent_total == 0 && Mean(triples_held[0]) >= 0.99 && Mean(triples_held[1]) >= 0.99;
 
   // Versions: a copy, or two, beside the document edited.

@@ -3,13 +3,12 @@
 // end leaves the rest to the longer copy; and neither a wiped stretch nor a
 // stretch the document repeats puts two copies in step where they are not.
 
-#include "scan/combine/byte_alignment.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "scan/combine/byte_alignment.h"
 #include "support/doc_generator.h"
 
 namespace tova::scan {
@@ -57,13 +56,13 @@ TEST_F(AlignBytesTest, EachKindOfDamageKeepsTheCopiesInStepAroundIt) {
   const int64_t n = static_cast<int64_t>(text_.size());
   const Case cases[] = {
       {"the same", text_, text_, {{0, 0, n}}},
-      {"a sector overwritten", text_, Replaced(text_, 1024, test::RandomBytes(512, 4)),
+      {"a sector overwritten",
+       text_,
+       Replaced(text_, 1024, test::RandomBytes(512, 4)),
        {{0, 0, 1024}, {1536, 1536, n - 1536}}},
       {"a sector wiped", text_, Replaced(text_, 2048, zeros), {{0, 0, 2048}, {2560, 2560, n - 2560}}},
-      {"bytes inserted into the second", text_, Inserted(text_, 3000, garbage),
-       {{0, 0, 3000}, {3000, 3150, n - 3000}}},
-      {"bytes inserted into the first", Inserted(text_, 1500, garbage), text_,
-       {{0, 0, 1500}, {1650, 1500, n - 1500}}},
+      {"bytes inserted into the second", text_, Inserted(text_, 3000, garbage), {{0, 0, 3000}, {3000, 3150, n - 3000}}},
+      {"bytes inserted into the first", Inserted(text_, 1500, garbage), text_, {{0, 0, 1500}, {1650, 1500, n - 1500}}},
       {"the second cut short", text_, Bytes(text_.begin(), text_.begin() + 4000), {{0, 0, 4000}}},
   };
   for (const Case& c : cases) {

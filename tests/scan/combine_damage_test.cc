@@ -6,14 +6,13 @@
 // map. The map covers what is written, stretch by stretch, each from the
 // bytes of the copy it names.
 
-#include "scan/combine/combine.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "scan/combine/combine.h"
 #include "support/damage.h"
 #include "support/doc_generator.h"
 #include "support/wp5_builder.h"
@@ -61,7 +60,8 @@ void ExpectMapCoversTheDocument(const Combined& c) {
     if (p.copy < 0) continue;
     const Bytes& copy = c.copies[static_cast<size_t>(p.copy)];
     ASSERT_LE(p.copy_at + p.length, static_cast<int64_t>(copy.size()));
-    EXPECT_TRUE(std::equal(copy.begin() + p.copy_at, copy.begin() + p.copy_at + p.length, c.result.bytes.begin() + p.at))
+    EXPECT_TRUE(
+        std::equal(copy.begin() + p.copy_at, copy.begin() + p.copy_at + p.length, c.result.bytes.begin() + p.at))
         << "piece at " << p.at;
   }
   EXPECT_EQ(at, static_cast<int64_t>(c.result.bytes.size()));
@@ -82,9 +82,9 @@ bool HeldByACopy(const std::vector<Bytes>& copies, size_t at) {
     size_t to = at;
     while (from > 0 && c[from - 1] == 0) --from;
     while (to < c.size() && c[to] == 0) ++to;
-    const bool original_zeros = std::all_of(Original().begin() + static_cast<std::ptrdiff_t>(from),
-                                            Original().begin() + static_cast<std::ptrdiff_t>(to),
-                                            [](uint8_t b) { return b == 0; });
+    const bool original_zeros =
+        std::all_of(Original().begin() + static_cast<std::ptrdiff_t>(from),
+                    Original().begin() + static_cast<std::ptrdiff_t>(to), [](uint8_t b) { return b == 0; });
     if (c[at] != 0 || to - from < 16 || original_zeros) return true;
   }
   return false;
@@ -130,9 +130,12 @@ TEST(CombineDamageTest, ThreeCopiesGiveTheDocumentBackByteForByte) {
 // were), the document written is its repair.
 TEST(CombineDamageTest, TwoCopiesGiveTheDocumentBackButWhereAConflictSays) {
   const std::vector<std::vector<DamageClass>> table = {
-      {DamageClass::kSectorsZeroed, DamageClass::kSectorsZeroed}, {DamageClass::kSectorsRandom, DamageClass::kSectorsRandom},
-      {DamageClass::kByteFlips, DamageClass::kByteFlips},         {DamageClass::kVarcodeLength, DamageClass::kVarcodeLength},
-      {DamageClass::kTruncated, DamageClass::kTruncated},         {DamageClass::kSectorsZeroed, DamageClass::kByteFlips},
+      {DamageClass::kSectorsZeroed, DamageClass::kSectorsZeroed},
+      {DamageClass::kSectorsRandom, DamageClass::kSectorsRandom},
+      {DamageClass::kByteFlips, DamageClass::kByteFlips},
+      {DamageClass::kVarcodeLength, DamageClass::kVarcodeLength},
+      {DamageClass::kTruncated, DamageClass::kTruncated},
+      {DamageClass::kSectorsZeroed, DamageClass::kByteFlips},
       {DamageClass::kTruncated, DamageClass::kSectorsRandom},
   };
   for (const std::vector<DamageClass>& kinds : table) {
@@ -165,7 +168,8 @@ TEST(CombineDamageTest, BytesInsertedIntoTwoCopiesAreDroppedOrSaid) {
     if (c.result.bytes == Original()) continue;
     int64_t conflicting = 0;
     for (const Conflict& conflict : c.result.map.conflicts) conflicting += conflict.length;
-    EXPECT_GE(conflicting, std::abs(static_cast<int64_t>(c.result.bytes.size()) - static_cast<int64_t>(Original().size())));
+    EXPECT_GE(conflicting,
+              std::abs(static_cast<int64_t>(c.result.bytes.size()) - static_cast<int64_t>(Original().size())));
   }
 }
 

@@ -2,13 +2,12 @@
 // difference, an edit is, and so is another document or another sound
 // prefix; a prefix made up by Drastic Surgery is none.
 
-#include "scan/combine/kinship.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "scan/combine/kinship.h"
 #include "support/damage.h"
 #include "support/doc_generator.h"
 #include "support/wp5_builder.h"
@@ -32,9 +31,9 @@ Kinship Weigh(const Bytes& a, const Bytes& b) {
 
 TEST(KinshipTest, DamagedCopiesOfOneDocumentAreCopies) {
   const Bytes original = test::IndexedDocument(Text());
-  for (DamageClass kind : {DamageClass::kSectorsZeroed, DamageClass::kSectorsRandom, DamageClass::kByteFlips,
-                           DamageClass::kVarcodeLength, DamageClass::kInserted, DamageClass::kTruncated,
-                           DamageClass::kCodeFrames}) {
+  for (DamageClass kind :
+       {DamageClass::kSectorsZeroed, DamageClass::kSectorsRandom, DamageClass::kByteFlips, DamageClass::kVarcodeLength,
+        DamageClass::kInserted, DamageClass::kTruncated, DamageClass::kCodeFrames}) {
     for (uint32_t seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::string(test::DamageClassName(kind)) + " " + std::to_string(seed));
       const Bytes a = test::Damage(original, kind, seed).bytes;

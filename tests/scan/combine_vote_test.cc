@@ -5,14 +5,13 @@
 // taken last; a version that holds as many byte values as random bytes do
 // is no plainly sound one.
 
-#include "scan/combine/version_vote.h"
-
-#include "scan/combine/soundness.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "scan/combine/soundness.h"
+#include "scan/combine/version_vote.h"
 
 namespace tova::scan {
 namespace {
@@ -32,7 +31,7 @@ Version V(const Bytes& bytes, std::vector<size_t> members, bool sound, int64_t d
 }
 
 // The bytes a choice takes, the holdings' bytes being the versions'.
-std::string TakenText(const PartChoice& choice, const std::vector<Bytes>& held) {
+std::string TakenText(const RegionChoice& choice, const std::vector<Bytes>& held) {
   std::string text;
   for (const Taken& t : choice.taken) {
     text.append(held[t.holding].begin() + t.from, held[t.holding].begin() + t.from + t.length);
@@ -42,8 +41,10 @@ std::string TakenText(const PartChoice& choice, const std::vector<Bytes>& held) 
 
 TEST(VoteTest, TheOneSoundVersionIsTakenAndNothingIsSaid) {
   const Bytes sound = B("sound text");
-  const Bytes damaged = B("sou\xC9" "d text");
-  const PartChoice choice = Vote({V(damaged, {0}, false, 3), V(sound, {1}, true)});
+  const Bytes damaged =
+      B("sou\xC9"
+        "d text");
+  const RegionChoice choice = Vote({V(damaged, {0}, false, 3), V(sound, {1}, true)});
   ASSERT_EQ(choice.taken.size(), 1u);
   EXPECT_EQ(choice.taken[0].holding, 1u);
   EXPECT_EQ(choice.taken[0].basis, TakenBasis::kSound);
@@ -55,7 +56,7 @@ TEST(VoteTest, TheOneSoundVersionIsTakenAndNothingIsSaid) {
 // majority settled; the rest agrees and is said nowhere.
 TEST(VoteTest, SoundVersionsThatDifferGoByTheMajorityByteByByteAndSaySo) {
   const Bytes held[] = {B("a sound line"), B("a sound line"), B("a souxd line")};
-  const PartChoice choice = Vote({V(held[0], {0, 1}, true), V(held[2], {2}, true)});
+  const RegionChoice choice = Vote({V(held[0], {0, 1}, true), V(held[2], {2}, true)});
   EXPECT_EQ(TakenText(choice, {held[0], held[1], held[2]}), "a sound line");
   ASSERT_EQ(choice.conflicts.size(), 1u);
   EXPECT_EQ(choice.conflicts[0].from, 5);
@@ -69,9 +70,9 @@ TEST(VoteTest, SoundVersionsThatDifferGoByTheMajorityByteByByteAndSaySo) {
 // so, whichever is taken.
 TEST(VoteTest, ATieIsAConflictWithNoMajority) {
   const Bytes a = B("colour"), b = B("color!");
-  const PartChoice choice = Vote({V(a, {0}, true), V(b, {1}, true)});
+  const RegionChoice choice = Vote({V(a, {0}, true), V(b, {1}, true)});
   ASSERT_FALSE(choice.conflicts.empty());
-  for (const PartConflict& c : choice.conflicts) EXPECT_FALSE(c.majority);
+  for (const RegionConflict& c : choice.conflicts) EXPECT_FALSE(c.majority);
 }
 
 // Where no version is sound: of two copies the one found less damaged
@@ -79,13 +80,13 @@ TEST(VoteTest, ATieIsAConflictWithNoMajority) {
 // at another byte; all of the stretch is a conflict either way.
 TEST(VoteTest, WhereNoneIsSoundTheLeastDamagedOrTheMajorityByteByByte) {
   const Bytes a = B("xhe text"), b = B("tye text"), c = B("thz text");
-  PartChoice pair = Vote({V(a, {0}, false, 5), V(b, {1}, false, 1)});
+  RegionChoice pair = Vote({V(a, {0}, false, 5), V(b, {1}, false, 1)});
   EXPECT_EQ(TakenText(pair, {a, b}), "tye text");
   ASSERT_EQ(pair.conflicts.size(), 1u);
   EXPECT_EQ(pair.conflicts[0].kind, ConflictKind::kNoneSound);
   EXPECT_EQ(pair.conflicts[0].length, 8);
 
-  const PartChoice triple = Vote({V(a, {0}, false), V(b, {1}, false), V(c, {2}, false)});
+  const RegionChoice triple = Vote({V(a, {0}, false), V(b, {1}, false), V(c, {2}, false)});
   EXPECT_EQ(TakenText(triple, {a, b, c}), "the text");
   ASSERT_EQ(triple.conflicts.size(), 1u);
   EXPECT_EQ(triple.conflicts[0].kind, ConflictKind::kNoneSound);
@@ -97,13 +98,13 @@ TEST(VoteTest, WhereNoneIsSoundTheLeastDamagedOrTheMajorityByteByByte) {
 // same (damage inserts bytes, it drops none), and it is a conflict.
 TEST(VoteTest, BytesOnlyOneCopyHoldsLoseToTwoThatLackThem) {
   const Bytes none = B(""), inserted = B("x7q");
-  const PartChoice outvoted = Vote({V(none, {0, 1}, true), V(inserted, {2}, true)});
+  const RegionChoice outvoted = Vote({V(none, {0, 1}, true), V(inserted, {2}, true)});
   EXPECT_TRUE(outvoted.taken.empty());
   ASSERT_EQ(outvoted.conflicts.size(), 1u);
   EXPECT_TRUE(outvoted.conflicts[0].majority);
   EXPECT_FALSE(outvoted.conflicts[0].same_places);
 
-  const PartChoice tie = Vote({V(inserted, {0}, true), V(none, {1}, true)});
+  const RegionChoice tie = Vote({V(inserted, {0}, true), V(none, {1}, true)});
   EXPECT_EQ(TakenText(tie, {inserted, none}), "");
   ASSERT_EQ(tie.conflicts.size(), 1u);
   EXPECT_FALSE(tie.conflicts[0].majority);
@@ -114,12 +115,12 @@ TEST(VoteTest, AWipedVersionComesLast) {
   Version wiped = V(Bytes(32, 0), {0}, false, 0);
   wiped.zeroed = true;
   const Bytes damaged = B("some text and a broken code \xD1\x01\x09\x00");
-  const PartChoice choice = Vote({wiped, V(damaged, {1}, false, 4)});
+  const RegionChoice choice = Vote({wiped, V(damaged, {1}, false, 4)});
   ASSERT_EQ(choice.taken.size(), 1u);
   EXPECT_EQ(choice.taken[0].holding, 1u);
 }
 
-// One version scans sound, but its part holds as many byte values as
+// One version scans sound, but its region holds as many byte values as
 // random bytes do, where the other's holds a few: sound to the scan inside
 // a code's contents, and no plainly sound one.
 TEST(VoteTest, ASoundVersionScatteredAsOverwrittenBytesIsAConflict) {
@@ -130,7 +131,7 @@ TEST(VoteTest, ASoundVersionScatteredAsOverwrittenBytesIsAConflict) {
   EXPECT_FALSE(Scattered(Bytes(overwritten.begin(), overwritten.begin() + 40)));  // too short to tell
   Version scattered = V(overwritten, {0}, true);
   scattered.scattered = true;
-  const PartChoice choice = Vote({scattered, V(Bytes(512, 'a'), {1}, false, 2)});
+  const RegionChoice choice = Vote({scattered, V(Bytes(512, 'a'), {1}, false, 2)});
   ASSERT_EQ(choice.conflicts.size(), 1u);
   EXPECT_EQ(choice.conflicts[0].kind, ConflictKind::kScattered);
   EXPECT_EQ(choice.taken.front().holding, 0u);

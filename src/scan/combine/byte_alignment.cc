@@ -81,8 +81,13 @@ class GramIndex {
 class Aligner {
  public:
   Aligner(std::span<const uint8_t> a, std::span<const uint8_t> b, const Alignment& how)
-      : a_(a.data()), b_(b.data()), na_(static_cast<int64_t>(a.size())), nb_(static_cast<int64_t>(b.size())),
-        b_span_(b), least_match_(how.least_match), even_in_place_(how.even_in_place),
+      : a_(a.data()),
+        b_(b.data()),
+        na_(static_cast<int64_t>(a.size())),
+        nb_(static_cast<int64_t>(b.size())),
+        b_span_(b),
+        least_match_(how.least_match),
+        even_in_place_(how.even_in_place),
         unique_anchors_(how.unique_anchors) {}
 
   std::vector<Match> Run() {

@@ -30,13 +30,6 @@ struct Match {
 // next damage.
 inline constexpr int64_t kLeastMatch = 256;
 
-// The matches of a and b from their first bytes on, walked forward: alike
-// bytes are taken as long as they last, and where they part the copies are
-// put back in step on the same offsets first (damage in place is the
-// commonest), else where that skips the fewest bytes of the two. Each match is as long as the bytes
-// stay alike. Costs about a memcmp of the copies where
-// they are alike, and a look-up in an index of b's bytes at each byte of a
-// where they are not.
 // How two copies are set side by side.
 struct Alignment {
   // The stretch alike that puts them back in step; shorter where b is a
@@ -53,6 +46,13 @@ struct Alignment {
   bool unique_anchors = false;
 };
 
+// The matches of a and b from their first bytes on, walked forward: alike
+// bytes are taken as long as they last, and where they differ the copies
+// are put back in step on the same offsets first (damage in place is the
+// commonest), else where that skips the fewest bytes of the two. Each match
+// is as long as the bytes stay alike. Costs about a memcmp of the copies
+// where they are alike, and a look-up in an index of b's bytes at each byte
+// of a where they are not.
 std::vector<Match> AlignBytes(std::span<const uint8_t> a, std::span<const uint8_t> b, const Alignment& how = {});
 
 }  // namespace tova::scan

@@ -5,7 +5,7 @@
 
 #include "scan/analysis/triage.h"
 #include "scan/combine/copy_layout.h"
-#include "scan/combine/part_choice.h"
+#include "scan/combine/region_choice.h"
 #include "scan/combine/written_choice.h"
 #include "util/text.h"
 
@@ -57,7 +57,8 @@ std::string Reason(const CombineResult& r, bool reader) {
   };
   const size_t won = static_cast<size_t>(r.written_from);
   std::string reason = name(won) + " (" + text(won) + ")";
-  if (r.combined_settled.sound_and_read(reader)) return reason + "; it scans sound: no copy repaired alone is weighed against it";
+  if (r.combined_settled.sound_and_read(reader))
+    return reason + "; it scans sound: no copy repaired alone is weighed against it";
   reason += " reads best";
   for (size_t k = 0; k <= r.copies.size(); ++k) {
     if (k != won) reason += "; " + name(k) + ": " + text(k);
@@ -69,9 +70,8 @@ std::string Reason(const CombineResult& r, bool reader) {
 
 bool CombineResult::damage_remains() const {
   if (!scan.sound || bytes != combined.bytes) return true;
-  return std::any_of(map.conflicts.begin(), map.conflicts.end(), [](const Conflict& c) {
-    return c.kind != ConflictKind::kVersionsSound || !c.majority;
-  });
+  return std::any_of(map.conflicts.begin(), map.conflicts.end(),
+                     [](const Conflict& c) { return c.kind != ConflictKind::kVersionsSound || !c.majority; });
 }
 
 CombineResult Combine(std::vector<std::vector<uint8_t>> inputs, Reader* reader, repair::StreamBuffers& buffers) {
@@ -99,7 +99,7 @@ CombineResult Combine(std::vector<std::vector<uint8_t>> inputs, Reader* reader, 
   std::vector<const ScannedCopy*> set;
   for (const ScannedCopy& c : copies) set.push_back(&c);
   const Layout layout = LayOut(set);
-  const std::vector<PartChoice> choices = ChooseParts(layout, set, buffers);
+  const std::vector<RegionChoice> choices = ChooseRegions(layout, set, buffers);
   r.combined = AssembleDocument(layout, choices, set);
   const Findings combined_findings = TriageBytes(r.combined.bytes, TriageOptions{}, buffers);
   r.combined_settled = Settle(r.combined.bytes, combined_findings, reader, buffers);
@@ -129,7 +129,8 @@ CombineResult Combine(std::vector<std::vector<uint8_t>> inputs, Reader* reader, 
     }
   }
   r.written_from = static_cast<int>(ChooseWritten(r.combined_settled, combined_findings, rivals));
-  const Settled& won = r.written_from == 0 ? r.combined_settled : r.copies[static_cast<size_t>(r.written_from - 1)].alone;
+  const Settled& won =
+      r.written_from == 0 ? r.combined_settled : r.copies[static_cast<size_t>(r.written_from - 1)].alone;
   r.bytes = won.bytes;
   r.scan = won.scan;
   r.reading = won.reading;

@@ -3,8 +3,8 @@
 // One document out of several damaged copies of it. Each copy is scanned;
 // copies that are no WP5 document, are locked, or are not copies of one
 // another (kinship.h) are refused. The copies are laid side by side on the
-// document's structure (copy_layout.h), each part taken where it scans
-// sound (part_choice.h), and what that combines is weighed, by the choice a
+// document's structure (copy_layout.h), each region taken where it scans
+// sound (region_choice.h), and what that combines is weighed, by the choice a
 // repair goes through, against each copy repaired alone: the best of them
 // is what is written, with its map.
 

@@ -59,8 +59,7 @@ std::string MapText(const CombineResult& r, const CombineFiles& files) {
   text += "# copy  size  sha256  name\n";
   for (size_t k = 0; k < files.copies.size(); ++k) {
     const CopyFacts& c = files.copies[k];
-    text += "# " + std::to_string(k + 1) + "  " + Hex(c.size) + "  " + c.sha256 + "  " +
-            QuotedName(c.path) + "\n";
+    text += "# " + std::to_string(k + 1) + "  " + Hex(c.size) + "  " + c.sha256 + "  " + QuotedName(c.path) + "\n";
   }
   text += "# pos  size  copy  copy_pos  basis\n";
   for (const Piece& p : r.map.pieces) {
@@ -104,7 +103,8 @@ std::string CombineJson(const CombineResult& r, const CombineFiles& files, int e
   o.Text("sha256", files.output_sha256);
   o.Text("written_from", r.written_from == 0 ? "combined" : "copy");
   o.Raw("written_copy", r.written_from == 0 ? "null" : std::to_string(r.written_from));
-  o.Raw("written", SettledJson(r.written_from == 0 ? r.combined_settled : r.copies[static_cast<size_t>(r.written_from - 1)].alone));
+  o.Raw("written", SettledJson(r.written_from == 0 ? r.combined_settled
+                                                   : r.copies[static_cast<size_t>(r.written_from - 1)].alone));
   o.Bool("damage_remains", r.damage_remains());
   o.Text("reason", r.reason);
   o.Number("combined_size", static_cast<int64_t>(r.combined.bytes.size()));
@@ -155,8 +155,8 @@ std::string CombineLines(const CombineResult& r, const CombineFiles& files) {
   for (const Conflict& c : r.map.conflicts) {
     text += "  conflict at " + Hex(c.at) + ", " + GroupedNumberText(c.length) + (c.length == 1 ? " byte" : " bytes") +
             " (" + std::string(ConflictKindName(c.kind)) + "): taken from " +
-            (c.taken < 0 ? std::string("no copy") : copy_name(c.taken)) + (c.majority ? ", held by the most copies" : ", no majority") +
-            ";" + ConflictWhere(c) + "\n";
+            (c.taken < 0 ? std::string("no copy") : copy_name(c.taken)) +
+            (c.majority ? ", held by the most copies" : ", no majority") + ";" + ConflictWhere(c) + "\n";
   }
   text += "  map: " + QuotedName(files.map) + "\n";
   return text;

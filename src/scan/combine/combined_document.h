@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "scan/combine/part_choice.h"
+#include "scan/combine/region_choice.h"
 
 namespace tova::scan {
 
@@ -36,8 +36,8 @@ struct Conflict {
   int64_t at = 0;
   int64_t length = 0;  // 0: none of it is written (the repair dropped it, or the bytes taken were none)
   ConflictKind kind = ConflictKind::kNoneSound;
-  bool majority = false;  // what was taken is held by more copies than anything else there
-  int taken = -1;         // the copy whose bytes were taken (-1: none)
+  bool majority = false;            // what was taken is held by more copies than anything else there
+  int taken = -1;                   // the copy whose bytes were taken (-1: none)
   std::vector<CopyStretch> copies;  // what each copy holds there
   bool operator==(const Conflict&) const = default;
 };
@@ -48,8 +48,7 @@ struct CombinedDocument {
   std::vector<Conflict> conflicts;
 };
 
-CombinedDocument AssembleDocument(const Layout& layout, const std::vector<PartChoice>& choices,
-                                  CopySet copies);
+CombinedDocument AssembleDocument(const Layout& layout, const std::vector<RegionChoice>& choices, CopySet copies);
 
 // Pieces in order, those that follow one another in the same copy on the
 // same grounds joined.

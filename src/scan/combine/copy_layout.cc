@@ -35,31 +35,29 @@ struct Dispute {
   bool sector = false;
 };
 
-bool SameBytes(CopySet copies, const Part& part) {
-  const std::span<const uint8_t> first = BytesHeld(copies, part.holdings.front());
-  for (const Holding& h : part.holdings) {
+bool SameBytes(CopySet copies, const Region& region) {
+  const std::span<const uint8_t> first = BytesHeld(copies, region.holdings.front());
+  for (const Holding& h : region.holdings) {
     const std::span<const uint8_t> bytes = BytesHeld(copies, h);
     if (bytes.size() != first.size() || std::memcmp(bytes.data(), first.data(), first.size()) != 0) return false;
   }
   return true;
 }
 
-void AddPart(CopySet copies, std::vector<Part>& parts, PartPlace place,
-             std::vector<Holding> holdings) {
-  Part part{place, std::move(holdings), false};
-  std::sort(part.holdings.begin(), part.holdings.end(),
+void AddRegion(CopySet copies, std::vector<Region>& regions, RegionPlace place, std::vector<Holding> holdings) {
+  Region region{place, std::move(holdings), false};
+  std::sort(region.holdings.begin(), region.holdings.end(),
             [](const Holding& a, const Holding& b) { return a.copy < b.copy; });
-  part.agreed = SameBytes(copies, part);
-  // An agreed stretch of nothing is no part.
-  if (part.agreed && part.holdings.front().size() == 0) return;
-  parts.push_back(std::move(part));
+  region.agreed = SameBytes(copies, region);
+  // An agreed stretch of nothing is no region.
+  if (region.agreed && region.holdings.front().size() == 0) return;
+  regions.push_back(std::move(region));
 }
 
 // bounded: the copy's span and the reference end at one place of the
-// document (a disputed part laid out again), so that what is left of
+// document (a disputed region laid out again), so that what is left of
 // either after their last match is a break, not an end or a tail.
-Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, int64_t least_match,
-                 bool bounded) {
+Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, int64_t least_match, bool bounded) {
   Beside s;
   s.span = span;
   Alignment how;
@@ -100,8 +98,8 @@ Beside SetBeside(CopySet copies, const Holding& reference, const Holding& span, 
 // break in place widened to the sectors it touches (of the copy's offsets,
 // where it is the copy's sector that was lost, and of the reference's),
 // overlapping ones joined (and ones that touch, unless both are sectors: a
-// sector is judged on its own). Within a part laid out again no break is
-// widened: the part is no longer where its copies keep their offsets.
+// sector is judged on its own). Within a region laid out again no break is
+// widened: the region is no longer where its copies keep their offsets.
 std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding& reference, bool widened) {
   std::vector<Dispute> found;
   auto sectors = [&](int64_t begin, int64_t end, int64_t shift) {
@@ -120,16 +118,15 @@ std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding&
       if (b.copy_begin != b.begin) sectors(b.begin, b.end, b.copy_begin - b.begin);
     }
   }
-  std::sort(found.begin(), found.end(), [](const Dispute& a, const Dispute& b) {
-    return a.begin != b.begin ? a.begin < b.begin : a.end < b.end;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const Dispute& a, const Dispute& b) { return a.begin != b.begin ? a.begin < b.begin : a.end < b.end; });
   std::vector<Dispute> joined;
   for (const Dispute& d : found) {
     if (!joined.empty()) {
       Dispute& last = joined.back();
       const bool overlap = d.begin < last.end;
-      const bool touch = d.begin == last.end &&
-                         (!d.sector || !last.sector || d.begin == d.end || last.begin == last.end);
+      const bool touch =
+          d.begin == last.end && (!d.sector || !last.sector || d.begin == d.end || last.begin == last.end);
       if (overlap || touch) {
         last.end = std::max(last.end, d.end);
         last.sector = last.sector && d.sector && last.end - last.begin <= kSectorSize;
@@ -142,10 +139,10 @@ std::vector<Dispute> Disputes(const std::vector<Beside>& besides, const Holding&
 }
 
 // Where the copy stands at the reference's offset x. from_before: x is
-// reached from the byte before it (the end of an agreed part, the start of
+// reached from the byte before it (the end of an agreed region, the start of
 // a disputed one), in the match that holds x - 1; else in the match that
 // holds x (of two that meet there, the later: the bytes the copy holds
-// between them belong to the disputed part before x). Between two matches
+// between them belong to the disputed region before x). Between two matches
 // (a sector cut out of a longer break) the copy keeps the offsets of the
 // one before, as damage in place does.
 int64_t CopyOffset(const Beside& s, const Holding& reference, int64_t x, bool from_before) {
@@ -164,7 +161,7 @@ int64_t CopyOffset(const Beside& s, const Holding& reference, int64_t x, bool fr
   return std::clamp(copy_from + (x - from), copy_from, until);
 }
 
-// The copy's holding of the reference's stretch [p, q), a disputed part's
+// The copy's holding of the reference's stretch [p, q), a disputed region's
 // or an agreed one's.
 Holding HoldingOf(const Beside& s, const Holding& reference, int64_t p, int64_t q, bool disputed) {
   const int64_t begin = CopyOffset(s, reference, p, disputed);
@@ -173,19 +170,19 @@ Holding HoldingOf(const Beside& s, const Holding& reference, int64_t p, int64_t 
 }
 
 // How the text is laid out: between the copies' long matches, and again,
-// within a disputed part whose copies do not keep their offsets, by shorter
+// within a disputed region whose copies do not keep their offsets, by shorter
 // ones (bytes inserted into two copies a few words apart lie in one such
-// part, the words between them matching).
+// region, the words between them matching).
 enum class Laying { kByLongMatches, kByShortMatches };
 constexpr int64_t kShortMatch = 32;
 
-std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans, Laying laying);
+std::vector<Region> LayText(CopySet copies, std::vector<Holding> spans, Laying laying);
 
-// The parts of the reference's stretch: agreed stretches cut where a copy
+// The regions of the reference's stretch: agreed stretches cut where a copy
 // ends, and the disputed ones; then what lies past its end.
-std::vector<Part> LayBeside(CopySet copies, const Holding& reference, const std::vector<Beside>& besides,
-                            Laying laying) {
-  std::vector<Part> parts;
+std::vector<Region> LayBeside(CopySet copies, const Holding& reference, const std::vector<Beside>& besides,
+                              Laying laying) {
+  std::vector<Region> regions;
   auto holders = [&](int64_t p, int64_t q, bool disputed) {
     std::vector<Holding> held = {Holding{reference.copy, p, q}};
     for (const Beside& s : besides) {
@@ -197,8 +194,8 @@ std::vector<Part> LayBeside(CopySet copies, const Holding& reference, const std:
     }
     return held;
   };
-  // A stretch cut where a copy ends within it: the part before holds it,
-  // the part after does not.
+  // A stretch cut where a copy ends within it: the region before holds it,
+  // the region after does not.
   auto add = [&](int64_t p, int64_t q, bool disputed) {
     std::vector<int64_t> cuts = {p, q};
     for (const Beside& s : besides) {
@@ -208,7 +205,7 @@ std::vector<Part> LayBeside(CopySet copies, const Holding& reference, const std:
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     if (cuts.size() == 1) cuts.push_back(q);  // a dispute of no bytes of the reference
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-      AddPart(copies, parts, PartPlace::kText, holders(cuts[k], cuts[k + 1], disputed));
+      AddRegion(copies, regions, RegionPlace::kText, holders(cuts[k], cuts[k + 1], disputed));
     }
   };
   int64_t at = reference.begin;
@@ -222,25 +219,25 @@ std::vector<Part> LayBeside(CopySet copies, const Holding& reference, const std:
   for (const Beside& s : besides) {
     if (s.tail.size() > 0) tails.push_back(s.tail);
   }
-  for (Part& part : LayText(copies, std::move(tails), Laying::kByLongMatches)) parts.push_back(std::move(part));
-  return parts;
+  for (Region& region : LayText(copies, std::move(tails), Laying::kByLongMatches)) regions.push_back(std::move(region));
+  return regions;
 }
 
-// Whether a disputed part may be laid out again by shorter matches: its
+// Whether a disputed region may be laid out again by shorter matches: its
 // copies do not keep their offsets, and each holds enough for one.
-bool LaidOutAgain(const Part& part) {
-  if (part.agreed || part.holdings.size() < 2 || KeepsOffsets(part)) return false;
-  return std::all_of(part.holdings.begin(), part.holdings.end(),
+bool LaidOutAgain(const Region& region) {
+  if (region.agreed || region.holdings.size() < 2 || KeepsOffsets(region)) return false;
+  return std::all_of(region.holdings.begin(), region.holdings.end(),
                      [](const Holding& h) { return h.size() >= kShortMatch; });
 }
 
-std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans, Laying laying) {
+std::vector<Region> LayText(CopySet copies, std::vector<Holding> spans, Laying laying) {
   std::erase_if(spans, [](const Holding& h) { return h.size() <= 0; });
-  std::vector<Part> parts;
-  if (spans.empty()) return parts;
+  std::vector<Region> regions;
+  if (spans.empty()) return regions;
   if (spans.size() == 1) {
-    AddPart(copies, parts, PartPlace::kText, spans);
-    return parts;
+    AddRegion(copies, regions, RegionPlace::kText, spans);
+    return regions;
   }
   // The longest copy holds the most of the text; the others are set beside it.
   const auto longest = std::max_element(spans.begin(), spans.end(), [](const Holding& a, const Holding& b) {
@@ -255,20 +252,20 @@ std::vector<Part> LayText(CopySet copies, std::vector<Holding> spans, Laying lay
     }
   }
   if (laying == Laying::kByShortMatches) return LayBeside(copies, reference, besides, laying);
-  for (Part& part : LayBeside(copies, reference, besides, laying)) {
-    if (!LaidOutAgain(part)) {
-      parts.push_back(std::move(part));
+  for (Region& region : LayBeside(copies, reference, besides, laying)) {
+    if (!LaidOutAgain(region)) {
+      regions.push_back(std::move(region));
       continue;
     }
-    for (Part& finer : LayText(copies, part.holdings, Laying::kByShortMatches)) parts.push_back(std::move(finer));
+    for (Region& finer : LayText(copies, region.holdings, Laying::kByShortMatches)) regions.push_back(std::move(finer));
   }
-  return parts;
+  return regions;
 }
 
 // The prefixes by offset, sector by sector, where they are as long; one
-// part of the whole prefixes where they are not.
-std::vector<Part> LayPrefix(CopySet copies) {
-  std::vector<Part> parts;
+// region of the whole prefixes where they are not.
+std::vector<Region> LayPrefix(CopySet copies) {
+  std::vector<Region> regions;
   const int64_t size = copies.front()->text_start;
   std::vector<Holding> whole;
   bool same_size = true;
@@ -277,8 +274,8 @@ std::vector<Part> LayPrefix(CopySet copies) {
     same_size = same_size && copies[k]->text_start == size;
   }
   if (!same_size) {
-    AddPart(copies, parts, PartPlace::kPrefix, whole);
-    return parts;
+    AddRegion(copies, regions, RegionPlace::kPrefix, whole);
+    return regions;
   }
   int64_t agreed_from = 0;
   auto holdings = [&](int64_t from, int64_t to) {
@@ -288,14 +285,14 @@ std::vector<Part> LayPrefix(CopySet copies) {
   };
   for (int64_t at = 0; at < size; at += kSectorSize) {
     const int64_t end = std::min(size, at + kSectorSize);
-    Part sector{PartPlace::kPrefix, holdings(at, end), false};
+    Region sector{RegionPlace::kPrefix, holdings(at, end), false};
     if (SameBytes(copies, sector)) continue;
-    if (at > agreed_from) AddPart(copies, parts, PartPlace::kPrefix, holdings(agreed_from, at));
-    AddPart(copies, parts, PartPlace::kPrefix, sector.holdings);
+    if (at > agreed_from) AddRegion(copies, regions, RegionPlace::kPrefix, holdings(agreed_from, at));
+    AddRegion(copies, regions, RegionPlace::kPrefix, sector.holdings);
     agreed_from = end;
   }
-  if (size > agreed_from) AddPart(copies, parts, PartPlace::kPrefix, holdings(agreed_from, size));
-  return parts;
+  if (size > agreed_from) AddRegion(copies, regions, RegionPlace::kPrefix, holdings(agreed_from, size));
+  return regions;
 }
 
 }  // namespace
@@ -305,20 +302,21 @@ std::span<const uint8_t> BytesHeld(CopySet copies, const Holding& h) {
       .subspan(static_cast<size_t>(h.begin), static_cast<size_t>(h.size()));
 }
 
-bool KeepsOffsets(const Part& part) {
-  return std::all_of(part.holdings.begin(), part.holdings.end(),
-                     [&part](const Holding& h) { return h.size() == part.holdings.front().size(); });
+bool KeepsOffsets(const Region& region) {
+  return std::all_of(region.holdings.begin(), region.holdings.end(),
+                     [&region](const Holding& h) { return h.size() == region.holdings.front().size(); });
 }
 
-std::vector<std::pair<int64_t, int64_t>> DifferingRuns(CopySet copies, const Part& part) {
+std::vector<std::pair<int64_t, int64_t>> DifferingRuns(CopySet copies, const Region& region) {
   std::vector<std::span<const uint8_t>> held;
-  for (const Holding& h : part.holdings) held.push_back(BytesHeld(copies, h));
+  for (const Holding& h : region.holdings) held.push_back(BytesHeld(copies, h));
   std::vector<std::pair<int64_t, int64_t>> runs;
   const auto size = static_cast<int64_t>(held.front().size());
   for (int64_t x = 0; x < size; ++x) {
     const uint8_t first = held.front()[static_cast<size_t>(x)];
-    const bool differs = std::any_of(held.begin(), held.end(),
-                                     [x, first](std::span<const uint8_t> h) { return h[static_cast<size_t>(x)] != first; });
+    const bool differs = std::any_of(held.begin(), held.end(), [x, first](std::span<const uint8_t> h) {
+      return h[static_cast<size_t>(x)] != first;
+    });
     if (!differs) continue;
     if (!runs.empty() && x - runs.back().second < kRunGap) {
       runs.back().second = x + 1;
@@ -332,7 +330,7 @@ std::vector<std::pair<int64_t, int64_t>> DifferingRuns(CopySet copies, const Par
 Layout LayOut(CopySet copies) {
   Layout layout;
   if (copies.empty()) return layout;
-  layout.parts = LayPrefix(copies);
+  layout.regions = LayPrefix(copies);
   std::vector<Holding> texts;
   for (size_t k = 0; k < copies.size(); ++k) {
     texts.push_back({static_cast<int>(k), copies[k]->text_start, static_cast<int64_t>(copies[k]->bytes.size())});
@@ -340,7 +338,7 @@ Layout LayOut(CopySet copies) {
   for (const Holding& t : texts) {
     if (t.size() > texts[static_cast<size_t>(layout.reference)].size()) layout.reference = t.copy;
   }
-  for (Part& part : LayText(copies, texts, Laying::kByLongMatches)) layout.parts.push_back(std::move(part));
+  for (Region& region : LayText(copies, texts, Laying::kByLongMatches)) layout.regions.push_back(std::move(region));
   return layout;
 }
 

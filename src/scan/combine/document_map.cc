@@ -75,18 +75,18 @@ DocumentMap MapWritten(std::span<const uint8_t> written, std::span<const uint8_t
   return map;
 }
 
-std::vector<Conflict> ConflictsOfCopyAlone(const Layout& layout, const std::vector<PartChoice>& choices,
+std::vector<Conflict> ConflictsOfCopyAlone(const Layout& layout, const std::vector<RegionChoice>& choices,
                                            CopySet copies, int copy) {
   std::vector<Conflict> found;
-  for (size_t k = 0; k < layout.parts.size(); ++k) {
-    const Part& part = layout.parts[k];
-    if (part.agreed) continue;
-    const auto held = std::find_if(part.holdings.begin(), part.holdings.end(),
+  for (size_t k = 0; k < layout.regions.size(); ++k) {
+    const Region& region = layout.regions[k];
+    if (region.agreed) continue;
+    const auto held = std::find_if(region.holdings.begin(), region.holdings.end(),
                                    [copy](const Holding& h) { return h.copy == copy; });
-    if (held == part.holdings.end()) continue;
+    if (held == region.holdings.end()) continue;
     // The combine's bytes there, and whether it found them sound.
     std::vector<uint8_t> chosen;
-    AppendTaken(chosen, copies, part, choices[k]);
+    AppendTaken(chosen, copies, region, choices[k]);
     const std::span<const uint8_t> own = BytesHeld(copies, *held);
     const bool same = own.size() == chosen.size() && std::memcmp(own.data(), chosen.data(), own.size()) == 0;
     if (same && choices[k].conflicts.empty()) continue;
@@ -95,7 +95,7 @@ std::vector<Conflict> ConflictsOfCopyAlone(const Layout& layout, const std::vect
     c.length = held->size();
     c.kind = ConflictKind::kCopyAlone;
     c.taken = copy;
-    for (const Holding& h : part.holdings) c.copies.push_back({h.copy, h.begin, h.size()});
+    for (const Holding& h : region.holdings) c.copies.push_back({h.copy, h.begin, h.size()});
     found.push_back(std::move(c));
   }
   return found;

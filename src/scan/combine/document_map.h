@@ -26,9 +26,9 @@ DocumentMap MapWritten(std::span<const uint8_t> written, std::span<const uint8_t
                        const std::vector<Piece>& pieces, const std::vector<Conflict>& conflicts);
 
 // The conflicts of one copy written alone, in its own offsets: every
-// disputed part it holds where its bytes are not the ones the combine took
+// disputed region it holds where its bytes are not the ones the combine took
 // as sound.
-std::vector<Conflict> ConflictsOfCopyAlone(const Layout& layout, const std::vector<PartChoice>& choices,
+std::vector<Conflict> ConflictsOfCopyAlone(const Layout& layout, const std::vector<RegionChoice>& choices,
                                            CopySet copies, int copy);
 
 }  // namespace tova::scan

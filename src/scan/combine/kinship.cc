@@ -21,16 +21,16 @@ bool IsDefaultPrefix(std::span<const uint8_t> prefix) {
   return prefix.size() == standard.size() && std::memcmp(prefix.data(), standard.data(), standard.size()) == 0;
 }
 
-// What one copy holds of a stretch of a part.
+// What one copy holds of a stretch of a region.
 struct Held {
   const ScannedCopy* copy = nullptr;
-  std::span<const uint8_t> whole;  // its part
+  std::span<const uint8_t> whole;  // its region
   int64_t at = 0;                  // where the stretch starts in the copy
   std::span<const uint8_t> bytes;  // the stretch
 };
 
-Held HeldOf(CopySet copies, const Part& part, size_t k, int64_t from, int64_t to) {
-  const Holding& h = part.holdings[k];
+Held HeldOf(CopySet copies, const Region& region, size_t k, int64_t from, int64_t to) {
+  const Holding& h = region.holdings[k];
   Held held{copies[static_cast<size_t>(h.copy)], BytesHeld(copies, h), h.begin + from, {}};
   const int64_t end = to < 0 ? h.size() : to;
   held.bytes = held.whole.subspan(static_cast<size_t>(from), static_cast<size_t>(end - from));
@@ -38,13 +38,13 @@ Held HeldOf(CopySet copies, const Part& part, size_t k, int64_t from, int64_t to
 }
 
 // Whether the copy's own scan finds its bytes of a stretch sound: not
-// wiped (neither the stretch nor its whole part) where the other holds
+// wiped (neither the stretch nor its whole region) where the other holds
 // data, and in the text no damage found there.
-bool HeldSound(const Held& held, const Held& other, PartPlace place) {
+bool HeldSound(const Held& held, const Held& other, RegionPlace place) {
   if (WipedWhereOtherHoldsData(held.bytes, other.bytes) || WipedWhereOtherHoldsData(held.whole, other.whole)) {
     return false;
   }
-  if (place == PartPlace::kPrefix) return PrefixSound(held.copy->findings);
+  if (place == RegionPlace::kPrefix) return PrefixSound(held.copy->findings);
   const int64_t end = held.at + static_cast<int64_t>(held.bytes.size());
   return RepairsIn(held.copy->findings.repairs, held.at - kDamageReach, end + kDamageReach) == 0;
 }
@@ -103,30 +103,29 @@ Kinship WeighKinship(const ScannedCopy& a, const ScannedCopy& b) {
   const CopySet copies(pair);
   Kinship k;
   const bool prefixes_sound = PrefixSound(a.findings) && PrefixSound(b.findings);
-  if (prefixes_sound && a.text_start != b.text_start && !IsDefaultPrefix(a.prefix()) &&
-      !IsDefaultPrefix(b.prefix())) {
+  if (prefixes_sound && a.text_start != b.text_start && !IsDefaultPrefix(a.prefix()) && !IsDefaultPrefix(b.prefix())) {
     k.verdict = KinshipVerdict::kPrefixDiffers;
     return k;
   }
   int64_t prefix_differing = 0;
-  for (const Part& part : LayOut(copies).parts) {
-    if (part.holdings.size() < 2) continue;  // past the end of one of them
-    const std::span<const uint8_t> first = BytesHeld(copies, part.holdings[0]);
-    const std::span<const uint8_t> second = BytesHeld(copies, part.holdings[1]);
-    if (part.place == PartPlace::kText) k.shared += AlikeBytes(first, second);
-    if (part.agreed) continue;
-    if (part.place == PartPlace::kPrefix && a.text_start != b.text_start) continue;  // a default prefix
+  for (const Region& region : LayOut(copies).regions) {
+    if (region.holdings.size() < 2) continue;  // past the end of one of them
+    const std::span<const uint8_t> first = BytesHeld(copies, region.holdings[0]);
+    const std::span<const uint8_t> second = BytesHeld(copies, region.holdings[1]);
+    if (region.place == RegionPlace::kText) k.shared += AlikeBytes(first, second);
+    if (region.agreed) continue;
+    if (region.place == RegionPlace::kPrefix && a.text_start != b.text_start) continue;  // a default prefix
     // Stretch by stretch where the copies keep their offsets; else whole.
     const std::vector<std::pair<int64_t, int64_t>> runs =
-        KeepsOffsets(part) ? DifferingRuns(copies, part) : std::vector<std::pair<int64_t, int64_t>>{{0, -1}};
+        KeepsOffsets(region) ? DifferingRuns(copies, region) : std::vector<std::pair<int64_t, int64_t>>{{0, -1}};
     for (const auto& [from, to] : runs) {
-      const Held x = HeldOf(copies, part, 0, from, to);
-      const Held y = HeldOf(copies, part, 1, from, to);
-      if (!HeldSound(x, y, part.place) || !HeldSound(y, x, part.place)) continue;
+      const Held x = HeldOf(copies, region, 0, from, to);
+      const Held y = HeldOf(copies, region, 1, from, to);
+      if (!HeldSound(x, y, region.place) || !HeldSound(y, x, region.place)) continue;
       if ((x.bytes.empty() && RepeatsItsNeighbour(y)) || (y.bytes.empty() && RepeatsItsNeighbour(x))) continue;
       const int64_t differ = Difference(x.bytes, y.bytes);
       k.differing += differ;
-      if (part.place == PartPlace::kPrefix) prefix_differing += differ;
+      if (region.place == RegionPlace::kPrefix) prefix_differing += differ;
     }
   }
   if (k.differing > kSoundDifferenceAllowance) {

@@ -36,7 +36,7 @@ inline constexpr int64_t kSoundDifferenceAllowance = 32;
 
 struct Kinship {
   KinshipVerdict verdict = KinshipVerdict::kNoSharedText;
-  int64_t shared = 0;     // bytes of text both hold alike, at the same places of a part
+  int64_t shared = 0;     // bytes of text both hold alike, at the same places of a region
   int64_t differing = 0;  // bytes of prefix and text where both scan sound and differ
   bool copies() const { return verdict == KinshipVerdict::kCopies; }
 };

@@ -54,8 +54,7 @@ Settled Settle(std::span<const uint8_t> document, const Findings& findings, Read
   return s;
 }
 
-int64_t MostStrictWords(std::span<const uint8_t> document, const Findings& findings,
-                        repair::StreamBuffers& buffers) {
+int64_t MostStrictWords(std::span<const uint8_t> document, const Findings& findings, repair::StreamBuffers& buffers) {
   const Decision evidence = EvidenceDecision(findings, kAssumeWp5);
   int64_t most = StrictWords(document, findings);
   // As where the reader cannot read the document: the most candidates.

@@ -36,7 +36,6 @@ Settled Settle(std::span<const uint8_t> document, const Findings& findings, Read
 // The most words a strict reader can get from what Settle writes of the
 // document: from the document itself or from any repair that might be
 // chosen (the reader is not asked).
-int64_t MostStrictWords(std::span<const uint8_t> document, const Findings& findings,
-                        repair::StreamBuffers& buffers);
+int64_t MostStrictWords(std::span<const uint8_t> document, const Findings& findings, repair::StreamBuffers& buffers);
 
 }  // namespace tova::scan

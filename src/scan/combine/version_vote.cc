@@ -6,16 +6,15 @@ namespace tova::scan {
 
 namespace {
 
-PartChoice Whole(const Version& v, TakenBasis basis) {
-  PartChoice choice;
+RegionChoice Whole(const Version& v, TakenBasis basis) {
+  RegionChoice choice;
   if (v.size() > 0) choice.taken.push_back({v.members.front(), 0, v.size(), basis});
   return choice;
 }
 
 bool HeldByMost(const Version& taken, const std::vector<Version>& versions) {
-  return std::all_of(versions.begin(), versions.end(), [&taken](const Version& v) {
-    return &v == &taken || v.members.size() < taken.members.size();
-  });
+  return std::all_of(versions.begin(), versions.end(),
+                     [&taken](const Version& v) { return &v == &taken || v.members.size() < taken.members.size(); });
 }
 
 // What one byte of the stretch takes among candidates as long as one
@@ -52,8 +51,8 @@ ByteTaken TakeByte(const std::vector<const Version*>& candidates, size_t x) {
 // Byte by byte among candidates as long as one another: at each byte what
 // the most copies hold. Where no version scans sound, the whole stretch is
 // a conflict; where several do, the bytes where they differ.
-PartChoice ByteByByte(const std::vector<const Version*>& candidates, ConflictKind kind, bool same_places) {
-  PartChoice choice;
+RegionChoice ByteByByte(const std::vector<const Version*>& candidates, ConflictKind kind, bool same_places) {
+  RegionChoice choice;
   const int64_t size = candidates.front()->size();
   const bool whole_conflict = kind == ConflictKind::kNoneSound;
   bool all_majority = true;
@@ -88,7 +87,7 @@ bool Better(const Version& a, const Version& b) {
   return a.reference && !b.reference;
 }
 
-PartChoice Vote(std::vector<Version> versions) {
+RegionChoice Vote(std::vector<Version> versions) {
   std::sort(versions.begin(), versions.end(), Better);
   std::vector<const Version*> sound;
   for (const Version& v : versions) {
@@ -97,7 +96,7 @@ PartChoice Vote(std::vector<Version> versions) {
   if (sound.size() == 1) {
     const Version& only = *sound.front();
     if (!only.scattered) return Whole(only, TakenBasis::kSound);
-    PartChoice choice = Whole(only, TakenBasis::kConflict);
+    RegionChoice choice = Whole(only, TakenBasis::kConflict);
     const bool same_places =
         std::all_of(versions.begin(), versions.end(), [&only](const Version& v) { return v.size() == only.size(); });
     choice.conflicts.push_back({0, only.size(), ConflictKind::kScattered, HeldByMost(only, versions), same_places});
@@ -120,7 +119,7 @@ PartChoice Vote(std::vector<Version> versions) {
       std::all_of(candidates.begin(), candidates.end(), [size](const Version* v) { return v->size() == size; });
   if (candidates.size() > 1 && size > 0 && candidates_as_long) return ByteByByte(candidates, kind, same_places);
   const Version& best = *candidates.front();
-  PartChoice choice = Whole(best, TakenBasis::kConflict);
+  RegionChoice choice = Whole(best, TakenBasis::kConflict);
   choice.conflicts.push_back({0, best.size(), kind, HeldByMost(best, versions), same_places});
   return choice;
 }

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "scan/combine/part_choice.h"
+#include "scan/combine/region_choice.h"
 #include "scan/combine/soundness.h"
 
 namespace tova::scan {
@@ -19,14 +19,14 @@ namespace tova::scan {
 // The holdings of a stretch that hold the same bytes there, and what the
 // scan made of them.
 struct Version {
-  std::vector<size_t> members;  // of the part's holdings
+  std::vector<size_t> members;  // of the region's holdings
   std::span<const uint8_t> bytes;
   bool reference = false;  // the copy the layout's text is laid out by holds them
-  bool zeroed = false;     // the part is wiped in it where another copy holds data
-  int distinct = 0;        // the byte values its part holds
-  bool scattered = false;  // its part holds about as many as random bytes do
+  bool zeroed = false;     // the region is wiped in it where another copy holds data
+  int distinct = 0;        // the byte values its region holds
+  bool scattered = false;  // its region holds about as many as random bytes do
   bool sound = false;
-  int64_t damage = 0;      // what the scan finds more of with it than with the least damaged
+  int64_t damage = 0;  // what the scan finds more of with it than with the least damaged
   int64_t size() const { return static_cast<int64_t>(bytes.size()); }
 };
 
@@ -42,6 +42,6 @@ bool Better(const Version& a, const Version& b);
 
 // The choice among versions judged: each Taken names a member holding, and
 // its from counts within the stretch; so do the conflicts'.
-PartChoice Vote(std::vector<Version> versions);
+RegionChoice Vote(std::vector<Version> versions);
 
 }  // namespace tova::scan

@@ -66,8 +66,9 @@ std::string ContenderText(const Settled& s) {
                          : ", " + GroupedNumberText(s.scan.strict_words) + " to a strict reader (it scans damaged)";
     return text;
   }
-  text += s.reading.status == ReaderStatus::kNotRead ? std::string("not read")
-                                                     : "the reader finds it " + std::string(ReaderStatusName(s.reading.status));
+  text += s.reading.status == ReaderStatus::kNotRead
+              ? std::string("not read")
+              : "the reader finds it " + std::string(ReaderStatusName(s.reading.status));
   text += "; " + Words(s.scan.strict_words) + " to a strict reader";
   if (!s.scan.sound) text += " (it scans damaged)";
   return text;

@@ -12,8 +12,8 @@
 #include "scan/copies/copy_guard.h"
 #include "scan/reader/reader_child.h"
 #include "scan/run/getopt_line.h"
-#include "util/file.h"
 #include "util/fatal.h"
+#include "util/file.h"
 #include "util/file_names.h"
 #include "util/output_file.h"
 #include "util/sha256.h"
@@ -99,7 +99,8 @@ std::string RefusalText(const CombineResult& r, const CombineFiles& files) {
 // a copy, or over a file there without force.
 std::string OutputRefusal(const std::string& target, const CombineOptions& o) {
   for (const std::string& copy : o.copies) {
-    if (SameFile(target, copy)) return QuotedName(target) + " is the copy " + QuotedName(copy) + ": a copy is never written over";
+    if (SameFile(target, copy))
+      return QuotedName(target) + " is the copy " + QuotedName(copy) + ": a copy is never written over";
   }
   std::string resolved;
   int error = 0;

@@ -12,9 +12,9 @@ struct CombineOptions {
   std::vector<std::string> copies;
   std::string output;
   bool json = false;
-  bool force = false;        // replace OUT and OUT.map where they are there already
-  bool reader = true;        // --no-reader: the evidence alone weighs the document written
-  int reader_timeout = 10;   // seconds the reader may take over one document
+  bool force = false;       // replace OUT and OUT.map where they are there already
+  bool reader = true;       // --no-reader: the evidence alone weighs the document written
+  int reader_timeout = 10;  // seconds the reader may take over one document
 };
 
 struct ParsedCombineCommandLine {

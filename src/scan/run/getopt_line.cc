@@ -33,8 +33,8 @@ int GetoptLine::Next(const char* short_options, const option* long_options) {
 }
 
 std::vector<std::string> GetoptLine::Rest() const {
-  return std::vector<std::string>(words_.begin() + std::min<std::ptrdiff_t>(optind, static_cast<std::ptrdiff_t>(words_.size())),
-                                  words_.end());
+  return std::vector<std::string>(
+      words_.begin() + std::min<std::ptrdiff_t>(optind, static_cast<std::ptrdiff_t>(words_.size())), words_.end());
 }
 
 std::string GetoptLine::Refusal(int code, const option* long_options) const {

@@ -1,4 +1,4 @@
-#include "scan/combine/part_choice.h"
+#include "scan/combine/region_choice.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,43 +26,43 @@ constexpr int kJudgings = 3;
 // the longest item that may start before it.
 constexpr int64_t kScannedPast = 64 << 10;
 
-// A stretch of a disputed part judged on its own: in a part whose copies
+// A stretch of a disputed region judged on its own: in a region whose copies
 // keep their offsets, each run where they differ (a sector may hold damage
 // of two copies at two places, each to be taken from the other copy); in
-// any other part, the whole of it.
+// any other region, the whole of it.
 struct Stretch {
-  size_t part = 0;
+  size_t region = 0;
   bool same_places = false;  // from and to hold in every holding
   int64_t from = 0;
   int64_t to = 0;
   std::vector<Version> versions;
-  PartChoice choice;  // Taken.from and the conflicts count within the stretch
+  RegionChoice choice;  // Taken.from and the conflicts count within the stretch
 };
 
 // The bytes of a holding in a stretch.
-std::span<const uint8_t> StretchBytes(CopySet copies, const Part& part, const Stretch& s, size_t holding) {
-  const std::span<const uint8_t> held = BytesHeld(copies, part.holdings[holding]);
+std::span<const uint8_t> StretchBytes(CopySet copies, const Region& region, const Stretch& s, size_t holding) {
+  const std::span<const uint8_t> held = BytesHeld(copies, region.holdings[holding]);
   if (!s.same_places) return held;
   return held.subspan(static_cast<size_t>(s.from), static_cast<size_t>(s.to - s.from));
 }
 
 // The versions the holdings hold of a stretch: one is wiped where its
-// stretch or its whole part is; how many byte values it holds is a matter
-// of its whole part.
-std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch& s, int reference) {
+// stretch or its whole region is; how many byte values it holds is a matter
+// of its whole region.
+std::vector<Version> VersionsOf(CopySet copies, const Region& region, const Stretch& s, int reference) {
   std::vector<Version> versions;
-  for (size_t k = 0; k < part.holdings.size(); ++k) {
-    const std::span<const uint8_t> bytes = StretchBytes(copies, part, s, k);
+  for (size_t k = 0; k < region.holdings.size(); ++k) {
+    const std::span<const uint8_t> bytes = StretchBytes(copies, region, s, k);
     auto same = std::find_if(versions.begin(), versions.end(), [&bytes](const Version& v) {
       return v.bytes.size() == bytes.size() && std::memcmp(v.bytes.data(), bytes.data(), bytes.size()) == 0;
     });
     if (same == versions.end()) {
       Version v;
       v.bytes = bytes;
-      const std::span<const uint8_t> whole = BytesHeld(copies, part.holdings[k]);
-      for (size_t other = 0; other < part.holdings.size(); ++other) {
-        v.zeroed = v.zeroed || WipedWhereOtherHoldsData(whole, BytesHeld(copies, part.holdings[other])) ||
-                   WipedWhereOtherHoldsData(bytes, StretchBytes(copies, part, s, other));
+      const std::span<const uint8_t> whole = BytesHeld(copies, region.holdings[k]);
+      for (size_t other = 0; other < region.holdings.size(); ++other) {
+        v.zeroed = v.zeroed || WipedWhereOtherHoldsData(whole, BytesHeld(copies, region.holdings[other])) ||
+                   WipedWhereOtherHoldsData(bytes, StretchBytes(copies, region, s, other));
       }
       bool seen[256] = {};
       for (uint8_t b : whole) v.distinct += !std::exchange(seen[b], true);
@@ -71,19 +71,19 @@ std::vector<Version> VersionsOf(CopySet copies, const Part& part, const Stretch&
       same = std::prev(versions.end());
     }
     same->members.push_back(k);
-    same->reference = same->reference || part.holdings[k].copy == reference;
+    same->reference = same->reference || region.holdings[k].copy == reference;
   }
   return versions;
 }
 
-// An agreed part's choice: all of it; but a stretch of text that one copy
+// An agreed region's choice: all of it; but a stretch of text that one copy
 // alone holds (the others end before it) and that is all zeros holds no
 // text (a wiped sector, which the Ordinary Way passes inside a run of
 // text): nothing of it is taken, and that is said.
-PartChoice AgreedChoice(CopySet copies, const Part& part) {
-  const int64_t size = part.holdings.front().size();
-  const bool alone = part.holdings.size() == 1;
-  if (alone && part.place == PartPlace::kText && Wiped(BytesHeld(copies, part.holdings.front()))) {
+RegionChoice AgreedChoice(CopySet copies, const Region& region) {
+  const int64_t size = region.holdings.front().size();
+  const bool alone = region.holdings.size() == 1;
+  if (alone && region.place == RegionPlace::kText && Wiped(BytesHeld(copies, region.holdings.front()))) {
     return {{}, {{0, 0, ConflictKind::kNoneSound, false, false}}};
   }
   return {{{0, 0, size, alone ? TakenBasis::kOnly : TakenBasis::kAgreed}}, {}};
@@ -91,17 +91,17 @@ PartChoice AgreedChoice(CopySet copies, const Part& part) {
 
 std::vector<Stretch> StretchesOf(const Layout& layout, CopySet copies) {
   std::vector<Stretch> stretches;
-  for (size_t k = 0; k < layout.parts.size(); ++k) {
-    const Part& part = layout.parts[k];
-    if (part.agreed) continue;
-    if (!KeepsOffsets(part)) {
+  for (size_t k = 0; k < layout.regions.size(); ++k) {
+    const Region& region = layout.regions[k];
+    if (region.agreed) continue;
+    if (!KeepsOffsets(region)) {
       stretches.push_back({k, false, 0, 0, {}, {}});
       continue;
     }
-    for (const auto& [from, to] : DifferingRuns(copies, part)) stretches.push_back({k, true, from, to, {}, {}});
+    for (const auto& [from, to] : DifferingRuns(copies, region)) stretches.push_back({k, true, from, to, {}, {}});
   }
   for (Stretch& s : stretches) {
-    s.versions = VersionsOf(copies, layout.parts[s.part], s, layout.reference);
+    s.versions = VersionsOf(copies, layout.regions[s.region], s, layout.reference);
     // Until it is judged: what the most copies hold.
     const Version& most = *std::min_element(s.versions.begin(), s.versions.end(), Better);
     if (most.size() > 0) s.choice.taken.push_back({most.members.front(), 0, most.size(), TakenBasis::kConflict});
@@ -115,7 +115,7 @@ class Judge {
  public:
   Judge(const Layout& layout, CopySet copies, repair::StreamBuffers& buffers, std::vector<Stretch>& stretches)
       : layout_(layout), copies_(copies), buffers_(buffers), stretches_(stretches) {
-    for (size_t s = 0; s < stretches_.size(); ++s) in_part_[stretches_[s].part].push_back(s);
+    for (size_t s = 0; s < stretches_.size(); ++s) in_region_[stretches_[s].region].push_back(s);
   }
 
   // What the scan makes of bytes set in stretch s's place.
@@ -129,7 +129,7 @@ class Judge {
   std::vector<Verdict> Weigh(size_t s, const std::vector<std::span<const uint8_t>>& candidates,
                              const std::vector<bool>& wiped) {
     std::vector<Verdict> verdicts(candidates.size());
-    if (layout_.parts[stretches_[s].part].place == PartPlace::kPrefix) {
+    if (layout_.regions[stretches_[s].region].place == RegionPlace::kPrefix) {
       for (size_t c = 0; c < candidates.size(); ++c) {
         Document(s, candidates[c], true);
         verdicts[c].damage = PrefixSound(TriageBytes(document_, TriageOptions{}, buffers_)) ? 0 : 1;
@@ -153,10 +153,10 @@ class Judge {
       verdicts[c].damage = RepairsIn(found.repairs, at_, next_start_);
       total[c] = found.repair_count;
       if (verdicts[c].damage > 0) continue;  // damage enough: the sound text need not be measured
-      const int64_t sound_end = wp5::kDefaultPrefixSize + static_cast<int64_t>(repair::MeasureSoundRun(
-                                                              document_.data() + wp5::kDefaultPrefixSize,
-                                                              document_.size() - wp5::kDefaultPrefixSize)
-                                                              .length);
+      const int64_t sound_end = wp5::kDefaultPrefixSize +
+                                static_cast<int64_t>(repair::MeasureSoundRun(document_.data() + wp5::kDefaultPrefixSize,
+                                                                             document_.size() - wp5::kDefaultPrefixSize)
+                                                         .length);
       verdicts[c].damage += sound_end >= previous_end_ && sound_end < next_start_;
     }
     const int64_t least_before = *std::min_element(before.begin(), before.end());
@@ -196,16 +196,16 @@ class Judge {
     if (!with_prefix) document_.assign(wp5::DefaultPrefix().begin(), wp5::DefaultPrefix().end());
     previous_end_ = static_cast<int64_t>(document_.size());
     next_start_ = -1;
-    for (size_t k = 0; k < layout_.parts.size(); ++k) {
-      const Part& part = layout_.parts[k];
-      if (!with_prefix && part.place == PartPlace::kPrefix) continue;
-      if (part.agreed) {
-        AppendTaken(document_, copies_, part, AgreedChoice(copies_, part));
+    for (size_t k = 0; k < layout_.regions.size(); ++k) {
+      const Region& region = layout_.regions[k];
+      if (!with_prefix && region.place == RegionPlace::kPrefix) continue;
+      if (region.agreed) {
+        AppendTaken(document_, copies_, region, AgreedChoice(copies_, region));
         continue;
       }
-      const std::span<const uint8_t> first = BytesHeld(copies_, part.holdings.front());
-      int64_t at = 0;  // within the part's holdings, where they keep their offsets
-      for (size_t s : in_part_[k]) {
+      const std::span<const uint8_t> first = BytesHeld(copies_, region.holdings.front());
+      int64_t at = 0;  // within the region's holdings, where they keep their offsets
+      for (size_t s : in_region_[k]) {
         const Stretch& stretch = stretches_[s];
         if (stretch.same_places) Append(first.subspan(static_cast<size_t>(at), static_cast<size_t>(stretch.from - at)));
         const auto start = static_cast<int64_t>(document_.size());
@@ -214,7 +214,7 @@ class Judge {
           Append(bytes);
         } else {
           for (const Taken& t : stretch.choice.taken) {
-            Append(StretchBytes(copies_, part, stretch, t.holding)
+            Append(StretchBytes(copies_, region, stretch, t.holding)
                        .subspan(static_cast<size_t>(t.from), static_cast<size_t>(t.length)));
           }
         }
@@ -222,12 +222,13 @@ class Judge {
         if (s == target + 1) next_start_ = start;
         at = stretch.to;
       }
-      if (KeepsOffsets(part)) Append(first.subspan(static_cast<size_t>(at)));
+      if (KeepsOffsets(region)) Append(first.subspan(static_cast<size_t>(at)));
     }
     if (next_start_ < 0) next_start_ = static_cast<int64_t>(document_.size());
     // The scan walks forward: what lies well past the next stretch weighs
     // nothing judged here, and is not scanned.
-    if (!with_prefix) document_.resize(std::min<size_t>(document_.size(), static_cast<size_t>(next_start_ + kScannedPast)));
+    if (!with_prefix)
+      document_.resize(std::min<size_t>(document_.size(), static_cast<size_t>(next_start_ + kScannedPast)));
   }
 
   void Append(std::span<const uint8_t> bytes) { document_.insert(document_.end(), bytes.begin(), bytes.end()); }
@@ -236,7 +237,7 @@ class Judge {
   CopySet copies_;
   repair::StreamBuffers& buffers_;
   std::vector<Stretch>& stretches_;
-  std::map<size_t, std::vector<size_t>> in_part_;  // the stretches of each disputed part, in order
+  std::map<size_t, std::vector<size_t>> in_region_;  // the stretches of each disputed region, in order
   std::vector<uint8_t> document_;
   int64_t previous_end_ = 0;  // where the stretch before the one judged ends
   int64_t at_ = 0;            // where the one judged starts
@@ -266,7 +267,7 @@ std::vector<std::pair<int64_t, int64_t>> RunsWithin(const std::vector<Version>& 
 // sound to the scan, where the others' damage lay at another: each run is
 // judged again with every other version's bytes there (but a wiped one's),
 // and where those scan sound too the run is a conflict.
-PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice choice) {
+RegionChoice Verified(Judge& judge, size_t s, const Stretch& stretch, RegionChoice choice) {
   if (!stretch.same_places || choice.taken.size() != 1 || choice.taken.front().basis != TakenBasis::kSound) {
     return choice;
   }
@@ -294,7 +295,7 @@ PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice c
   std::vector<std::span<const uint8_t>> candidates = {taken->bytes};
   for (const std::vector<uint8_t>& m : mixed) candidates.emplace_back(m);
   const std::vector<Judge::Verdict> verdicts = judge.Weigh(s, candidates, std::vector<bool>(candidates.size(), false));
-  std::vector<PartConflict> conflicts;
+  std::vector<RegionConflict> conflicts;
   for (size_t m = 0; m < mixed.size(); ++m) {
     if (!verdicts[m + 1].sound) continue;
     const auto [from, to] = mixed_run[m];
@@ -306,9 +307,9 @@ PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice c
     conflicts.push_back({from, to - from, ConflictKind::kVersionsSound, majority, true});
   }
   if (conflicts.empty()) return choice;
-  PartChoice verified;
+  RegionChoice verified;
   int64_t at = 0;
-  for (const PartConflict& c : conflicts) {
+  for (const RegionConflict& c : conflicts) {
     if (c.from > at) verified.taken.push_back({holding, at, c.from - at, TakenBasis::kSound});
     verified.taken.push_back({holding, c.from, c.length, TakenBasis::kConflict});
     at = c.from + c.length;
@@ -326,9 +327,9 @@ PartChoice Verified(Judge& judge, size_t s, const Stretch& stretch, PartChoice c
 // bytes were sound there.
 constexpr int64_t kLongestMixed = 16;
 
-PartChoice Mixed(Judge& judge, size_t s, const Stretch& stretch, PartChoice choice) {
-  const bool none_sound = std::none_of(stretch.versions.begin(), stretch.versions.end(),
-                                       [](const Version& v) { return v.sound; });
+RegionChoice Mixed(Judge& judge, size_t s, const Stretch& stretch, RegionChoice choice) {
+  const bool none_sound =
+      std::none_of(stretch.versions.begin(), stretch.versions.end(), [](const Version& v) { return v.sound; });
   const int64_t size = stretch.versions.front().size();
   if (!none_sound || !stretch.same_places || size > kLongestMixed || stretch.versions.size() < 2) return choice;
   const auto best = std::min_element(stretch.versions.begin(), stretch.versions.end(), Better);
@@ -352,7 +353,7 @@ PartChoice Mixed(Judge& judge, size_t s, const Stretch& stretch, PartChoice choi
     }
   }
   if (!sound) return choice;
-  PartChoice mixed;
+  RegionChoice mixed;
   for (int64_t x = 0; x < size; ++x) {
     const size_t holding = from[static_cast<size_t>(x)];
     if (!mixed.taken.empty() && mixed.taken.back().holding == holding) {
@@ -365,9 +366,10 @@ PartChoice Mixed(Judge& judge, size_t s, const Stretch& stretch, PartChoice choi
   return mixed;
 }
 
-// A part's choice made of its stretches' and the agreed bytes between them.
-PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const std::vector<size_t>& in_part) {
-  PartChoice choice;
+// A region's choice made of its stretches' and the agreed bytes between them.
+RegionChoice RegionOf(const Region& region, const std::vector<Stretch>& stretches,
+                      const std::vector<size_t>& in_region) {
+  RegionChoice choice;
   auto add = [&choice](const Taken& t) {
     if (t.length <= 0) return;
     if (!choice.taken.empty()) {
@@ -379,9 +381,9 @@ PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const
     }
     choice.taken.push_back(t);
   };
-  int64_t at = 0;  // in the holdings
-  int64_t out = 0;  // in the part's bytes written
-  for (size_t s : in_part) {
+  int64_t at = 0;   // in the holdings
+  int64_t out = 0;  // in the region's bytes written
+  for (size_t s : in_region) {
     const Stretch& stretch = stretches[s];
     if (stretch.same_places && stretch.from > at) {
       add({0, at, stretch.from - at, TakenBasis::kAgreed});
@@ -389,15 +391,15 @@ PartChoice PartOf(const Part& part, const std::vector<Stretch>& stretches, const
     }
     const int64_t offset = stretch.same_places ? stretch.from : 0;
     for (const Taken& t : stretch.choice.taken) add({t.holding, offset + t.from, t.length, t.basis});
-    for (PartConflict c : stretch.choice.conflicts) {
+    for (RegionConflict c : stretch.choice.conflicts) {
       c.from += out;
       choice.conflicts.push_back(c);
     }
     out += stretch.choice.size();
-    at = stretch.same_places ? stretch.to : part.holdings.front().size();
+    at = stretch.same_places ? stretch.to : region.holdings.front().size();
   }
-  if (KeepsOffsets(part) && part.holdings.front().size() > at) {
-    add({0, at, part.holdings.front().size() - at, TakenBasis::kAgreed});
+  if (KeepsOffsets(region) && region.holdings.front().size() > at) {
+    add({0, at, region.holdings.front().size() - at, TakenBasis::kAgreed});
   }
   return choice;
 }
@@ -436,20 +438,20 @@ std::string_view ConflictKindName(ConflictKind kind) {
   return "copy-alone";
 }
 
-int64_t PartChoice::size() const {
+int64_t RegionChoice::size() const {
   int64_t n = 0;
   for (const Taken& t : taken) n += t.length;
   return n;
 }
 
-void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Part& part, const PartChoice& choice) {
+void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Region& region, const RegionChoice& choice) {
   for (const Taken& t : choice.taken) {
-    const std::span<const uint8_t> held = BytesHeld(copies, part.holdings[t.holding]);
+    const std::span<const uint8_t> held = BytesHeld(copies, region.holdings[t.holding]);
     out.insert(out.end(), held.begin() + t.from, held.begin() + t.from + t.length);
   }
 }
 
-std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair::StreamBuffers& buffers) {
+std::vector<RegionChoice> ChooseRegions(const Layout& layout, CopySet copies, repair::StreamBuffers& buffers) {
   std::vector<Stretch> stretches = StretchesOf(layout, copies);
   Judge judge(layout, copies, buffers, stretches);
   // When each stretch was last judged, and when its choice last changed,
@@ -469,7 +471,8 @@ std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair
     for (size_t s = 0; s < stretches.size(); ++s) {
       if (!stale(s)) continue;
       judge.WeighVersions(s);
-      PartChoice choice = Mixed(judge, s, stretches[s], Verified(judge, s, stretches[s], Vote(stretches[s].versions)));
+      RegionChoice choice =
+          Mixed(judge, s, stretches[s], Verified(judge, s, stretches[s], Vote(stretches[s].versions)));
       judged[s] = ++clock;
       if (!(choice == stretches[s].choice)) {
         changed = true;
@@ -479,12 +482,12 @@ std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies, repair
     }
     if (!changed) break;
   }
-  std::vector<PartChoice> choices(layout.parts.size());
-  std::map<size_t, std::vector<size_t>> in_part;
-  for (size_t s = 0; s < stretches.size(); ++s) in_part[stretches[s].part].push_back(s);
-  for (size_t k = 0; k < layout.parts.size(); ++k) {
-    const Part& part = layout.parts[k];
-    choices[k] = part.agreed ? AgreedChoice(copies, part) : PartOf(part, stretches, in_part[k]);
+  std::vector<RegionChoice> choices(layout.regions.size());
+  std::map<size_t, std::vector<size_t>> in_region;
+  for (size_t s = 0; s < stretches.size(); ++s) in_region[stretches[s].region].push_back(s);
+  for (size_t k = 0; k < layout.regions.size(); ++k) {
+    const Region& region = layout.regions[k];
+    choices[k] = region.agreed ? AgreedChoice(copies, region) : RegionOf(region, stretches, in_region[k]);
   }
   return choices;
 }

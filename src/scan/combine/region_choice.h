@@ -1,14 +1,14 @@
 #pragma once
 
-// What the document combined takes for each part of the layout. An agreed
-// part comes from the copies that hold it. A disputed part comes from the
+// What the document combined takes for each region of the layout. An agreed
+// region comes from the copies that hold it. A disputed region comes from the
 // copy whose bytes there scan sound when they are set into the document
 // combined so far and it is scanned, where the others' do not; where no
 // copy's bytes are plainly the sound ones (none scan sound, or several
 // that differ do), it takes what the most copies hold, byte by byte where
 // the copies' bytes are as long, and says so in a conflict. The document
-// is judged again with every part chosen until no choice changes, so that
-// damage a later part makes in the scan weighs no earlier choice.
+// is judged again with every region chosen until no choice changes, so that
+// damage a later region makes in the scan weighs no earlier choice.
 
 #include <cstdint>
 #include <span>
@@ -39,24 +39,24 @@ enum class ConflictKind : uint8_t {
   // another's, as bytes overwritten do (inside a code's contents the scan
   // sees no damage).
   kScattered,
-  kCopyAlone,      // one copy repaired alone was written, and the others differ here
+  kCopyAlone,  // one copy repaired alone was written, and the others differ here
 };
 // "versions-sound", "none-sound", "scattered", "copy-alone".
 std::string_view ConflictKindName(ConflictKind kind);
 
-// A run of a part's bytes taken from one of its holdings.
+// A run of a region's bytes taken from one of its holdings.
 struct Taken {
-  size_t holding = 0;  // of the part's holdings
+  size_t holding = 0;  // of the region's holdings
   int64_t from = 0;    // within that holding's bytes
   int64_t length = 0;
   TakenBasis basis = TakenBasis::kAgreed;
   bool operator==(const Taken&) const = default;
 };
 
-// A stretch of a part written where the copies differ and none is plainly
+// A stretch of a region written where the copies differ and none is plainly
 // sound.
-struct PartConflict {
-  int64_t from = 0;  // within the part's bytes written
+struct RegionConflict {
+  int64_t from = 0;  // within the region's bytes written
   int64_t length = 0;
   ConflictKind kind = ConflictKind::kNoneSound;
   // The bytes taken are held by more copies than any other bytes there.
@@ -64,21 +64,19 @@ struct PartConflict {
   // The copies' bytes are as long, so that the conflict lies at the same
   // place within each holding; else it is each holding whole.
   bool same_places = false;
-  bool operator==(const PartConflict&) const = default;
+  bool operator==(const RegionConflict&) const = default;
 };
 
-struct PartChoice {
+struct RegionChoice {
   std::vector<Taken> taken;
-  std::vector<PartConflict> conflicts;
+  std::vector<RegionConflict> conflicts;
   int64_t size() const;
-  bool operator==(const PartChoice&) const = default;
+  bool operator==(const RegionChoice&) const = default;
 };
 
-std::vector<PartChoice> ChooseParts(const Layout& layout, CopySet copies,
-                                    repair::StreamBuffers& buffers);
+std::vector<RegionChoice> ChooseRegions(const Layout& layout, CopySet copies, repair::StreamBuffers& buffers);
 
-// Appends the bytes a part's choice takes.
-void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Part& part,
-                 const PartChoice& choice);
+// Appends the bytes a region's choice takes.
+void AppendTaken(std::vector<uint8_t>& out, CopySet copies, const Region& region, const RegionChoice& choice);
 
 }  // namespace tova::scan
