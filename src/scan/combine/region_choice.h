@@ -1,14 +1,19 @@
 #pragma once
 
 // What the document combined takes for each region of the layout. An agreed
-// region comes from the copies that hold it. A disputed region comes from the
-// copy whose bytes there scan sound when they are set into the document
-// combined so far and it is scanned, where the others' do not; where no
-// copy's bytes are plainly the sound ones (none scan sound, or several
-// that differ do), it takes what the most copies hold, byte by byte where
-// the copies' bytes are as long, and says so in a conflict. The document
-// is judged again with every region chosen until no choice changes, so that
-// damage a later region makes in the scan weighs no earlier choice.
+// region comes from the copies that hold it. A disputed region is judged a
+// stretch at a time (where its copies keep their offsets, each run where
+// they differ; else the whole of it): each version the copies hold of the
+// stretch is set into the document combined so far and scanned, and the
+// stretch comes from the copy whose bytes scan sound there where the
+// others' do not. Where no copy's bytes are plainly the sound ones (none
+// scans sound, several that differ do, the one that does is scattered as
+// random bytes are, or another's bytes also scan sound at one of its runs)
+// it takes what the most copies hold, byte by byte where the versions are
+// as long (a short stretch that no copy holds sound is mixed byte by byte
+// where that scans sound), and says so in a conflict. The document is
+// judged again until no choice changes, so that damage a later stretch
+// makes in the scan weighs no earlier choice.
 
 #include <cstdint>
 #include <span>
