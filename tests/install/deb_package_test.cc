@@ -77,7 +77,8 @@ TEST_F(DebPackageTest, HoldsTheInstallUnderUsrOwnedByRoot) {
     }
     ASSERT_EQ(path.rfind("usr/", 0), 0u) << line;
     files.push_back(path.substr(4));
-    EXPECT_EQ(mode, path.rfind("usr/bin/", 0) == 0 ? "-rwxr-xr-x" : "-rw-r--r--") << line;
+    const bool program = path.rfind("usr/bin/", 0) == 0 || path.rfind("usr/libexec/", 0) == 0;
+    EXPECT_EQ(mode, program ? "-rwxr-xr-x" : "-rw-r--r--") << line;
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, ExpectedInstalledFiles());

@@ -37,6 +37,7 @@ std::vector<std::string> ExpectedInstalledFiles() {
   std::vector<std::string> files = {
       "bin/tova",
       "bin/tova-scan",
+      "libexec/tova/tova-scan-reader",  // the WP5 reader tova-scan runs as its child
       "share/bash-completion/completions/tova",
       "share/bash-completion/completions/tova-scan",
       "share/doc/tova/README.md",

@@ -20,7 +20,7 @@ TEST(InstalledTree, HoldsTheProgramsTheirPagesCompletionsAndDocs) {
     struct stat st;
     ASSERT_EQ(::lstat((tree / file).c_str(), &st), 0) << file;
     EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
-    const bool program = file.rfind("bin/", 0) == 0;
+    const bool program = file.rfind("bin/", 0) == 0 || file.rfind("libexec/", 0) == 0;
     EXPECT_EQ((st.st_mode & 0111) != 0, program) << file << ": only the programs are executable";
   }
   EXPECT_EQ(ReadFile(tree / "share/doc/tova/README.md"), ReadFile(std::string(TOVA_SOURCE_DIR) + "/README.md"));
@@ -68,7 +68,8 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   }
 
   // The sample needs the Ordinary Way by its evidence, and the installed
-  // tova-scan runs its reader (itself, as a child) to weigh that repair;
+  // tova-scan runs its reader (tova-scan-reader, found from its own folder)
+  // to weigh that repair;
   // the installed tova's copy of it is sound to the installed tova-scan.
   TempDir work;
   const std::string sample = std::string(TOVA_SOURCE_DIR) + "/examples/damaged.wp";
@@ -80,6 +81,16 @@ TEST(InstalledTree, TheInstalledProgramsRepairTheSampleAndTellTheirVersion) {
   const ProcessResult weighed = RunProcess({scan, "--json", "--read", sample});
   EXPECT_NE(weighed.out.find("\"decided_by\":\"reader\""), std::string::npos) << weighed.out;
   EXPECT_NE(weighed.out.find("\"way\":\"ordinary\""), std::string::npos) << weighed.out;
+  EXPECT_EQ(weighed.err.find("not installed"), std::string::npos) << weighed.err;
+  // Without its reader the scan goes on and says so.
+  const std::string lone = work / "tova-scan";
+  ASSERT_EQ(RunProcess({"/bin/cp", scan, lone}).exit_code, 0);
+  const ProcessResult unread = RunProcess({lone, "--json", "--read", sample});
+  EXPECT_NE(unread.err.find("tova-scan: the WP5 reader (tova-scan-reader) is not installed: the evidence chooses "
+                            "the repairs\n"),
+            std::string::npos)
+      << unread.err;
+  EXPECT_NE(unread.out.find("\"decided_by\":\"evidence\""), std::string::npos) << unread.out;
   const ProcessResult repair = RunProcess({tree / "bin/tova", sample, repaired});
   ASSERT_EQ(repair.exit_code, 0) << repair.out << repair.err;
   EXPECT_NE(repair.out.find("DONE"), std::string::npos) << repair.out;

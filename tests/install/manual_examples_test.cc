@@ -140,6 +140,13 @@ const std::vector<Example>& AllExamples() {
        {kDamageFound},
        {},
        {{"run.jsonl", kArchiveFiles}, {"FIXED/tova-manifest.jsonl"}, {"FIXED/1992/plan.wp"}}},
+      // Each copy lost another sector: together they hold every byte.
+      {"CombineCopies",
+       "tova-scan",
+       "tova-scan combine backup/memo.wp disk2/memo.wp memo.wp -o memo.combined.wp",
+       {0},
+       {},
+       {{"memo.combined.wp"}, {"memo.combined.wp.map"}}},
       // typed.wp is repaired only with --assume-wp5.
       {"RepairIntoAssumingWp5",
        "tova-scan",
@@ -355,6 +362,18 @@ void MakeFiles(const TempDir& dir) {
   note[9] = 0;
   WriteFile(dir / "NOTE.WP", note);
   WriteFile(dir / "IN.WP", Letter("the dialog"));
+
+  // Three copies of one memo, each with another sector wiped.
+  MakeFolder(dir / "backup");
+  MakeFolder(dir / "disk2");
+  const Bytes memo =
+      IndexedDocument(Repeat(Text("Minutes of the board, kept on three floppies of which none is whole.\n"), 40));
+  const std::pair<std::string, size_t> copies[] = {{"backup/memo.wp", 512}, {"disk2/memo.wp", 1024}, {"memo.wp", 1536}};
+  for (const auto& [name, sector] : copies) {
+    Bytes copy = memo;
+    std::fill(copy.begin() + static_cast<std::ptrdiff_t>(sector), copy.begin() + static_cast<std::ptrdiff_t>(sector + 512), 0);
+    WriteFile(dir / name, copy);
+  }
 }
 
 int LinesIn(const std::string& path) {

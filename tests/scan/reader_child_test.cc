@@ -17,8 +17,8 @@ namespace {
 // A document the reader cannot read gives no text, whatever the one read
 // before it gave: its reading is never another file's.
 TEST(ReaderChildTest, AnUnreadableDocumentGivesNoTextAfterAReadableOne) {
-  if (!test::PathExists(test::ScanBinary())) GTEST_SKIP() << "no tova-scan";
-  ReaderChild reader(test::ScanBinary(), std::chrono::seconds(10));
+  if (!test::PathExists(test::ReaderBinary())) GTEST_SKIP() << "no tova-scan-reader";
+  ReaderChild reader(test::ReaderBinary(), std::chrono::seconds(10));
   const test::Bytes sound = test::IndexedDocument(test::Text("A sound letter of several words.\n"));
   const test::Bytes noise(600, 0xC9);
   std::string text;

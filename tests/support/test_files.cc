@@ -119,6 +119,11 @@ std::string TovaBinary() {
   return TOVA_BINARY_PATH;
 }
 
+std::string ReaderBinary() {
+  const std::string scan = ScanBinary();
+  return scan.substr(0, scan.find_last_of('/') + 1) + "tova-scan-reader";
+}
+
 std::string ScanBinary() {
   if (const char* env = std::getenv("TOVA_SCAN_BINARY"); env && *env) return env;
   return TOVA_SCAN_BINARY_PATH;

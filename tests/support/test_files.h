@@ -51,5 +51,7 @@ std::vector<std::string> CorpusFiles();
 std::string TovaBinary();
 // The tova-scan binary built beside the tests (TOVA_SCAN_BINARY overrides).
 std::string ScanBinary();
+// The WP5 reader tova-scan runs as its child, built beside it.
+std::string ReaderBinary();
 
 }  // namespace tova::test

@@ -7,7 +7,8 @@
 // it crashed or was killed for taking too long.
 //
 // The child is the program given, run with the argument --reader-child:
-// tova-scan itself (ServeReaderRequests). Requests and answers go through a
+// tova-scan-reader (reader_service.h), the one program of TOVA that holds
+// the field's reader, so that tova-scan loads none of it. Requests and answers go through a
 // socket on its standard input: a byte for what is wanted (ReaderWants), an
 // 8-byte little-endian length and the document's bytes; the answer is one
 // status byte, an 8-byte word count, and an 8-byte length and the text or
@@ -56,9 +57,5 @@ class ReaderChild : public Reader {
   int last_signal_ = 0;  // what ended the last child that died
   int start_error_ = 0;  // why the last start failed (0: it did not)
 };
-
-// The child's side: answers requests on fd until it is closed. Returns the
-// exit code.
-int ServeReaderRequests(int fd);
 
 }  // namespace tova::scan

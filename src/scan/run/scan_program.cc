@@ -448,8 +448,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   std::string page_records;  // every file's record, for the HTML page
   const bool exporting = stages.exporting;
   if (exporting && (!options.reader || reader_program.empty())) {
-    err << "tova-scan: --text-into and --odt-into hand over what the reader reads: they need the reader\n";
+    err << "tova-scan: --text-into and --odt-into hand over what the reader reads: they need the reader"
+        << (options.reader ? " (tova-scan-reader, which is not installed)" : "") << "\n";
     return kExitTrouble;
+  }
+  if (options.Reads() && reader_program.empty()) {
+    err << "tova-scan: the WP5 reader (tova-scan-reader) is not installed: the evidence chooses the repairs\n";
   }
 
   // A folder to write into that is something else is refused before the
