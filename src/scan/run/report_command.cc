@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "scan/report/html_page.h"
+#include "scan/run/getopt_line.h"
 #include "scan/run/json_lines_input.h"
 #include "util/fatal.h"
 #include "util/output_file.h"
@@ -38,23 +39,6 @@ constexpr char kShortOptions[] = "-:h";
 
 constexpr int kExitWritten = 0;
 constexpr int kExitTrouble = 2;
-
-std::string Refusal(int code, char* const* argv, int next, int short_option) {
-  const char* argument = argv[next - 1];
-  const bool long_one = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
-  std::string name = long_one ? std::string(argument) : "-" + std::string(1, static_cast<char>(short_option));
-  if (const size_t equals = name.find('='); equals != std::string::npos) name.resize(equals);
-  if (code == ':') return "option '" + name + "' needs a value";
-  if (long_one && short_option != 0) return "option '" + name + "' takes no value";
-  if (long_one) {
-    int matches = 0;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) {
-      matches += std::strncmp(o->name, name.c_str() + 2, name.size() - 2) == 0;
-    }
-    if (matches > 1) return "option '" + name + "' is ambiguous";
-  }
-  return "unknown option '" + (long_one ? std::string(argument) : name) + "'";
-}
 
 std::string Sha256Of(std::string_view text) {
   Sha256 sha;
@@ -93,18 +77,11 @@ int Fail(std::ostream& err, const std::string& message) {
 ParsedReportCommandLine ParseReportCommandLine(const std::vector<std::string>& arguments) {
   ParsedReportCommandLine parsed;
   ReportOptions& o = parsed.options;
-  std::vector<std::string> words = {"tova-scan report"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
-  optind = 0;
-  opterr = 0;
+  GetoptLine line("tova-scan report", arguments);
   while (parsed.error.empty() && !parsed.help) {
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int code = line.Next(kShortOptions, kLongOptions);
     if (code == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
+    const std::string& value = line.value();
     switch (code) {
       case 1:
         o.inputs.push_back(value);
@@ -121,12 +98,12 @@ ParsedReportCommandLine ParseReportCommandLine(const std::vector<std::string>& a
         parsed.help = true;
         break;
       default:
-        parsed.error = Refusal(code, argv.data(), optind, optopt);
+        parsed.error = line.Refusal(code, kLongOptions);
         break;
     }
   }
   if (parsed.error.empty() && !parsed.help) {
-    for (int k = optind; k < argc; ++k) o.inputs.emplace_back(argv[static_cast<size_t>(k)]);
+    for (std::string& name : line.Rest()) o.inputs.push_back(std::move(name));
     if (o.html.empty()) {
       parsed.error = "--html PAGE is needed: the page to write";
     } else if (o.inputs.empty()) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scan/run/getopt_line.h"
+
 namespace tova::scan {
 
 namespace {
@@ -155,52 +157,18 @@ constexpr option kLongOptions[] = {
 // prints nothing.
 constexpr char kShortOptions[] = "-:r0j:ho:";
 
-// The option an argument names: "--name" of "--name=value", or "-c".
-std::string OptionNamed(const char* argument, int short_option) {
-  if (argument != nullptr && std::strncmp(argument, "--", 2) == 0) {
-    const char* equals = std::strchr(argument, '=');
-    return equals == nullptr ? std::string(argument) : std::string(argument, equals);
-  }
-  return std::string("-") + static_cast<char>(short_option);
-}
-
-// Why getopt_long refused the argument it last looked at.
-std::string Refusal(int code, char* const* argv, int next, int short_option) {
-  // getopt has moved past the argument only once it has taken it whole.
-  const char* argument = argv[next - 1];
-  const bool long_one = argument != nullptr && std::strncmp(argument, "--", 2) == 0;
-  if (code == ':') return "option '" + OptionNamed(long_one ? argument : nullptr, short_option) + "' needs a value";
-  if (long_one && short_option != 0) return "option '" + OptionNamed(argument, 0) + "' takes no value";
-  if (long_one) {
-    const std::string name = OptionNamed(argument, 0).substr(2);
-    int matches = 0;
-    for (const option* o = kLongOptions; o->name != nullptr; ++o) matches += std::strncmp(o->name, name.c_str(), name.size()) == 0;
-    if (matches > 1) return "option '--" + name + "' is ambiguous";
-    return "unknown option '" + std::string(argument) + "'";
-  }
-  return "unknown option '-" + std::string(1, static_cast<char>(short_option)) + "'";
-}
-
 }  // namespace
 
 ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& arguments) {
   ParsedScanCommandLine parsed;
   ScanOptions& o = parsed.options;
   bool force = false;
-  // getopt_long wants a program name first and writable strings.
-  std::vector<std::string> words = {"tova-scan"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
-  optind = 0;  // a fresh parse, whatever one before left
-  opterr = 0;
+  GetoptLine line("tova-scan", arguments);
   auto done = [&] { return !parsed.error.empty() || parsed.help || parsed.show_version; };
   while (!done()) {
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr);
+    const int code = line.Next(kShortOptions, kLongOptions);
     if (code == -1) break;
-    const std::string value = optarg != nullptr ? optarg : "";
+    const std::string& value = line.value();
     switch (code) {
       case 1:
         o.paths.push_back(value);
@@ -289,13 +257,13 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
         o.resume = true;
         break;
       default:
-        parsed.error = Refusal(code, argv.data(), optind, optopt);
+        parsed.error = line.Refusal(code, kLongOptions);
         break;
     }
   }
   // After "--" every argument is a name.
   if (!done()) {
-    for (int k = optind; k < argc; ++k) o.paths.emplace_back(argv[static_cast<size_t>(k)]);
+    for (std::string& name : line.Rest()) o.paths.push_back(std::move(name));
   }
   o.force = force;
   if (parsed.error.empty() && !parsed.help && !parsed.show_version) {
