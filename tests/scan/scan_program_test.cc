@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
@@ -220,6 +222,45 @@ TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
     ASSERT_EQ(delivered.size(), worked.size());
     EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
     EXPECT_EQ(std::count(worked.begin(), worked.end(), 1), 500);
+  }
+}
+
+// Items found while the first are done (a walk that goes on): every one is
+// worked once and delivered in order, also where they come in bursts with
+// pauses between, none is worked before it is told of, and the run ends
+// once the supply is whole; an empty supply closed at once delivers none.
+TEST(OrderedPool, ItemsFoundWhileTheRunGoesOnAreEachDeliveredOnceInOrder) {
+  for (int jobs : {1, 4, 16}) {
+    SCOPED_TRACE(jobs);
+    constexpr size_t kItems = 10000;
+    std::vector<std::atomic<int>> worked(kItems);
+    std::atomic<size_t> told{0};
+    ItemSupply items;
+    std::thread finder([&] {
+      for (size_t k = 0; k < kItems; ++k) {
+        told.store(k + 1);
+        items.Add();
+        if (k % 997 == 0) ::usleep(3000);
+      }
+      items.Close();
+    });
+    std::vector<size_t> delivered;
+    RunInOrder(
+        items, jobs, 4 * static_cast<size_t>(jobs),
+        [&](size_t index, int) {
+          EXPECT_LT(index, told.load());
+          worked[index] += 1;
+        },
+        [&](size_t index) { delivered.push_back(index); }, [](size_t) {});
+    finder.join();
+    ASSERT_EQ(delivered.size(), kItems);
+    EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
+    for (size_t k = 0; k < kItems; ++k) EXPECT_EQ(worked[k].load(), 1) << k;
+    ItemSupply none;
+    none.Close();
+    size_t any = 0;
+    RunInOrder(none, jobs, 8, [&](size_t, int) { ++any; }, [&](size_t) { ++any; }, [](size_t) {});
+    EXPECT_EQ(any, 0u);
   }
 }
 

@@ -181,13 +181,14 @@ class FolderReader {
 
 class Walker {
  public:
-  Walker(const WalkOptions& options, std::vector<ListedFile>& out, std::vector<std::string>& notes, WalkRoots& roots)
+  Walker(const WalkOptions& options, const std::function<void(ListedFile&&)>& out, std::vector<std::string>& notes,
+         WalkRoots& roots)
       : options_(options), out_(out), notes_(notes), roots_(roots) {}
 
   void Argument(const std::string& path, const std::string& relative) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-      out_.push_back({path, relative, std::strerror(errno), ""});
+      out_(ListedFile{path, relative, std::strerror(errno), ""});
       return;
     }
     // Named twice, by this name or another.
@@ -196,7 +197,7 @@ class Walker {
       if (options_.recursive) {
         root_ = roots_.Open(path);
         if (root_ < 0) {
-          out_.push_back({path, relative, std::strerror(errno), ""});
+          out_(ListedFile{path, relative, std::strerror(errno), ""});
           return;
         }
         Folder(path, "");
@@ -205,7 +206,7 @@ class Walker {
         notes_.push_back(path + ": a folder, not scanned (-r scans the files in it)");
       }
     } else {
-      out_.push_back({path, relative, S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
+      out_(ListedFile{path, relative, S_ISREG(st.st_mode) ? "" : "not a regular file", ""});
     }
   }
 
@@ -214,7 +215,7 @@ class Walker {
     struct stat st;
     const FolderEntries& read = folders_.Entries(path, root_, relative);
     if (!read.problem.empty()) {
-      out_.push_back({path, relative, read.problem, ""});
+      out_(ListedFile{path, relative, read.problem, ""});
       return;
     }
     for (const auto& [name, type] : read.entries) {
@@ -235,14 +236,14 @@ class Walker {
         Folder(child, child_relative);
       } else if (file && !IsManifestName(name)) {
         // An earlier run's record of what it wrote is no document.
-        out_.push_back({child, child_relative, "", "", root_});
+        out_(ListedFile{child, child_relative, "", "", root_});
       }
     }
   }
 
   const WalkOptions& options_;
   FolderReader folders_{options_.threads};
-  std::vector<ListedFile>& out_;
+  const std::function<void(ListedFile&&)>& out_;
   std::vector<std::string>& notes_;
   WalkRoots& roots_;
   int root_ = -1;  // of the folder walked
@@ -261,12 +262,18 @@ int WalkRoots::Open(const std::string& folder) {
   return fd;
 }
 
+void WalkFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
+               const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots,
+               const std::function<void(ListedFile&&)>& each) {
+  Walker walker(options, each, notes, roots);
+  for (const std::string& argument : arguments) walker.Argument(argument, BaseName(argument));
+  for (const std::string& name : listed) walker.Argument(name, ListedRelative(name));
+}
+
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
                                   const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots) {
   std::vector<ListedFile> files;
-  Walker walker(options, files, notes, roots);
-  for (const std::string& argument : arguments) walker.Argument(argument, BaseName(argument));
-  for (const std::string& name : listed) walker.Argument(name, ListedRelative(name));
+  WalkFiles(arguments, listed, options, notes, roots, [&files](ListedFile&& file) { files.push_back(std::move(file)); });
   if (options.copies_by_name) {
     std::map<std::string, size_t> first_with_name;
     for (size_t k = 0; k < files.size(); ++k) {

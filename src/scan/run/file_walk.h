@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,10 @@ struct WalkOptions {
 // tova-manifest.K-of-N.jsonl).
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
                                   const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots);
+// The same, each file handed to each as it is found (on the calling
+// thread), in the same order; copies_by_name is not looked at.
+void WalkFiles(const std::vector<std::string>& arguments, const std::vector<std::string>& listed,
+               const WalkOptions& options, std::vector<std::string>& notes, WalkRoots& roots,
+               const std::function<void(ListedFile&&)>& each);
 
 }  // namespace tova::scan

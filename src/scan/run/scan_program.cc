@@ -33,6 +33,7 @@
 #include "scan/report/html_page.h"
 #include "scan/report/manifest.h"
 #include "scan/report/manifest_entries.h"
+#include "scan/run/chunked_slots.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
@@ -384,6 +385,31 @@ std::string WriteScanPage(const ScanOptions& options, const std::vector<std::str
   return written.empty() ? "" : "the HTML page was not written: " + written;
 }
 
+// The walk on a thread of its own, so that the scan takes each file as it
+// is found; where the thread cannot start, the walk is done first.
+class FoundAsTheyCome {
+ public:
+  ~FoundAsTheyCome() { Join(); }
+  void Start(std::function<void()> walk) {
+    try {
+      thread_ = std::thread(std::move(walk));
+    } catch (const std::system_error&) {
+      // Not started: the files are listed before the scan.
+    }
+  }
+  bool started() const { return thread_.joinable() || joined_; }
+  void Join() {
+    if (!thread_.joinable()) return;
+    thread_.join();
+    joined_ = true;
+  }
+  std::atomic<bool> failed{false};  // the walk ran out of memory
+
+ private:
+  std::thread thread_;
+  bool joined_ = false;
+};
+
 // The names of a list: one a line, or each ending with NUL.
 Result<std::vector<std::string>> ReadList(const std::string& from, bool null_separated,
                                           std::istream* standard_input) {
@@ -480,20 +506,49 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   WalkOptions walk;
   walk.recursive = options.recursive;
-  walk.threads = jobs;
+  // A few readers of folders keep ahead of the walk; more only contend.
+  walk.threads = std::min(jobs, 4);
   walk.copies_by_name = !options.repair_into.empty() || exporting;
   std::vector<std::string> notes;
   WalkRoots roots;
-  const std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes, roots);
-  for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
   CopyGuard guard;
-  if (!options.repair_into.empty() || exporting || !options.output.empty()) {
-    // Every file of the whole run, whichever shard scans it.
-    for (const ListedFile& file : listed_files) {
-      if (file.problem.empty()) guard.AddInput(file.path);
-    }
+  // A run that writes nothing and shows no bar (which needs the count)
+  // scans each file as the walk finds it; one that writes lists them all
+  // first, so that no copy of it is ever an input.
+  const bool writes = !options.repair_into.empty() || exporting || !options.output.empty();
+  const bool shows_bar = options.progress && terminals.err;
+  ChunkedSlots<ListedFile> files;
+  std::unique_ptr<ItemSupply> supply;
+  FoundAsTheyCome walker;
+  if (!writes && !shows_bar && options.shard.whole()) {
+    supply = std::make_unique<ItemSupply>();
+    walker.Start([&, &items = *supply] {
+      size_t found = 0;
+      try {
+        WalkFiles(options.paths, listed, walk, notes, roots, [&](ListedFile&& file) {
+          files[found++] = std::move(file);
+          items.Add();
+        });
+      } catch (const std::exception&) {
+        walker.failed.store(true);  // said at the end: some files were not listed
+      }
+      items.Close();
+    });
   }
-  const std::vector<ListedFile> files = FilesOfShard(listed_files, options.shard);
+  if (!walker.started()) {
+    const std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes, roots);
+    for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
+    notes.clear();
+    if (writes) {
+      // Every file of the whole run, whichever shard scans it.
+      for (const ListedFile& file : listed_files) {
+        if (file.problem.empty()) guard.AddInput(file.path);
+      }
+    }
+    std::vector<ListedFile> shard = FilesOfShard(listed_files, options.shard);
+    for (size_t k = 0; k < shard.size(); ++k) files[k] = std::move(shard[k]);
+    supply = std::make_unique<ItemSupply>(shard.size());
+  }
   ReportFile report_file(out, guard);
   if (!options.output.empty()) {
     if (const std::string trouble = report_file.Open(options.output, options.resume); !trouble.empty()) {
@@ -513,9 +568,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
     }
   }
-  std::vector<std::optional<Scanned>> results(files.size());
   Totals totals;
-  ProgressBar bar(options.progress && terminals.err, files.size());
+  ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
   std::atomic<bool> reader_said{false};
   std::atomic<bool> out_of_memory{false};
@@ -534,8 +588,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       stopped = true;
       bar.Clear();
       out.flush();
-      err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of "
-          << files.size() << (files.size() == 1 ? " file" : " files");
+      const size_t count = supply->Known();
+      err << "tova-scan: stopped by SIG" << SignalName(signal_number) << " after " << delivered << " of " << count
+          << (count == 1 ? " file" : " files") << (supply->Whole() ? "" : " found so far");
       if (!options.repair_into.empty() || stages.exporting) {
         const size_t written = manifests.Appended() - fixity_lines;
         err << " (" << written << (written == 1 ? " file written and recorded" : " files written and recorded")
@@ -561,13 +616,17 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // head; nearer when each report may hold a long list of repairs.
   const bool listing = options.detail || options.json;
   const size_t ahead = listing ? 4 * static_cast<size_t>(jobs) + 16 : 1024 + 64 * static_cast<size_t>(jobs);
+  // No more than ahead files are done and not yet delivered: a ring of that
+  // many results, each slot free again once its file is delivered.
+  std::vector<std::optional<Scanned>> results(ahead);
+  auto result = [&results](size_t index) -> std::optional<Scanned>& { return results[index % results.size()]; };
   const int working = RunInOrder(
-      files.size(), jobs, ahead,
+      *supply, jobs, ahead,
       [&](size_t index, int worker) {
         // A thread of the pool must not throw: where even the report of a
         // file cannot be made, the run says so at its end.
         try {
-          results[index] =
+          result(index) =
               ScanAndWrite(files[index], options, stages, guard, *workers[static_cast<size_t>(worker)], reader_said);
         } catch (const std::bad_alloc&) {
           out_of_memory.store(true);
@@ -576,8 +635,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       [&](size_t index) {
         std::unique_lock lock(report_mutex);
         if (stopped) return;
-        if (!results[index]) return;  // no memory for it
-        Scanned& scanned = *results[index];
+        if (!result(index)) return;  // no memory for it
+        Scanned& scanned = *result(index);
         totals.Add(scanned.tally);
         if (scanned.resumed) {
           totals.resumed += 1;
@@ -594,7 +653,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           if (!terminals.out) bar.Clear();
           err << scanned.warning;
         }
-        results[index].reset();
+        result(index).reset();
         bar.Update(index + 1);
         check_report(lock);
       },
@@ -607,6 +666,8 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         bar.Update(done);
         check_report(lock);
       });
+  // The walk is over once the supply is whole.
+  walker.Join();
   // Until the fixity checks are in, a signal still stops the run in order:
   // what is written goes before the stop's message or not at all.
   std::string report_trouble;
@@ -614,7 +675,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     std::lock_guard lock(report_mutex);
     if (!stopped) {
       bar.Clear();
-      if (const size_t wanted = std::min(files.size(), static_cast<size_t>(jobs));
+      for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
+      if (walker.failed.load()) err << "tova-scan: out of memory: some files were not listed\n";
+      if (const size_t wanted = std::min(supply->Known(), static_cast<size_t>(jobs));
           static_cast<size_t>(working) < wanted) {
         err << "tova-scan: the system started " << working << " of the " << wanted
             << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
@@ -653,6 +716,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     err << "tova-scan: out of memory: some files have no report\n";
     return kExitTrouble;
   }
+  if (walker.failed.load()) return kExitTrouble;
   if (stages.page) {
     if (const std::string trouble = WriteScanPage(options, arguments, page_records, started);
         !trouble.empty()) {
