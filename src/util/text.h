@@ -42,6 +42,9 @@ std::string HexText(uint32_t value);
 // Decimal with a comma between groups of three digits: -1,234,567.
 std::string GroupedNumberText(int64_t value);
 
+// The standard base64 of bytes, padded (RFC 4648).
+std::string Base64(std::string_view bytes);
+
 // A time in seconds since 1970 as strftime's format has it, in UTC
 // ("%Y-%m-%d": 2027-01-03); "" for a time before 1970.
 std::string UtcText(int64_t seconds, const char* format);

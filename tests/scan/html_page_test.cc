@@ -19,6 +19,7 @@
 #include "scan/report/html_table.h"
 #include "scan/report/html_text.h"
 #include "util/sha256.h"
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tova::scan {

@@ -60,6 +60,16 @@ TEST(GroupedNumberText, CommasBetweenGroupsOfThree) {
   for (auto [value, text] : cases) EXPECT_EQ(GroupedNumberText(value), text) << value;
 }
 
+// The test vectors of RFC 4648, and bytes of every high value.
+TEST(Base64, TheStandardAlphabetPadded) {
+  const struct {
+    std::string_view bytes, encoded;
+  } cases[] = {{"", ""},          {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+               {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"caf\xe9", "Y2Fm6Q=="},
+               {"\xff\xfe\xfd", "//79"}};
+  for (const auto& c : cases) EXPECT_EQ(Base64(c.bytes), c.encoded) << c.bytes;
+}
+
 TEST(Trim, RemovesOnlyTheGivenCharacterAtItsEnd) {
   std::string blanks = "    ";
   TrimLeading(blanks, ' ');

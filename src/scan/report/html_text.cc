@@ -4,6 +4,7 @@
 
 #include "util/sha256.h"
 #include "util/shell_words.h"
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tova::scan {
@@ -160,22 +161,7 @@ std::string ShortBytes(int64_t bytes) {
   return text;
 }
 
-std::string HexOffset(int64_t offset) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(offset));
-  return text;
-}
+std::string HexOffset(int64_t offset) { return HexDigits(static_cast<uint64_t>(offset)); }
 
-std::string Base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  for (size_t at = 0; at < bytes.size(); at += 3) {
-    const size_t n = bytes.size() - at < 3 ? bytes.size() - at : 3;
-    uint32_t group = 0;
-    for (size_t k = 0; k < 3; ++k) group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[at + k]) : 0u);
-    for (size_t k = 0; k < 4; ++k) encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-  }
-  return encoded;
-}
 
 }  // namespace tova::scan

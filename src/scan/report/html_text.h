@@ -40,7 +40,5 @@ std::string ShortBytes(int64_t bytes);
 // An offset in upper-case hex digits, as tova's -d takes it: "1BAB".
 std::string HexOffset(int64_t offset);
 
-// The standard base64 of bytes, padded (for the page's CSP hashes).
-std::string Base64(std::string_view bytes);
 
 }  // namespace tova::scan

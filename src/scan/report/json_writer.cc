@@ -55,17 +55,7 @@ std::string JsonString(std::string_view text) {
 
 std::string JsonPath(std::string_view path) {
   if (IsUtf8(path)) return JsonString(path);
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string encoded;
-  for (size_t at = 0; at < path.size(); at += 3) {
-    uint32_t group = 0;
-    const size_t n = std::min<size_t>(3, path.size() - at);
-    for (size_t k = 0; k < 3; ++k) {
-      group = group << 8 | (k < n ? static_cast<unsigned char>(path[at + k]) : 0u);
-    }
-    for (size_t k = 0; k < 4; ++k) encoded += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-  }
-  return "{\"bytes\":\"" + encoded + "\"}";
+  return "{\"bytes\":\"" + Base64(path) + "\"}";
 }
 
 std::string UtcTime(int64_t seconds) {
