@@ -213,13 +213,36 @@ OutputFile::~OutputFile() {
   ForgetFolder();
 }
 
-Status OutputFile::Create(const std::string& name, Places places) {
+void OutputFile::Reset(const std::string& name) {
   Abandon();
   ForgetFolder();
   pending_ = PendingOutput{};
   empty_when_written_ = false;
   name_ = name;
   kept_as_.clear();
+}
+
+int OutputFile::MakeTemporary(const std::string& final, const std::string& prefix, bool exists,
+                              const struct stat& st) {
+  if (!CopyPath(pending_.final_path, final) || !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
+    return ENAMETOOLONG;
+  }
+  {
+    // A signal handler that ends this output sees the temporary file with
+    // its record or neither.
+    DeadlySignalsHeld held;
+    const int fd = CreateTemporary(pending_.folder_fd, pending_.temporary_path, prefix.size());
+    if (fd < 0) return errno;
+    pending_.replaces_file = exists;
+    pending_.in_temporary = true;
+    Opened(fd);
+  }
+  if (exists) TakeOwnerAndMode(pending_.fd, st);
+  return 0;
+}
+
+Status OutputFile::Create(const std::string& name, Places places) {
+  Reset(name);
   if (name.empty()) return Refused(std::strerror(ENOENT));
 
   std::string target;
@@ -248,28 +271,11 @@ Status OutputFile::Create(const std::string& name, Places places) {
   // A write-protected file is not replaced behind its protection.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return Refused(std::strerror(errno));
   const std::string base = BaseName(target).substr(0, NAME_MAX - 16);
-  const std::string prefix = Folder(target) + "/." + base + ".tova-";
-  if (!CopyPath(pending_.final_path, target) || !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
-    return Refused(std::strerror(ENAMETOOLONG));
+  const int temporary_error = MakeTemporary(target, Folder(target) + "/." + base + ".tova-", exists, st);
+  if (temporary_error == 0) return {};
+  if (!exists || places == Places::kRegularFileOnly || temporary_error == ENAMETOOLONG) {
+    return Refused(std::strerror(temporary_error));
   }
-  int temporary_error = 0;
-  {
-    // A signal handler that ends this output sees the temporary file with
-    // its record or neither.
-    DeadlySignalsHeld held;
-    const int fd = CreateTemporary(AT_FDCWD, pending_.temporary_path, prefix.size());
-    temporary_error = errno;
-    if (fd >= 0) {
-      pending_.replaces_file = exists;
-      pending_.in_temporary = true;
-      Opened(fd);
-    }
-  }
-  if (pending_.fd >= 0) {
-    if (exists) TakeOwnerAndMode(pending_.fd, st);
-    return {};
-  }
-  if (!exists || places == Places::kRegularFileOnly) return Refused(std::strerror(temporary_error));
   // The folder takes no new file, but the file itself may be written.
   const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (in_place < 0) return Refused(std::strerror(errno));
@@ -380,37 +386,16 @@ Status OutputFile::CreateIn(int folder_fd, const std::string& name, const std::s
   // A link keeps its meaning: it leads where Create leads (a copy never
   // lands on a file of the run: the caller has looked where).
   if (exists && S_ISLNK(st.st_mode)) return Create(shown_name, Places::kRegularFileOnly);
-  Abandon();
-  ForgetFolder();
-  pending_ = PendingOutput{};
-  empty_when_written_ = false;
-  name_ = shown_name;
-  kept_as_.clear();
+  Reset(shown_name);
   if (exists && S_ISDIR(st.st_mode)) return Refused(std::strerror(EISDIR));
   if (exists && !S_ISREG(st.st_mode)) return Refused("it is not a regular file");
   if (exists && ::faccessat(folder_fd, name.c_str(), W_OK, AT_EACCESS) != 0) return Refused(std::strerror(errno));
-  const std::string prefix = "." + name.substr(0, NAME_MAX - 16) + ".tova-";
-  if (name.find('/') != std::string::npos || !CopyPath(pending_.final_path, name) ||
-      !CopyPath(pending_.temporary_path, prefix + "XXXXXX")) {
-    return Refused(std::strerror(ENAMETOOLONG));
-  }
+  if (name.find('/') != std::string::npos) return Refused(std::strerror(ENAMETOOLONG));
   const int folder = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
   if (folder < 0) return Refused(std::strerror(errno));
   pending_.folder_fd = folder;
-  int temporary_error = 0;
-  {
-    DeadlySignalsHeld held;
-    const int fd = CreateTemporary(folder, pending_.temporary_path, prefix.size());
-    temporary_error = errno;
-    if (fd >= 0) {
-      pending_.replaces_file = exists;
-      pending_.in_temporary = true;
-      Opened(fd);
-    }
-  }
-  if (pending_.fd < 0) return Refused(std::strerror(temporary_error));
-  if (exists) TakeOwnerAndMode(pending_.fd, st);
-  return {};
+  const int temporary_error = MakeTemporary(name, "." + name.substr(0, NAME_MAX - 16) + ".tova-", exists, st);
+  return temporary_error == 0 ? Status() : Status(Refused(std::strerror(temporary_error)));
 }
 
 }  // namespace tova

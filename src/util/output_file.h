@@ -134,6 +134,12 @@ class OutputFile : public File {
   void Opened(int fd);
   int Closed();  // close's result
   void ForgetFolder();  // CreateIn's folder, kept for StatFinal until the next Create
+  // Starts afresh for the output called name.
+  void Reset(const std::string& name);
+  // The temporary file beside final (a path, or a name in the output's
+  // folder), named prefix and six letters, taking the owner and mode of the
+  // file it replaces: 0, or why not (an errno).
+  int MakeTemporary(const std::string& final, const std::string& prefix, bool exists, const struct stat& st);
 
   PendingOutput pending_;
   int open_slot_ = -1;

@@ -180,6 +180,12 @@ std::string Sha256::HexDigest() {
   return digest;
 }
 
+std::string Sha256Of(const void* bytes, size_t count) {
+  Sha256 sha;
+  sha.Add(bytes, count);
+  return sha.HexDigest();
+}
+
 std::string Sha256OfDescriptor(int fd) {
   Sha256 sha;
   std::vector<uint8_t> block(1 << 18);

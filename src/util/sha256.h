@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tova {
 
@@ -32,6 +33,10 @@ class Sha256 {
   uint64_t total_ = 0;
   bool hardware_;
 };
+
+// The digest of bytes in memory.
+std::string Sha256Of(const void* bytes, size_t count);
+inline std::string Sha256Of(std::string_view bytes) { return Sha256Of(bytes.data(), bytes.size()); }
 
 // The digest of the file at path, or "" when it cannot be read.
 std::string Sha256OfFile(const std::string& path);

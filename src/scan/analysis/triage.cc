@@ -235,9 +235,7 @@ void TriageFile(FileReport& report, const TriageOptions& options, repair::Stream
       report.facts.size = facts.size;
       report.facts.modified = facts.modified;
       if (options.checksums && facts.size <= kReadableBytes) {
-        Sha256 sha;
-        sha.Add(held.bytes.data(), held.bytes.size());
-        report.facts.sha256 = sha.HexDigest();
+        report.facts.sha256 = Sha256Of(held.bytes.data(), held.bytes.size());
       }
       ByteViewFile input(held.bytes, path);
       Scan(input, report.findings, options, buffers);

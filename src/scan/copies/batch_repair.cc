@@ -133,9 +133,7 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
       }
     } else {
       output.Write(content.bytes.data(), content.bytes.size());
-      Sha256 sha;
-      sha.Add(content.bytes.data(), content.bytes.size());
-      placed.sha256 = sha.HexDigest();
+      placed.sha256 = Sha256Of(content.bytes.data(), content.bytes.size());
       placed.size = static_cast<int64_t>(content.bytes.size());
     }
     if (failure.empty()) {
@@ -185,9 +183,7 @@ void TakeOverUnchanged(const RecordedCopies* resumed, const std::string& target,
   Written taken;
   taken.outcome = RepairOutcome::kRepaired;
   taken.path = target;
-  Sha256 sha;
-  sha.Add(bytes.data(), bytes.size());
-  taken.sha256 = sha.HexDigest();
+  taken.sha256 = Sha256Of(bytes.data(), bytes.size());
   taken.size = static_cast<int64_t>(bytes.size());
   if (record != nullptr) {
     if (std::string refused = record(taken); !refused.empty()) {

@@ -29,12 +29,6 @@ std::string Files(int64_t n) { return Number(n) + (n == 1 ? " file" : " files");
 
 std::string UtcText(int64_t seconds) { return tova::UtcText(seconds, "%Y-%m-%d %H:%M:%S UTC"); }
 
-std::string Sha256Of(std::string_view bytes) {
-  Sha256 sha;
-  sha.Add(bytes.data(), bytes.size());
-  return sha.HexDigest();
-}
-
 // The CSP source of an inline element: 'sha256-' and its digest in base64.
 std::string HashSource(std::string_view content) {
   const std::string hex = Sha256Of(content);

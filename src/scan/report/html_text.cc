@@ -142,9 +142,7 @@ std::string ShownWord(std::string_view word) {
 }
 
 std::string CardAnchor(std::string_view path) {
-  Sha256 sha;
-  sha.Add(path.data(), path.size());
-  return "f" + sha.HexDigest().substr(0, 16);
+  return "f" + Sha256Of(path).substr(0, 16);
 }
 
 std::string ShortBytes(int64_t bytes) {

@@ -42,13 +42,6 @@ constexpr char kShortOptions[] = "-:o:h";
 
 std::string MapName(const std::string& output) { return output + ".map"; }
 
-std::string Sha256Of(const std::vector<uint8_t>& bytes) {
-  Sha256 sha;
-  // An empty file's data() may be null, which memcpy is not to be given.
-  if (!bytes.empty()) sha.Add(bytes.data(), bytes.size());
-  return sha.HexDigest();
-}
-
 std::string Names(const CombineFiles& files, const std::vector<int>& copies) {
   std::string text;
   for (size_t k = 0; k < copies.size(); ++k) {
@@ -102,10 +95,9 @@ std::string OutputRefusal(const std::string& target, const CombineOptions& o) {
     if (SameFile(target, copy))
       return QuotedName(target) + " is the copy " + QuotedName(copy) + ": a copy is never written over";
   }
-  std::string resolved;
-  int error = 0;
+  // As PlaceFile finds a file there: at the very name, through links.
   struct stat st {};
-  if (!o.force && OutputTarget(target, resolved, error) && ::lstat(resolved.c_str(), &st) == 0) {
+  if (!o.force && ::stat(target.c_str(), &st) == 0) {
     return QuotedName(target) + " exists (--force replaces it)";
   }
   return "";
@@ -128,7 +120,7 @@ std::string ReadCopies(const CombineOptions& o, std::vector<std::vector<uint8_t>
       return QuotedName(path) + " is too large to combine (more than " +
              GroupedNumberText(static_cast<int64_t>(kLargestReadDocument)) + " bytes)";
     }
-    files.copies.push_back({path, static_cast<int64_t>(read.size()), Sha256Of(read)});
+    files.copies.push_back({path, static_cast<int64_t>(read.size()), Sha256Of(read.data(), read.size())});
     bytes.push_back(std::move(read));
   }
   return "";
@@ -254,7 +246,7 @@ int RunCombine(const std::vector<std::string>& arguments, std::ostream& out, std
   if (result.refused_any()) return refuse(RefusalText(result, files) + "; nothing is written");
   if (result.bytes.empty()) return refuse("no copy, nor what they combine, gives a document to write");
 
-  files.output_sha256 = Sha256Of(result.bytes);
+  files.output_sha256 = Sha256Of(result.bytes.data(), result.bytes.size());
   CopyGuard guard;
   for (const std::string& copy : o.copies) guard.AddInput(copy);
   if (signals != nullptr) signals->SetRoutine([&guard](int) { guard.Stop(); });

@@ -40,12 +40,6 @@ constexpr char kShortOptions[] = "-:h";
 constexpr int kExitWritten = 0;
 constexpr int kExitTrouble = 2;
 
-std::string Sha256Of(std::string_view text) {
-  Sha256 sha;
-  sha.Add(text.data(), text.size());
-  return sha.HexDigest();
-}
-
 std::string CurrentFolder() {
   std::string folder(4096, '\0');
   while (::getcwd(folder.data(), folder.size()) == nullptr) {

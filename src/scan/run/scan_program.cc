@@ -140,10 +140,8 @@ bool HoldForReader(const FileReport& report, HeldBytes& held, InputOpener& opene
     held.bytes.clear();
     return false;
   }
-  Sha256 sha;
-  sha.Add(held.bytes.data(), held.bytes.size());
   if (facts.size != report.facts.size || facts.modified != report.facts.modified ||
-      (!report.facts.sha256.empty() && sha.HexDigest() != report.facts.sha256)) {
+      (!report.facts.sha256.empty() && Sha256Of(held.bytes.data(), held.bytes.size()) != report.facts.sha256)) {
     held.bytes.clear();
     held.whole = false;
     throw std::runtime_error("the file changed while it was scanned");
