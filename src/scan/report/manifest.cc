@@ -208,11 +208,4 @@ size_t Manifests::Appended() {
   return appended_;
 }
 
-std::vector<std::string> Manifests::Folders() {
-  std::lock_guard lock(mutex_);
-  std::vector<std::string> folders;
-  for (const auto& [folder, fd] : open_) folders.push_back(folder);
-  return folders;
-}
-
 }  // namespace tova::scan

@@ -94,8 +94,6 @@ class Manifests {
   // gets one first; a line the file system takes only in part is taken
   // back.
   std::string Append(const std::string& folder, const ManifestEntry& entry);
-  // The folders appended to, each once.
-  std::vector<std::string> Folders();
   // How many lines this run has appended, in every manifest.
   size_t Appended();
 

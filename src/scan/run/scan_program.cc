@@ -534,7 +534,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     });
   }
   if (!walker.started()) {
-    const std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes, roots);
+    std::vector<ListedFile> listed_files = ListFiles(options.paths, listed, walk, notes, roots);
     for (const std::string& note : notes) err << PlainLineText("tova-scan: " + note) << '\n';
     notes.clear();
     if (writes) {
@@ -543,7 +543,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
         if (file.problem.empty()) guard.AddInput(file.path);
       }
     }
-    std::vector<ListedFile> shard = FilesOfShard(listed_files, options.shard);
+    std::vector<ListedFile> shard = FilesOfShard(std::move(listed_files), options.shard);
     for (size_t k = 0; k < shard.size(); ++k) files[k] = std::move(shard[k]);
     supply = std::make_unique<ItemSupply>(shard.size());
   }

@@ -31,13 +31,11 @@ bool ParseShard(const std::string& text, Shard& shard) {
   return true;
 }
 
-std::string ShardText(const Shard& shard) { return std::to_string(shard.index) + "/" + std::to_string(shard.count); }
-
-std::vector<ListedFile> FilesOfShard(const std::vector<ListedFile>& files, const Shard& shard) {
+std::vector<ListedFile> FilesOfShard(std::vector<ListedFile> files, const Shard& shard) {
   if (shard.whole()) return files;
   std::vector<ListedFile> taken;
   for (size_t k = static_cast<size_t>(shard.index); k < files.size(); k += static_cast<size_t>(shard.count)) {
-    taken.push_back(files[k]);
+    taken.push_back(std::move(files[k]));
   }
   return taken;
 }

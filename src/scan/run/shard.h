@@ -21,10 +21,7 @@ struct Shard {
 // "K/N" with 0 <= K < N <= 1,000,000: true, or false with shard as it was.
 bool ParseShard(const std::string& text, Shard& shard);
 
-// "K/N".
-std::string ShardText(const Shard& shard);
-
 // The files of the shard, in the list's order.
-std::vector<ListedFile> FilesOfShard(const std::vector<ListedFile>& files, const Shard& shard);
+std::vector<ListedFile> FilesOfShard(std::vector<ListedFile> files, const Shard& shard);
 
 }  // namespace tova::scan
