@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "scan/run/chunked_slots.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/scan_program.h"
@@ -223,6 +224,23 @@ TEST(OrderedPool, DeliversEveryIndexOnceAndInOrder) {
     EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
     EXPECT_EQ(std::count(worked.begin(), worked.end(), 1), 500);
   }
+}
+
+// Every slot is its own and stays where it is, across the chunks' edges.
+TEST(ChunkedSlots, EachSlotIsItsOwnAndNeverMoves) {
+  ChunkedSlots<size_t> slots;
+  const size_t edges[] = {0, 255, 256, 767, 768, 1791, 1792, 100000, 1000003};
+  std::vector<size_t*> at;
+  for (size_t index : edges) {
+    slots[index] = index + 1;
+    at.push_back(&slots[index]);
+  }
+  for (size_t k = 0; k < std::size(edges); ++k) {
+    EXPECT_EQ(&slots[edges[k]], at[k]);
+    EXPECT_EQ(slots[edges[k]], edges[k] + 1);
+  }
+  EXPECT_EQ(slots[1000], 0u) << "a slot not written holds its value-initialised item";
+  EXPECT_THROW(slots[ChunkedSlots<size_t>::kMost], std::length_error);
 }
 
 // Items found while the first are done (a walk that goes on): every one is
