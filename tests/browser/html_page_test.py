@@ -196,8 +196,10 @@ def main():
     missing = [name for name, found in (("selenium", webdriver), ("chromium", browser), ("chromedriver", driver))
                if not found]
     if missing:
-        print("skipped: no " + ", no ".join(missing) + " (tools/install_deps.sh test installs them)")
-        return SKIP
+        # Where CI runs, it installed them: missing there is a failure.
+        print(("failed" if os.environ.get("CI") else "skipped") + ": no " + ", no ".join(missing) +
+              " (tools/install_deps.sh test installs them)")
+        return 1 if os.environ.get("CI") else SKIP
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
