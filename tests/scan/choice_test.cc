@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,27 @@ TEST(Weighing, ALengthWordIsMendedFromItsTrailer) {
   const Bytes original = test::IndexedDocument(
       Cat({Text("Before the box. "), test::VarCodeOfLength(0xD4, 0, 60, 0x11), Text("After the box, more words.")}));
   EXPECT_EQ(made, original) << "the copy is the document as it was";
+}
+
+TEST(Weighing, ZerosTheRepairPassesInTheTextAreTakenOut) {
+  // Damage to repair, and a wiped run inside the text that the Ordinary Way
+  // passes: a strict reader stops there in its repair, not in the one that
+  // takes the zeros out.
+  const Bytes doc = test::IndexedDocument(
+      Cat({Text("Dear Sir, "), {0xC9, 0xCA}, Text("thank you for "), Bytes(24, 0x00), Text("your letter of May.")}));
+  FakeReader reader;
+  const Weighing w = Weigh(doc, reader);
+  ASSERT_TRUE(w.decision.repairs()) << w.decision.reason;
+  const Candidate& chosen = w.weighed.readings.candidates[static_cast<size_t>(w.decision.chosen)];
+  EXPECT_TRUE(chosen.plan.zeros_out) << w.decision.reason;
+  EXPECT_EQ(TovaCommand(chosen.plan, "in", "out"), "");
+  const std::vector<uint8_t>& made = w.weighed.made[static_cast<size_t>(w.decision.chosen)];
+  EXPECT_EQ(std::count(made.begin() + ReadLong(&made[4]), made.end(), 0), 0);
+  for (const Candidate& c : w.weighed.readings.candidates) {
+    if (!c.plan.zeros_out) {
+      EXPECT_LT(c.scan.strict_words, chosen.scan.strict_words);
+    }
+  }
 }
 
 TEST(Weighing, RepairsThatCrashTheReaderLeaveTheFileAsItIs) {

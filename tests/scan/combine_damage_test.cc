@@ -173,6 +173,30 @@ TEST(CombineDamageTest, BytesInsertedIntoTwoCopiesAreDroppedOrSaid) {
   }
 }
 
+// Bytes inserted into two copies a few hundred bytes apart, and the sector
+// that holds both places wiped in a third: the wiped copy matches neither
+// there, the two others match each other, and each insertion is the bytes
+// the other copy lacks.
+TEST(CombineDamageTest, AWipedSectorOverTwoInsertionsStillGivesTheDocumentBack) {
+  const size_t sector = (Original().size() / 512 - 10) * 512;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    const Bytes garbage = test::RandomBytes(56, seed);
+    Bytes a = Original();
+    a.insert(a.begin() + static_cast<std::ptrdiff_t>(sector + 100), garbage.begin(), garbage.begin() + 40);
+    Bytes b = Original();
+    b.insert(b.begin() + static_cast<std::ptrdiff_t>(sector + 350), garbage.begin(), garbage.end());
+    Bytes wiped = Original();
+    std::fill(wiped.begin() + static_cast<std::ptrdiff_t>(sector),
+              wiped.begin() + static_cast<std::ptrdiff_t>(sector + 512), 0);
+    repair::StreamBuffers buffers;
+    const CombineResult r = Combine({a, b, wiped}, nullptr, buffers);
+    ASSERT_FALSE(r.refused_any());
+    EXPECT_TRUE(r.bytes == Original());
+    EXPECT_FALSE(r.damage_remains());
+  }
+}
+
 // A copy whose header and first index block were wiped beside one that is
 // whole: the prefix comes from the sound one.
 TEST(CombineDamageTest, APrefixComesFromTheCopyWhereItScansSound) {

@@ -4,6 +4,7 @@
 
 #include "scan/analysis/copy_scan.h"
 #include "scan/analysis/evidence_decision.h"
+#include "scan/analysis/zero_bytes.h"
 #include "scan/reader/word_diff.h"
 #include "wp5/prefix.h"
 
@@ -113,6 +114,30 @@ bool LosesNoText(const Findings& f, const Decision& evidence) {
 
 }  // namespace
 
+std::vector<MadeCandidate> MakeCandidates(const std::vector<RepairPlan>& plans, std::span<const uint8_t> input,
+                                          repair::StreamBuffers& buffers) {
+  std::vector<MadeCandidate> made;
+  const auto add = [&made](const RepairPlan& plan, std::vector<uint8_t> bytes) {
+    // A candidate that makes the bytes of one before it is that one.
+    for (const MadeCandidate& m : made) {
+      if (m.bytes == bytes) return;
+    }
+    made.push_back({plan, std::move(bytes)});
+  };
+  for (const RepairPlan& plan : plans) {
+    Result<std::vector<uint8_t>> bytes = MakeRepair(plan, input, buffers);
+    if (!bytes.ok() || bytes->empty()) continue;
+    std::optional<std::vector<uint8_t>> finished = ZerosTakenOut(*bytes);
+    add(plan, bytes.TakeValue());
+    if (finished) {
+      RepairPlan without = plan;
+      without.zeros_out = true;
+      add(without, std::move(*finished));
+    }
+  }
+  return made;
+}
+
 Weighed ReadCandidates(const Findings& f, const Decision& evidence, std::span<const uint8_t> input, Reader& reader,
                        repair::StreamBuffers& buffers, bool assume_wp5) {
   Weighed w;
@@ -128,16 +153,12 @@ Weighed ReadCandidates(const Findings& f, const Decision& evidence, std::span<co
     }
   }
   r.strict_words = StrictWords(input, f);
-  for (const RepairPlan& plan : CandidatePlans(f, evidence, r.as_is, assume_wp5)) {
-    Result<std::vector<uint8_t>> made = MakeRepair(plan, input, buffers);
-    if (!made.ok() || made->empty()) continue;
-    // A candidate that makes the bytes of one before it is that one.
-    if (std::find(w.made.begin(), w.made.end(), *made) != w.made.end()) continue;
+  for (MadeCandidate& made : MakeCandidates(CandidatePlans(f, evidence, r.as_is, assume_wp5), input, buffers)) {
     Candidate c;
-    c.plan = plan;
-    c.scan = ScanCopy(*made, buffers);
+    c.plan = made.plan;
+    c.scan = ScanCopy(made.bytes, buffers);
     r.candidates.push_back(std::move(c));
-    w.made.push_back(made.TakeValue());
+    w.made.push_back(std::move(made.bytes));
     w.texts.emplace_back();
   }
   // The best is the one a strict reader gets the most words from, of those

@@ -34,6 +34,18 @@ bool PrefixInDoubt(const Findings& findings, const Decision& evidence, const Rea
 std::vector<RepairPlan> CandidatePlans(const Findings& findings, const Decision& evidence,
                                        const ReaderVerdict& as_is, bool assume_wp5);
 
+// A candidate plan made: its bytes.
+struct MadeCandidate {
+  RepairPlan plan;
+  std::vector<uint8_t> bytes;
+};
+
+// Each of the plans that can be made, made from input, leaving out those
+// that make the bytes of one before them. Where a plan's bytes hold zero
+// bytes in their text, the plan that then takes them out follows it.
+std::vector<MadeCandidate> MakeCandidates(const std::vector<RepairPlan>& plans, std::span<const uint8_t> input,
+                                          repair::StreamBuffers& buffers);
+
 // The readings, and of each candidate read its bytes and the reader's text
 // (made[k] and texts[k] are readings.candidates[k]'s).
 struct Weighed {

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "scan/analysis/evidence_decision.h"
+#include "scan/analysis/text_items.h"
 #include "scan/analysis/triage.h"
 #include "scan/reader/word_count.h"
-#include "util/little_endian.h"
-#include "wp5/code_tables.h"
 
 namespace tova::scan {
 
@@ -27,22 +26,16 @@ int64_t StrictWords(std::span<const uint8_t> bytes, const Findings& f) {
   const int64_t stop = f.first_damage >= 0 ? std::min(f.first_damage, size) : size;
   std::string text;
   text.reserve(static_cast<size_t>(std::max<int64_t>(0, stop - *f.prefix_size)));
-  for (int64_t at = *f.prefix_size; at < stop;) {
+  for (int64_t at = *f.prefix_size; at < stop; at += TextItemSize(bytes, at)) {
     const uint8_t b = bytes[static_cast<size_t>(at)];
+    if (b == 0x00) break;  // WordPerfect reads no further (zero_bytes.h)
     if (b >= 0x20 && b <= 0x7E) {
       text += static_cast<char>(b);
-      at += 1;
     } else if (b <= 0xBF) {
       // Line and page ends, and the codes of one byte: between words.
       text += ' ';
-      at += 1;
-    } else if (wp5::IsFixedCode(b)) {
-      if (b == kExtendedCharacter) text += kCodedCharacter;
-      at += wp5::FixedCodeLength(b);
-    } else if (b >= 0xD0 && at + 4 <= size) {
-      at += ReadWord(&bytes[static_cast<size_t>(at + 2)]) + 4;
-    } else {
-      at += 1;
+    } else if (b == kExtendedCharacter) {
+      text += kCodedCharacter;
     }
   }
   return CountWords(text);

@@ -16,8 +16,8 @@ namespace tova::scan {
 // The words a strict reader gets from a document whose findings these are
 // (bytes: the whole file): none where its header is not a sound WP5
 // header with a trusted pointer and no key, else the words of its text up
-// to where the scan first finds damage (all of them where it finds none).
-// The text inside codes is not read.
+// to where the scan first finds damage or a zero byte stands outside a code
+// (all of them where neither is found). The text inside codes is not read.
 int64_t StrictWords(std::span<const uint8_t> bytes, const Findings& findings);
 
 // Scans a document in memory as the triage scans a file.

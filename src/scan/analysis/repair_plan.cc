@@ -6,6 +6,7 @@
 #include "scan/analysis/archive_answers.h"
 #include "scan/analysis/kept_text.h"
 #include "scan/analysis/trailer_lengths.h"
+#include "scan/analysis/zero_bytes.h"
 #include "util/fatal.h"
 #include "surgery/drastic_surgery.h"
 #include "util/shell_words.h"
@@ -120,9 +121,7 @@ Status DrasticThenOrdinary(const RepairPlan& plan, File& input, File& output, re
   return repair::RepairDocument(in, output, buffers, questions);
 }
 
-}  // namespace
-
-Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+Status MakeWay(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
   switch (plan.way) {
     case RepairWay::kOrdinaryKeepingText:
       return OrdinaryKeepingText(plan, input, output, buffers);
@@ -140,6 +139,18 @@ Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::Str
   return {};
 }
 
+}  // namespace
+
+Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
+  if (!plan.zeros_out) return MakeWay(plan, input, output, buffers);
+  MemoryFile made;
+  if (const Status done = MakeWay(plan, input, made, buffers); !done.ok()) return done;
+  const std::optional<std::vector<uint8_t>> finished = ZerosTakenOut(made.bytes());
+  const std::vector<uint8_t>& bytes = finished ? *finished : made.bytes();
+  output.Write(bytes.data(), bytes.size());
+  return {};
+}
+
 Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const uint8_t> input,
                                         repair::StreamBuffers& buffers) {
   ByteViewFile in(input);
@@ -149,14 +160,17 @@ Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const 
 }
 
 std::string PlanName(const RepairPlan& plan) {
-  if (KeepsThePrefix(plan.way)) return std::string(RepairWayText(plan.way));
+  std::string name(RepairWayText(plan.way));
   // Offsets a person reads are hex, as the hex view and tova's -d take them.
-  return std::string(RepairWayText(plan.way)) + " from " + HexDigits(static_cast<uint64_t>(plan.start)) + " hex";
+  if (!KeepsThePrefix(plan.way)) name += " from " + HexDigits(static_cast<uint64_t>(plan.start)) + " hex";
+  if (plan.zeros_out) name += ", zero bytes taken out";
+  return name;
 }
 
 std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output) {
   // tova takes its first two arguments as names, whatever they look like.
   const std::string files = "tova " + ShellQuoted(input) + " " + ShellQuoted(output);
+  if (plan.zeros_out) return "";
   switch (plan.way) {
     case RepairWay::kOrdinary:
       if (plan.keys.empty()) return files;

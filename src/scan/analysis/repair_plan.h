@@ -69,6 +69,9 @@ struct RepairPlan {
   // a pipe ("" when it asks nothing).
   PrefixAnswers answers;
   std::string keys;
+  // Then each run of zero bytes in the text made one **FIX** marker
+  // (zero_bytes.h): a finish of any way's bytes, which tova does not make.
+  bool zeros_out = false;
   bool operator==(const RepairPlan&) const = default;
 };
 
@@ -79,7 +82,8 @@ Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::Str
 Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const uint8_t> input,
                                         repair::StreamBuffers& buffers);
 
-// The plan in words: "the Ordinary Way", "Drastic Surgery from 1,234".
+// The plan in words: "the Ordinary Way", "Drastic Surgery from 4D2 hex",
+// "the Ordinary Way, zero bytes taken out".
 std::string PlanName(const RepairPlan& plan);
 
 // The tova command line that makes the plan's repair of input into output:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scan/combine/byte_alignment.h"
+#include "scan/combine/soundness.h"
 
 namespace tova::scan {
 
@@ -233,6 +234,15 @@ bool LaidOutAgain(const Region& region) {
 
 std::vector<Region> LayText(CopySet copies, std::vector<Holding> spans, Laying laying) {
   std::erase_if(spans, [](const Holding& h) { return h.size() <= 0; });
+  // A copy with a sector wiped in a region laid out again matches nothing
+  // there, and so keeps the others from matching one another: where two
+  // others hold data all through, they are laid out without it, and it
+  // holds none of what they hold.
+  if (laying == Laying::kByShortMatches) {
+    const auto wiped = [copies](const Holding& h) { return HoldsWipedSector(BytesHeld(copies, h)); };
+    const auto held = std::count_if(spans.begin(), spans.end(), [&wiped](const Holding& h) { return !wiped(h); });
+    if (held >= 2) std::erase_if(spans, wiped);
+  }
   std::vector<Region> regions;
   if (spans.empty()) return regions;
   if (spans.size() == 1) {

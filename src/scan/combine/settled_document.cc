@@ -59,10 +59,9 @@ int64_t MostStrictWords(std::span<const uint8_t> document, const Findings& findi
   int64_t most = StrictWords(document, findings);
   // As where the reader cannot read the document: the most candidates.
   const ReaderVerdict unread{ReaderStatus::kUnreadable, 0};
-  for (const RepairPlan& plan : CandidatePlans(findings, evidence, unread, kAssumeWp5)) {
-    if (Result<std::vector<uint8_t>> made = MakeRepair(plan, document, buffers); made.ok()) {
-      most = std::max(most, ScanCopy(*made, buffers).strict_words);
-    }
+  for (const MadeCandidate& made :
+       MakeCandidates(CandidatePlans(findings, evidence, unread, kAssumeWp5), document, buffers)) {
+    most = std::max(most, ScanCopy(made.bytes, buffers).strict_words);
   }
   return most;
 }

@@ -28,6 +28,15 @@ bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const ui
   return Wiped(bytes) && std::any_of(other.begin(), other.end(), [](uint8_t b) { return b != 0; });
 }
 
+bool HoldsWipedSector(std::span<const uint8_t> bytes) {
+  int64_t run = 0;
+  for (uint8_t b : bytes) {
+    run = b == 0 ? run + 1 : 0;
+    if (run >= kWipedSectorRun) return true;
+  }
+  return false;
+}
+
 bool Scattered(std::span<const uint8_t> bytes) {
   constexpr size_t kLeast = 64;
   if (bytes.size() < kLeast) return false;

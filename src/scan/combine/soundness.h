@@ -37,6 +37,12 @@ bool Wiped(std::span<const uint8_t> bytes);
 // own, never a sector of them).
 bool WipedWhereOtherHoldsData(std::span<const uint8_t> bytes, std::span<const uint8_t> other);
 
+// Whether bytes hold a run of zeros as long as a quarter of a sector: what
+// is left in a stretch of a sector wiped (a code's contents hold short runs
+// of zeros of their own).
+inline constexpr int64_t kWipedSectorRun = 128;
+bool HoldsWipedSector(std::span<const uint8_t> bytes);
+
 // Whether bytes hold about as many byte values as random bytes do (three
 // quarters of them or more, where a document's text and codes repeat their
 // values): a sector overwritten inside a code's contents, where the scan
