@@ -197,6 +197,37 @@ TEST(CombineDamageTest, AWipedSectorOverTwoInsertionsStillGivesTheDocumentBack) 
   }
 }
 
+// A copy whose last sectors were overwritten up to its end, beside one with
+// bytes inserted there: the bytes past the first copy's end, which only the
+// second holds, may be the insertion, and no byte of it is taken without a
+// conflict saying so.
+TEST(CombineDamageTest, BytesPastTheEndOfACopyDamagedThereAreAConflict) {
+  const auto size = static_cast<int64_t>(Original().size());
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    Bytes overwritten = Original();
+    const Bytes noise = test::RandomBytes(300, seed);
+    std::copy(noise.begin(), noise.end(), overwritten.end() - 300);
+    Bytes inserted = Original();
+    const Bytes garbage = test::RandomBytes(150, seed + 10);
+    inserted.insert(inserted.end() - 100, garbage.begin(), garbage.end());
+    repair::StreamBuffers buffers;
+    const CombineResult r = Combine({overwritten, inserted}, nullptr, buffers);
+    ASSERT_FALSE(r.refused_any());
+    EXPECT_TRUE(r.damage_remains());
+    EXPECT_TRUE(std::any_of(r.map.conflicts.begin(), r.map.conflicts.end(),
+                            [](const Conflict& c) { return c.kind == ConflictKind::kPastAnEnd; }));
+    for (const Piece& p : r.map.pieces) {
+      if (p.copy != 1) continue;
+      for (int64_t x = 0; x < p.length; ++x) {
+        const int64_t q = p.copy_at + x;
+        const bool garbage_or_after = q >= size - 100 && q < size + 50;
+        EXPECT_TRUE(!garbage_or_after || InConflict(r.map.conflicts, p.at + x)) << q;
+      }
+    }
+  }
+}
+
 // A copy whose header and first index block were wiped beside one that is
 // whole: the prefix comes from the sound one.
 TEST(CombineDamageTest, APrefixComesFromTheCopyWhereItScansSound) {

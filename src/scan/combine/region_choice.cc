@@ -404,6 +404,58 @@ RegionChoice RegionOf(const Region& region, const std::vector<Stretch>& stretche
   return choice;
 }
 
+// What one copy alone holds past the end of another is taken from it; but
+// where that other ends in a stretch none of the copies holds sound, the
+// first of it is witnessed by no copy, and is a conflict: as much as the
+// stretch's longest holding, or up to a sector (bytes inserted there may
+// reach past where the other's damage ends), or all of it where it is less.
+void MarkPastDamagedEnds(const Layout& layout, CopySet copies, std::vector<RegionChoice>& choices) {
+  int64_t unwitnessed = 0;  // of the copy alone's bytes after such an end, those still to be marked
+  int alone = -1;           // that copy
+  for (size_t k = 1; k < layout.regions.size(); ++k) {
+    const Region& region = layout.regions[k];
+    const Region& before = layout.regions[k - 1];
+    RegionChoice& choice = choices[k];
+    const bool only = region.place == RegionPlace::kText && region.holdings.size() == 1 &&
+                      choice.taken.size() == 1 && choice.taken.front().basis == TakenBasis::kOnly;
+    if (!only) {
+      unwitnessed = 0;
+      continue;
+    }
+    const std::vector<RegionConflict>& disputed = choices[k - 1].conflicts;
+    if (!before.agreed && !disputed.empty() && disputed.back().kind != ConflictKind::kVersionsSound &&
+        disputed.back().from + disputed.back().length == choices[k - 1].size()) {
+      int64_t longest = 0;
+      bool ended = false;
+      for (const Holding& h : before.holdings) {
+        longest = std::max(longest, h.size());
+        ended = ended || (h.copy != region.holdings.front().copy &&
+                          h.end == static_cast<int64_t>(copies[static_cast<size_t>(h.copy)]->bytes.size()));
+      }
+      if (ended) {
+        alone = region.holdings.front().copy;
+        int64_t tail = 0;
+        for (size_t t = k; t < layout.regions.size() && layout.regions[t].holdings.size() == 1 &&
+                           layout.regions[t].holdings.front().copy == alone;
+             ++t) {
+          tail += layout.regions[t].holdings.front().size();
+        }
+        unwitnessed = std::max(longest, std::min(tail, kSectorSize));
+      }
+    }
+    if (unwitnessed <= 0 || region.holdings.front().copy != alone) {
+      unwitnessed = 0;
+      continue;
+    }
+    const int64_t size = region.holdings.front().size();
+    const int64_t marked = std::min(size, unwitnessed);
+    unwitnessed -= marked;
+    choice.taken = {{0, 0, marked, TakenBasis::kConflict}};
+    if (size > marked) choice.taken.push_back({0, marked, size - marked, TakenBasis::kOnly});
+    choice.conflicts.push_back({0, marked, ConflictKind::kPastAnEnd, false, true});
+  }
+}
+
 }  // namespace
 
 std::string_view TakenBasisName(TakenBasis basis) {
@@ -433,9 +485,11 @@ std::string_view ConflictKindName(ConflictKind kind) {
     case ConflictKind::kScattered:
       return "scattered";
     case ConflictKind::kCopyAlone:
+      return "copy-alone";
+    case ConflictKind::kPastAnEnd:
       break;
   }
-  return "copy-alone";
+  return "past-an-end";
 }
 
 int64_t RegionChoice::size() const {
@@ -489,6 +543,7 @@ std::vector<RegionChoice> ChooseRegions(const Layout& layout, CopySet copies, re
     const Region& region = layout.regions[k];
     choices[k] = region.agreed ? AgreedChoice(copies, region) : RegionOf(region, stretches, in_region[k]);
   }
+  MarkPastDamagedEnds(layout, copies, choices);
   return choices;
 }
 

@@ -45,8 +45,12 @@ enum class ConflictKind : uint8_t {
   // sees no damage).
   kScattered,
   kCopyAlone,  // one copy repaired alone was written, and the others differ here
+  // One copy alone holds it, just past where another copy ends in a
+  // stretch that none of them holds sound: the other may be whole, damaged
+  // up to its end, and these the bytes inserted into the longer one there.
+  kPastAnEnd,
 };
-// "versions-sound", "none-sound", "scattered", "copy-alone".
+// "versions-sound", "none-sound", "scattered", "copy-alone", "past-an-end".
 std::string_view ConflictKindName(ConflictKind kind);
 
 // A run of a region's bytes taken from one of its holdings.
