@@ -266,12 +266,12 @@ TEST(Weighing, ZerosTheRepairPassesInTheTextAreTakenOut) {
   const Weighing w = Weigh(doc, reader);
   ASSERT_TRUE(w.decision.repairs()) << w.decision.reason;
   const Candidate& chosen = w.weighed.readings.candidates[static_cast<size_t>(w.decision.chosen)];
-  EXPECT_TRUE(chosen.plan.zeros_out) << w.decision.reason;
+  EXPECT_TRUE(chosen.plan.strays_out) << w.decision.reason;
   EXPECT_EQ(TovaCommand(chosen.plan, "in", "out"), "");
   const std::vector<uint8_t>& made = w.weighed.made[static_cast<size_t>(w.decision.chosen)];
   EXPECT_EQ(std::count(made.begin() + ReadLong(&made[4]), made.end(), 0), 0);
   for (const Candidate& c : w.weighed.readings.candidates) {
-    if (!c.plan.zeros_out) {
+    if (!c.plan.strays_out) {
       EXPECT_LT(c.scan.strict_words, chosen.scan.strict_words);
     }
   }

@@ -209,6 +209,25 @@ TEST_F(SalvageTest, ReadableIsAGainAtAnyNumberOfWords) {
   EXPECT_TRUE(ReadFile(out_ + "/IMAGES.WP") == original);
 }
 
+// A sector wiped where a table's definition stood: its cells and rows stand
+// where no table is open, and libwpd reads no document with one. The copy
+// written takes them out, and reads.
+TEST_F(SalvageTest, TheCellsOfATableWhoseDefinitionIsLostAreTakenOut) {
+  Bytes wiped = ReadFile(CorpusDir() + "/w2l-test5.wp");
+  ASSERT_GT(wiped.size(), 0x9200u);
+  std::fill(wiped.begin() + 0x9000, wiped.begin() + 0x9200, 0);
+  ASSERT_LT(WordsOf(wiped), 0) << "the reader reads it as it is";
+  WriteFile(in_ + "/TABLES.WP", wiped);
+  const ProcessResult r = Scan({"--json", "-r", in_, "--repair-into", out_});
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out << r.err;
+  EXPECT_EQ(Field(lines[0], "recommendation"), "ordinary") << lines[0];
+  EXPECT_NE(Field(lines[0], "reason").find("stray bytes and codes taken out"), std::string::npos) << lines[0];
+  EXPECT_EQ(Field(lines[0], "copy_status"), "well-formed") << lines[0];
+  const Bytes copy = ReadFile(out_ + "/TABLES.WP");
+  EXPECT_GT(OriginalWordsIn(ReadFile(CorpusDir() + "/w2l-test5.wp"), copy), 400);
+}
+
 // A triage that writes nothing reads no document: the evidence decides, and
 // a reader that would crash on any file is never started.
 TEST_F(SalvageTest, ATriageReadsNothing) {

@@ -4,7 +4,7 @@
 
 #include "scan/analysis/copy_scan.h"
 #include "scan/analysis/evidence_decision.h"
-#include "scan/analysis/zero_bytes.h"
+#include "scan/analysis/stray_items.h"
 #include "scan/reader/word_diff.h"
 #include "wp5/prefix.h"
 
@@ -127,11 +127,11 @@ std::vector<MadeCandidate> MakeCandidates(const std::vector<RepairPlan>& plans, 
   for (const RepairPlan& plan : plans) {
     Result<std::vector<uint8_t>> bytes = MakeRepair(plan, input, buffers);
     if (!bytes.ok() || bytes->empty()) continue;
-    std::optional<std::vector<uint8_t>> finished = ZerosTakenOut(*bytes);
+    std::optional<std::vector<uint8_t>> finished = StraysTakenOut(*bytes);
     add(plan, bytes.TakeValue());
     if (finished) {
       RepairPlan without = plan;
-      without.zeros_out = true;
+      without.strays_out = true;
       add(without, std::move(*finished));
     }
   }

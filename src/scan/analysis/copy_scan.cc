@@ -28,7 +28,7 @@ int64_t StrictWords(std::span<const uint8_t> bytes, const Findings& f) {
   text.reserve(static_cast<size_t>(std::max<int64_t>(0, stop - *f.prefix_size)));
   for (int64_t at = *f.prefix_size; at < stop; at += TextItemSize(bytes, at)) {
     const uint8_t b = bytes[static_cast<size_t>(at)];
-    if (b == 0x00) break;  // WordPerfect reads no further (zero_bytes.h)
+    if (b == 0x00) break;  // WordPerfect reads no further (stray_items.h)
     if (b >= 0x20 && b <= 0x7E) {
       text += static_cast<char>(b);
     } else if (b <= 0xBF) {

@@ -6,7 +6,7 @@
 #include "scan/analysis/archive_answers.h"
 #include "scan/analysis/kept_text.h"
 #include "scan/analysis/trailer_lengths.h"
-#include "scan/analysis/zero_bytes.h"
+#include "scan/analysis/stray_items.h"
 #include "util/fatal.h"
 #include "surgery/drastic_surgery.h"
 #include "util/shell_words.h"
@@ -142,10 +142,10 @@ Status MakeWay(const RepairPlan& plan, File& input, File& output, repair::Stream
 }  // namespace
 
 Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::StreamBuffers& buffers) {
-  if (!plan.zeros_out) return MakeWay(plan, input, output, buffers);
+  if (!plan.strays_out) return MakeWay(plan, input, output, buffers);
   MemoryFile made;
   if (const Status done = MakeWay(plan, input, made, buffers); !done.ok()) return done;
-  const std::optional<std::vector<uint8_t>> finished = ZerosTakenOut(made.bytes());
+  const std::optional<std::vector<uint8_t>> finished = StraysTakenOut(made.bytes());
   const std::vector<uint8_t>& bytes = finished ? *finished : made.bytes();
   output.Write(bytes.data(), bytes.size());
   return {};
@@ -163,14 +163,14 @@ std::string PlanName(const RepairPlan& plan) {
   std::string name(RepairWayText(plan.way));
   // Offsets a person reads are hex, as the hex view and tova's -d take them.
   if (!KeepsThePrefix(plan.way)) name += " from " + HexDigits(static_cast<uint64_t>(plan.start)) + " hex";
-  if (plan.zeros_out) name += ", zero bytes taken out";
+  if (plan.strays_out) name += ", stray bytes and codes taken out";
   return name;
 }
 
 std::string TovaCommand(const RepairPlan& plan, const std::string& input, const std::string& output) {
   // tova takes its first two arguments as names, whatever they look like.
   const std::string files = "tova " + ShellQuoted(input) + " " + ShellQuoted(output);
-  if (plan.zeros_out) return "";
+  if (plan.strays_out) return "";
   switch (plan.way) {
     case RepairWay::kOrdinary:
       if (plan.keys.empty()) return files;

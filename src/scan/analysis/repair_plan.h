@@ -69,9 +69,10 @@ struct RepairPlan {
   // a pipe ("" when it asks nothing).
   PrefixAnswers answers;
   std::string keys;
-  // Then each run of zero bytes in the text made one **FIX** marker
-  // (zero_bytes.h): a finish of any way's bytes, which tova does not make.
-  bool zeros_out = false;
+  // Then each run of stray items in the text (zero bytes, the codes of a
+  // table none is open for) made one **FIX** marker (stray_items.h): a
+  // finish of any way's bytes, which tova does not make.
+  bool strays_out = false;
   bool operator==(const RepairPlan&) const = default;
 };
 
@@ -83,7 +84,7 @@ Result<std::vector<uint8_t>> MakeRepair(const RepairPlan& plan, std::span<const 
                                         repair::StreamBuffers& buffers);
 
 // The plan in words: "the Ordinary Way", "Drastic Surgery from 4D2 hex",
-// "the Ordinary Way, zero bytes taken out".
+// "the Ordinary Way, stray bytes and codes taken out".
 std::string PlanName(const RepairPlan& plan);
 
 // The tova command line that makes the plan's repair of input into output:

@@ -62,7 +62,7 @@ std::string CandidateObject(const Candidate& c) {
       .Raw("start", drastic ? std::to_string(c.plan.start) : "null")
       .Raw("basis", drastic ? JsonString(surgery::StartBasisName(c.plan.basis)) : "null")
       .TextOrNull("answers", c.plan.way == RepairWay::kOrdinary ? c.plan.keys : "")
-      .Bool("zeros_out", c.plan.zeros_out)
+      .Bool("strays_out", c.plan.strays_out)
       .Raw("words", WordsOrNull(c.reading))
       .Text("reader_status", ReaderStatusName(c.reading.status))
       .Text("scans", c.scan.sound ? "well-formed" : "damaged")
