@@ -105,6 +105,10 @@ std::vector<ChoiceCase> Cases() {
        {Ordinary(Read(76), true, 76), Drastic(100, Read(79), false, 30)}, "ordinary", 0, "", DecidedBy::kReader},
       {"then the reader's words", text, Read(80),
        {Ordinary(Read(76), true, 76), Drastic(100, Read(78), true, 76)}, "drastic", 1, "", DecidedBy::kReader},
+      // Damage inside a code a strict reader does not read: its words are
+      // alike, and the one that scans sound goes first.
+      {"then the one that scans sound", text, Read(80),
+       {Ordinary(Read(76), false, 76), Drastic(100, Read(76), true, 76)}, "drastic", 1, "", DecidedBy::kReader},
       {"then the evidence's way", text, Read(80),
        {Drastic(100, Read(76), true, 76), Ordinary(Read(76), true, 76)}, "ordinary", 1, "", DecidedBy::kReader},
       // An image-only document with a stray key: locked to the reader as it

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "repair/stream_buffers.h"
 #include "scan/analysis/copy_scan.h"
+#include "scan/analysis/repair_plan.h"
 #include "support/wp5_builder.h"
 
 namespace tova::scan {
@@ -70,6 +72,23 @@ TEST(StrayItems, NothingIsMadeWhereTheTextHoldsNone) {
   test::SetWord(pointing_nowhere, 6, 0x7FFF);
   EXPECT_FALSE(StraysTakenOut(pointing_nowhere).has_value());
   EXPECT_FALSE(StraysTakenOut(Bytes(10, 0x00)).has_value());
+}
+
+// The Ordinary Way keeps the lead byte of a broken fixed-length code inside
+// a code that holds text, behind its marker: its copy scans damaged there
+// again. Finished, the byte is a blank, every length word as it was.
+TEST(StrayItems, ALeadByteKeptInsideACodeBecomesABlank) {
+  const Bytes note = test::VarCode(0xD7, 3, Cat({Text("a note "), {0xC2, 'q', 'r'}, Text(" goes on")}));
+  const Bytes doc = test::IndexedDocument(Cat({Text("Dear Sir, "), note, Text(" yours.")}));
+  repair::StreamBuffers buffers;
+  Result<std::vector<uint8_t>> made = MakeRepair(RepairPlan{}, doc, buffers);
+  ASSERT_TRUE(made.ok());
+  ASSERT_FALSE(ScanCopy(*made, buffers).sound) << "the repair as the Ordinary Way makes it";
+  const std::optional<std::vector<uint8_t>> finished = StraysFinished(*made, buffers);
+  ASSERT_TRUE(finished.has_value());
+  EXPECT_TRUE(ScanCopy(*finished, buffers).sound);
+  EXPECT_EQ(finished->size(), made->size());
+  EXPECT_EQ(std::count(finished->begin(), finished->end(), 0xC2), 0);
 }
 
 TEST(StrayItems, AStrictReaderStopsAtAZeroAndReadsOnOnceItIsOut) {

@@ -127,7 +127,7 @@ std::vector<MadeCandidate> MakeCandidates(const std::vector<RepairPlan>& plans, 
   for (const RepairPlan& plan : plans) {
     Result<std::vector<uint8_t>> bytes = MakeRepair(plan, input, buffers);
     if (!bytes.ok() || bytes->empty()) continue;
-    std::optional<std::vector<uint8_t>> finished = StraysTakenOut(*bytes);
+    std::optional<std::vector<uint8_t>> finished = StraysFinished(*bytes, buffers);
     add(plan, bytes.TakeValue());
     if (finished) {
       RepairPlan without = plan;

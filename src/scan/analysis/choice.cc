@@ -32,10 +32,10 @@ int Rank(const Decision& evidence, const Candidate& c) {
   return 3;
 }
 
-// Better first: strict words, then the reader's words, then the evidence's
-// way.
+// Better first: strict words, then the reader's words, then one that scans
+// sound, then the evidence's way.
 auto Key(const Decision& evidence, const Candidate& c) {
-  return std::make_tuple(c.scan.strict_words, c.reading.words, -Rank(evidence, c));
+  return std::make_tuple(c.scan.strict_words, c.reading.words, c.scan.sound, -Rank(evidence, c));
 }
 
 Decision Keeping(const Decision& evidence, Recommendation recommendation, int best, std::string reason) {

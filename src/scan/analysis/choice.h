@@ -19,7 +19,7 @@ inline constexpr int64_t kShareRepairMayLose = 100;  // 1%
 // The decision once the reader has read the file and each candidate:
 //   - Of the candidates the reader reads, the best is the one a strict
 //     reader gets the most words from, then the one the reader gets the
-//     most from, then the evidence's own way.
+//     most from, then one that scans sound, then the evidence's own way.
 //   - Where the scan found damage, the file as it is is no candidate on
 //     equal terms: the best is written unless it loses real words of the
 //     file's reading (words the reader shows where the repair wrote **FIX**

@@ -145,7 +145,7 @@ Status MakeRepair(const RepairPlan& plan, File& input, File& output, repair::Str
   if (!plan.strays_out) return MakeWay(plan, input, output, buffers);
   MemoryFile made;
   if (const Status done = MakeWay(plan, input, made, buffers); !done.ok()) return done;
-  const std::optional<std::vector<uint8_t>> finished = StraysTakenOut(made.bytes());
+  const std::optional<std::vector<uint8_t>> finished = StraysFinished(made.bytes(), buffers);
   const std::vector<uint8_t>& bytes = finished ? *finished : made.bytes();
   output.Write(bytes.data(), bytes.size());
   return {};

@@ -69,9 +69,8 @@ struct RepairPlan {
   // a pipe ("" when it asks nothing).
   PrefixAnswers answers;
   std::string keys;
-  // Then each run of stray items in the text (zero bytes, the codes of a
-  // table none is open for) made one **FIX** marker (stray_items.h): a
-  // finish of any way's bytes, which tova does not make.
+  // Then the stray items of damage taken out of the text (stray_items.h):
+  // a finish of any way's bytes, which tova does not make.
   bool strays_out = false;
   bool operator==(const RepairPlan&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "repair/fix_marker.h"
 #include "scan/analysis/text_items.h"
+#include "scan/analysis/triage.h"
 #include "wp5/prefix.h"
 
 namespace tova::scan {
@@ -79,6 +80,32 @@ std::optional<std::vector<uint8_t>> StraysTakenOut(std::span<const uint8_t> byte
   }
   if (!found) return std::nullopt;
   out.insert(out.end(), bytes.begin() + kept, bytes.end());
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> KeptLeadsBlanked(std::span<const uint8_t> bytes,
+                                                     const std::vector<repair::Repair>& repairs) {
+  std::optional<std::vector<uint8_t>> out;
+  for (const repair::Repair& r : repairs) {
+    if (r.kind != repair::RepairKind::kFixedCodeMarked || r.input_offset < 0 ||
+        r.input_offset >= static_cast<int64_t>(bytes.size()) ||
+        !wp5::IsFixedCode(bytes[static_cast<size_t>(r.input_offset)])) {
+      continue;
+    }
+    if (!out) out.emplace(bytes.begin(), bytes.end());
+    (*out)[static_cast<size_t>(r.input_offset)] = ' ';
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> StraysFinished(std::span<const uint8_t> bytes, repair::StreamBuffers& buffers) {
+  std::optional<std::vector<uint8_t>> out = StraysTakenOut(bytes);
+  const std::span<const uint8_t> now = out ? std::span<const uint8_t>(*out) : bytes;
+  TriageOptions options;
+  options.keep_repairs = true;
+  const Findings found = TriageBytes(now, options, buffers);
+  if (found.repair_count == 0) return out;
+  if (std::optional<std::vector<uint8_t>> blanked = KeptLeadsBlanked(now, found.repairs)) return blanked;
   return out;
 }
 

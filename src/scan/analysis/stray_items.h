@@ -8,12 +8,18 @@
 //   - the codes of a table (a cell, a row, its end: 0xDC and 0xDD,
 //     subgroups 0 to 2) where no table is open, its definition (0xD2
 //     subgroup 11) lost. libwpd gives up on the whole document at one.
-// A repair that holds either is finished by taking them out.
+//   - the lead byte of a broken fixed-length code inside a code that holds
+//     text, which the Ordinary Way keeps behind its marker: the copy scans
+//     damaged there again.
+// A repair that holds any is finished by taking them out.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
+
+#include "repair/repair_report.h"
+#include "repair/stream_buffers.h"
 
 namespace tova::scan {
 
@@ -25,5 +31,15 @@ int64_t PointedTextStart(std::span<const uint8_t> bytes);
 // items made one **FIX** marker, or nothing where its text holds none (or
 // the pointer names no text).
 std::optional<std::vector<uint8_t>> StraysTakenOut(std::span<const uint8_t> bytes);
+
+// The document with the lead bytes the repairs of its scan keep behind a
+// marker (kFixedCodeMarked) made blanks, which keeps every length word of
+// the codes around them; or nothing where there are none.
+std::optional<std::vector<uint8_t>> KeptLeadsBlanked(std::span<const uint8_t> bytes,
+                                                     const std::vector<repair::Repair>& repairs);
+
+// A repair's bytes finished: its strays taken out, then the lead bytes its
+// scan still finds kept blanked; nothing where neither changes a byte.
+std::optional<std::vector<uint8_t>> StraysFinished(std::span<const uint8_t> bytes, repair::StreamBuffers& buffers);
 
 }  // namespace tova::scan
