@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzzers and runs them for a bounded time: half of it on the
+# Builds the fuzzers and runs them for a bounded time: a third of it on the
 # Ordinary Way, a quarter on the toolkit's prompts, a quarter on the hex
-# view and the start-of-text selection.
+# view and the start-of-text selection, the rest on combining damaged
+# copies of a document.
 #
 # usage: fuzz/run_fuzz.sh [SECONDS]   (default 60)
 #   TOVA_FUZZ_BUILD  build folder (default build/fuzz, made with
@@ -26,13 +27,15 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 # The build's own output only when it fails (ninja says its errors on
 # standard output).
-if ! built=$(cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer tova_hexview_fuzzer 2>&1); then
+if ! built=$(cmake --build "$build" --target tova_repair_fuzzer tova_prompts_fuzzer tova_hexview_fuzzer \
+  tova_combine_fuzzer 2>&1); then
   echo "$built"
   exit 1
 fi
 prompt_seconds=$((seconds / 4))
 hexview_seconds=$((seconds / 4))
-seconds=$((seconds - prompt_seconds - hexview_seconds))
+combine_seconds=$((seconds / 6))
+seconds=$((seconds - prompt_seconds - hexview_seconds - combine_seconds))
 
 work=$(mktemp -d /tmp/tova-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -66,3 +69,8 @@ header() { printf '\xffWPC%b\x01\x0a\x00\x00\x00\x00\x00\x00' "$1"; }
   printf 'n\x1b[6;5~\x1b1 2\r\x1b\ry'; } >"$work/hexview/offer"
 "$build/fuzz/ui/tova_hexview_fuzzer" -max_total_time="$hexview_seconds" -timeout=20 -rss_limit_mb=2048 \
   -max_len=1024 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/hexview"
+
+mkdir -p "$work/combine"
+cp "$root"/fuzz/scan/seeds/* "$work/combine/"
+"$build/fuzz/scan/tova_combine_fuzzer" -max_total_time="$combine_seconds" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=8192 -print_final_stats=1 -artifact_prefix="$artifacts/" "$work/combine"

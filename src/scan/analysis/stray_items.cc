@@ -87,7 +87,7 @@ std::optional<std::vector<uint8_t>> KeptLeadsBlanked(std::span<const uint8_t> by
                                                      const std::vector<repair::Repair>& repairs) {
   std::optional<std::vector<uint8_t>> out;
   for (const repair::Repair& r : repairs) {
-    if (r.kind != repair::RepairKind::kFixedCodeMarked || r.input_offset < 0 ||
+    if (r.kind != repair::RepairKind::kFixedCodeMarked || r.depth < 1 || r.input_offset < 0 ||
         r.input_offset >= static_cast<int64_t>(bytes.size()) ||
         !wp5::IsFixedCode(bytes[static_cast<size_t>(r.input_offset)])) {
       continue;

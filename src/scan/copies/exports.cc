@@ -29,7 +29,10 @@ void ExportReading(FileReport& report, const ExportOptions& options, CopyGuard& 
   const std::string read_from = from_repair ? PlanName(*report.decision.plan) : "the file as it is";
   const std::pair<const std::string*, ExportKind> kinds[] = {{&options.text_into, ExportKind::kText},
                                                              {&options.odt_into, ExportKind::kOdt}};
-  for (const auto& [folder, kind] : kinds) {
+  for (const auto& entry : kinds) {
+    // Named, not bound: a lambda below captures them.
+    const std::string* folder = entry.first;
+    const ExportKind kind = entry.second;
     if (folder->empty()) continue;
     Export made;
     made.kind = kind;
