@@ -87,9 +87,6 @@ std::vector<RepairPlan> CandidatePlans(const Findings& f, const Decision& eviden
   return plans;
 }
 
-namespace {
-
-// Sets the candidate's reading (text) beside the file's.
 void Align(Candidate& c, std::string_view as_is_text, std::string_view text) {
   const ReadingAlignment aligned = AlignReadings(as_is_text, text);
   c.words_lost = aligned.words_lost;
@@ -103,6 +100,8 @@ void Align(Candidate& c, std::string_view as_is_text, std::string_view text) {
   }
   c.lost_sample = lost.empty() ? "" : FirstWords(lost, 5);
 }
+
+namespace {
 
 // The Ordinary Way from a trusted prefix that drops no code keeps every
 // byte of text: no word of the file's can be lost, and the file as it is

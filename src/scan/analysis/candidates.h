@@ -67,6 +67,10 @@ struct Weighed {
 Weighed ReadCandidates(const Findings& findings, const Decision& evidence, std::span<const uint8_t> input,
                        Reader& reader, repair::StreamBuffers& buffers, bool assume_wp5);
 
+// Sets a candidate's reading (its text) beside the file's: the words of the
+// file's it lacks, those where it wrote the marker, and the first few lost.
+void Align(Candidate& candidate, std::string_view as_is_text, std::string_view text);
+
 // How many words of the two readings the report shows side by side.
 inline constexpr int64_t kReportedDiffWords = 300;
 

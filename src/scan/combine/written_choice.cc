@@ -1,7 +1,7 @@
 #include "scan/combine/written_choice.h"
 
+#include "scan/analysis/candidates.h"
 #include "scan/analysis/choice.h"
-#include "scan/reader/word_diff.h"
 #include "util/text.h"
 
 namespace tova::scan {
@@ -20,11 +20,7 @@ size_t ChooseWritten(const Settled& settled, const Findings& findings, const std
     c.plan = s.decision.plan.value_or(RepairPlan{});
     c.reading = s.reading;
     c.scan = s.scan;
-    if (k > 0 && settled.reading.read() && s.reading.read()) {
-      const ReadingAlignment aligned = AlignReadings(settled.text, s.text);
-      c.words_lost = aligned.words_lost;
-      c.words_gone = aligned.words_gone;
-    }
+    if (k > 0 && settled.reading.read() && s.reading.read()) Align(c, settled.text, s.text);
     readings.candidates.push_back(std::move(c));
     index.push_back(k);
   };
