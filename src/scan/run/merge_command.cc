@@ -99,20 +99,22 @@ std::string KindName(SavedKind kind) { return kind == SavedKind::kManifest ? "a 
 
 // The summary of a manifest's lines: what was written, by kind.
 std::string ManifestSummary(const std::vector<ManifestKind>& kinds) {
-  size_t repairs = 0, texts = 0, odts = 0, checks = 0;
+  size_t repairs = 0, texts = 0, odts = 0, checks = 0, combined = 0;
   for (ManifestKind kind : kinds) {
     switch (kind) {
       case ManifestKind::kRepair: ++repairs; break;
       case ManifestKind::kText: ++texts; break;
       case ManifestKind::kOdt: ++odts; break;
       case ManifestKind::kFixity: ++checks; break;
+      case ManifestKind::kCombined: ++combined; break;
     }
   }
   auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
-  const size_t files = repairs + texts + odts;
+  const size_t files = repairs + texts + odts + combined;
   std::string summary = n(files) + (files == 1 ? " file written: " : " files written: ") + n(repairs) +
                         (repairs == 1 ? " repaired copy, " : " repaired copies, ") + n(texts) +
                         (texts == 1 ? " text, " : " texts, ") + n(odts) + " ODT";
+  if (combined > 0) summary += ", " + n(combined) + (combined == 1 ? " combined document" : " combined documents");
   if (checks > 0) summary += "; " + n(checks) + (checks == 1 ? " source checked again" : " sources checked again");
   return summary;
 }

@@ -1,0 +1,210 @@
+#include "scan/combine/copy_groups.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+#include "scan/combine/kinship.h"
+#include "scan/combine/scanned_copy.h"
+
+namespace tova::scan {
+
+namespace {
+
+constexpr size_t kShingle = 16;
+constexpr int kBinsABand = 2;
+constexpr int kBands = kSketchBins / kBinsABand;
+// Of the files in one band's bucket, the first so many are candidates of
+// those that come after: copies of one document join the first of them,
+// and an archive of thousands of copies of one document is weighed a file
+// at a time, not a pair at a time.
+constexpr size_t kHeldABucket = 4;
+// The candidates weighed for one file at most, the likeliest first.
+constexpr size_t kMostWeighed = 4;
+
+constexpr uint64_t kMix1 = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kMix2 = 0xC2B2AE3D27D4EB4Full;
+
+uint64_t Load64(const uint8_t* at) {
+  uint64_t v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+uint64_t ContentHash(std::span<const uint8_t> bytes) {
+  uint64_t h = kMix2 ^ bytes.size();
+  size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) h = (h ^ Load64(bytes.data() + at)) * kMix1;
+  uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+  h = (h ^ tail) * kMix1;
+  return h ^ (h >> 29);
+}
+
+// A shingle of one byte value over and over (a wiped or blank stretch) is
+// in many unrelated files alike: it is no evidence of a copy.
+bool OneValue(uint64_t a, uint64_t b) { return a == b && a == (a & 0xFF) * 0x0101010101010101ull; }
+
+// The least hash of the shingles in each bin: the top bits of a shingle's
+// hash pick its bin, the next 32 are its value.
+std::array<uint32_t, kSketchBins> Sketch(std::span<const uint8_t> text) {
+  std::array<uint32_t, kSketchBins> least;
+  least.fill(kEmptyBin);
+  if (text.size() < kShingle) return least;
+  // A value at or above the greatest of the least is in no bin's way.
+  uint32_t greatest = kEmptyBin;
+  const uint8_t* p = text.data();
+  const size_t last = text.size() - kShingle;
+  for (size_t at = 0; at <= last; ++at) {
+    const uint64_t a = Load64(p + at);
+    const uint64_t b = Load64(p + at + 8);
+    const uint64_t h = ((a * kMix1) ^ b) * kMix2;
+    const auto value = static_cast<uint32_t>(h >> 28);
+    if (value >= greatest) continue;
+    const auto bin = static_cast<size_t>(h >> 60);
+    if (value >= least[bin] || OneValue(a, b)) continue;
+    least[bin] = value;
+    greatest = *std::max_element(least.begin(), least.end());
+  }
+  return least;
+}
+
+// The key of a band of the sketch; nullopt where a bin of it is empty.
+std::optional<uint64_t> BandKey(const CopySignature& s, int band) {
+  uint64_t key = static_cast<uint64_t>(band) * kMix2;
+  for (int k = 0; k < kBinsABand; ++k) {
+    const uint32_t value = s.sketch[static_cast<size_t>(band * kBinsABand + k)];
+    if (value == kEmptyBin) return std::nullopt;
+    key = (key ^ value) * kMix1;
+  }
+  return key;
+}
+
+int BinsAlike(const CopySignature& a, const CopySignature& b) {
+  int alike = 0;
+  for (size_t k = 0; k < a.sketch.size(); ++k) alike += a.sketch[k] == b.sketch[k] && a.sketch[k] != kEmptyBin;
+  return alike;
+}
+
+size_t Root(std::vector<size_t>& parent, size_t k) {
+  while (parent[k] != k) {
+    parent[k] = parent[parent[k]];
+    k = parent[k];
+  }
+  return k;
+}
+
+}  // namespace
+
+std::optional<CopySignature> SignCopy(std::span<const uint8_t> bytes, const Findings& f) {
+  if (f.unreadable() || f.header == HeaderVerdict::kLocked) return std::nullopt;
+  if (f.header_kind == HeaderKind::kNone && f.starts.empty()) return std::nullopt;
+  const auto size = static_cast<int64_t>(bytes.size());
+  const int64_t start = TextStartOf(f, size);
+  if (size - start < kLeastCopyText) return std::nullopt;
+  CopySignature s;
+  s.size = size;
+  s.content = ContentHash(bytes);
+  s.text_size = size - start;
+  s.sketch = Sketch(bytes.subspan(static_cast<size_t>(start)));
+  return s;
+}
+
+bool StillSigned(std::span<const uint8_t> bytes, const CopySignature& s) {
+  return static_cast<int64_t>(bytes.size()) == s.size && ContentHash(bytes) == s.content;
+}
+
+bool AreCopies(std::span<const uint8_t> a, std::span<const uint8_t> b, repair::StreamBuffers& buffers) {
+  const Kinship k = WeighKinship(a, b, buffers);
+  return k.copies() && k.shared >= kLeastCopyText;
+}
+
+CopyCandidates FindCopyCandidates(std::span<const CopySignature> signatures) {
+  CopyCandidates found;
+  const size_t n = signatures.size();
+  found.duplicate_of.resize(n);
+  found.candidates.resize(n);
+  std::unordered_map<uint64_t, size_t> first_with;  // content hash: the first file of those bytes
+  std::unordered_map<uint64_t, std::vector<size_t>> buckets;
+  for (size_t k = 0; k < n; ++k) {
+    const CopySignature& s = signatures[k];
+    const auto [at, fresh] = first_with.emplace(s.content ^ static_cast<uint64_t>(s.size) * kMix2, k);
+    found.duplicate_of[k] = at->second;
+    if (!fresh) continue;
+    std::vector<size_t>& mine = found.candidates[k];
+    for (int band = 0; band < kBands; ++band) {
+      const std::optional<uint64_t> key = BandKey(s, band);
+      if (!key) continue;
+      std::vector<size_t>& bucket = buckets[*key];
+      mine.insert(mine.end(), bucket.begin(), bucket.end());
+      if (bucket.size() < kHeldABucket) bucket.push_back(k);
+    }
+    std::sort(mine.begin(), mine.end());
+    mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+    std::stable_sort(mine.begin(), mine.end(), [&](size_t a, size_t b) {
+      return BinsAlike(s, signatures[a]) > BinsAlike(s, signatures[b]);
+    });
+  }
+  return found;
+}
+
+std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> signatures, const ReadSigned& read,
+                                             int workers, const OnWorkers& on_workers) {
+  const CopyCandidates found = FindCopyCandidates(signatures);
+  const size_t n = signatures.size();
+  // Each file with candidates is weighed on a thread: the first candidate it
+  // is a copy of, or none.
+  std::vector<size_t> weighed;
+  for (size_t k = 0; k < n; ++k) {
+    if (!found.candidates[k].empty()) weighed.push_back(k);
+  }
+  constexpr size_t kNone = SIZE_MAX;
+  std::vector<size_t> joined(weighed.size(), kNone);
+  const int threads = on_workers != nullptr ? std::max(workers, 1) : 1;
+  struct Bench {
+    repair::StreamBuffers buffers;
+    std::vector<uint8_t> mine, theirs;
+  };
+  std::vector<Bench> benches(static_cast<size_t>(threads));
+  const auto weigh = [&](size_t w, int worker) {
+    Bench& bench = benches[static_cast<size_t>(worker)];
+    const size_t k = weighed[w];
+    if (!read(k, worker, bench.mine) || !StillSigned(bench.mine, signatures[k])) return;
+    const std::vector<size_t>& candidates = found.candidates[k];
+    for (size_t c = 0; c < candidates.size() && c < kMostWeighed; ++c) {
+      const size_t other = candidates[c];
+      if (!read(other, worker, bench.theirs) || !StillSigned(bench.theirs, signatures[other])) continue;
+      if (AreCopies(bench.mine, bench.theirs, bench.buffers)) {
+        joined[w] = other;
+        return;
+      }
+    }
+  };
+  if (on_workers != nullptr) {
+    on_workers(weighed.size(), weigh);
+  } else {
+    for (size_t w = 0; w < weighed.size(); ++w) weigh(w, 0);
+  }
+
+  std::vector<size_t> parent(n);
+  std::iota(parent.begin(), parent.end(), size_t{0});
+  auto join = [&parent](size_t a, size_t b) {
+    a = Root(parent, a);
+    b = Root(parent, b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  };
+  for (size_t k = 0; k < n; ++k) join(k, found.duplicate_of[k]);
+  for (size_t w = 0; w < weighed.size(); ++w) {
+    if (joined[w] != kNone) join(weighed[w], joined[w]);
+  }
+  std::vector<std::vector<size_t>> by_root(n);
+  for (size_t k = 0; k < n; ++k) by_root[Root(parent, k)].push_back(k);
+  std::vector<std::vector<size_t>> groups;
+  for (std::vector<size_t>& members : by_root) {
+    if (members.size() >= 2) groups.push_back(std::move(members));
+  }
+  return groups;
+}
+
+}  // namespace tova::scan
