@@ -60,17 +60,20 @@ std::string CombineRefusalText(const CombineResult& r, const CombineFiles& files
 CombinedWritten WriteCombined(const CombineResult& result, CombineFiles& files, bool force, CopyGuard& guard,
                               const Recorder& record) {
   files.output_sha256 = Sha256Of(result.bytes.data(), result.bytes.size());
-  const std::string& first = files.copies.front().path;
   CombinedWritten written;
   Content document;
   document.bytes = result.bytes;
-  written.document = PlaceFile(files.output, first, force, &guard, document, record);
-  if (written.document.outcome != RepairOutcome::kRepaired) return written;
+  written.document = PlaceFile(files.output, files.copies.front().path, force, &guard, document, record);
+  if (written.document.outcome == RepairOutcome::kRepaired) written.map = WriteCombinedMap(result, files, force, guard);
+  return written;
+}
+
+Written WriteCombinedMap(const CombineResult& result, CombineFiles& files, bool force, CopyGuard& guard) {
+  files.output_sha256 = Sha256Of(result.bytes.data(), result.bytes.size());
   const std::string text = MapText(result, files);
   Content map;
   map.bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  written.map = PlaceFile(files.map, first, force, &guard, map);
-  return written;
+  return PlaceFile(files.map, files.copies.front().path, force, &guard, map);
 }
 
 }  // namespace tova::scan

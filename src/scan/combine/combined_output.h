@@ -37,5 +37,7 @@ struct CombinedWritten {
 // as it takes its name.
 CombinedWritten WriteCombined(const CombineResult& result, CombineFiles& files, bool force, CopyGuard& guard,
                               const Recorder& record = nullptr);
+// The map alone, of a document at files.output with result's bytes.
+Written WriteCombinedMap(const CombineResult& result, CombineFiles& files, bool force, CopyGuard& guard);
 
 }  // namespace tova::scan

@@ -115,12 +115,14 @@ struct PageRecord {
 };
 
 // The records of JSON Lines text in the order of its lines, blank lines
-// skipped. At the first line that is no record the reading stops, error
-// saying where and why: "line 3: ...", after source where one is given
-// ("run.jsonl:3: ...").
+// skipped, and the lines of the groups of copies the scan found
+// (copy_group_lines.h), which are no file's record. At the first line that
+// is neither the reading stops, error saying where and why: "line 3: ...",
+// after source where one is given ("run.jsonl:3: ...").
 struct RecordsRead {
   std::vector<PageRecord> records;
-  std::string error;  // "" when every line was read
+  std::vector<int64_t> group_lines;  // from 1
+  std::string error;                 // "" when every line was read
 };
 RecordsRead ReadPageRecords(std::string_view json_lines, std::string_view source = "");
 

@@ -167,6 +167,9 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
   std::optional<SavedKind> kind;
   size_t kind_from = 0;  // the input that showed it
   std::vector<SavedLine> lines;
+  // The groups of copies each shard found among its own files: after the
+  // files' lines, in the order read.
+  std::vector<SavedLine> groups;
   Totals totals;
   SummaryParts parts;
   std::vector<ManifestKind> written;
@@ -200,6 +203,11 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
         }
         keep(std::move(r.path), r.line, 0);
       }
+      for (const int64_t number : read.group_lines) {
+        keep("", number, 0);
+        groups.push_back(std::move(lines.back()));
+        lines.pop_back();
+      }
     } else {
       ManifestLinesRead read = ReadManifestLines(input.text, name);
       if (!read.error.empty()) return Fail(err, read.error);
@@ -225,6 +233,7 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
                          " line " + std::to_string(again.number));
   }
   std::string merged;
+  lines.insert(lines.end(), groups.begin(), groups.end());
   for (const SavedLine& line : lines) {
     merged += line.text;
     merged += '\n';

@@ -34,6 +34,7 @@
 #include "scan/report/manifest.h"
 #include "scan/report/manifest_entries.h"
 #include "scan/run/chunked_slots.h"
+#include "scan/run/copy_grouping.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
@@ -57,14 +58,6 @@
 namespace tova::scan {
 
 namespace {
-
-// What one scanning thread keeps from file to file.
-struct Worker {
-  repair::StreamBuffers buffers;
-  std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
-  HeldBytes held;                       // the file being scanned, read whole when small
-  InputOpener opener;                   // its folder, open beneath the walk's
-};
 
 // What each stage is asked to do, settled once for the run.
 struct Stages {
@@ -319,6 +312,7 @@ struct Scanned {
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
   bool resumed = false;  // done by the run this one resumes
+  std::optional<SignedFile> signed_file;  // with --copies: a WP5 file that takes part
 };
 
 // A file the run resumed did, as it is now: its line stays as the earlier
@@ -353,12 +347,31 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
                      Worker& worker, std::atomic<bool>& reader_said) {
   const EarlierFile* done_before = nullptr;
   const FileReport report = ScanOne(file, options, stages, guard, worker, done_before);
-  if (done_before != nullptr) return Resumed(report, *done_before, options, stages);
+  std::optional<SignedFile> signed_file;
+  if (options.copies) {
+    if (std::optional<CopySignature> s = SignScanned(report, worker.held)) signed_file = SignedFile{report.listing, *s};
+  }
+  if (done_before != nullptr) {
+    Scanned resumed = Resumed(report, *done_before, options, stages);
+    resumed.signed_file = std::move(signed_file);
+    return resumed;
+  }
   Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
-                  ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}};
+                  ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}, false, std::nullopt};
   if (stages.page_records) scanned.record = stages.page_records->Lines(report);
   if (Reported(report, options)) scanned.text = stages.report->Lines(report);
+  scanned.signed_file = std::move(signed_file);
   return scanned;
+}
+
+// The groups of copies in the report's form: a record a group in JSON
+// Lines, a section in text; none in CSV, whose rows are the files'.
+std::string CopyGroupLines(const std::vector<CopyGroupReport>& groups, const ScanOptions& options) {
+  if (options.csv) return "";
+  if (!options.json) return CopyGroupText(groups);
+  std::string lines;
+  for (const CopyGroupReport& g : groups) lines += CopyGroupJson(g, !options.repair_into.empty()) + "\n";
+  return lines;
 }
 
 // The HTML page of the run's records, written to options.html: "" or why
@@ -569,6 +582,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   Totals totals;
   ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
+  std::vector<SignedFile> signed_files;  // with --copies: the WP5 files that take part
   std::atomic<bool> reader_said{false};
   std::atomic<bool> out_of_memory{false};
 
@@ -641,6 +655,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           earlier_run.Keep(files[index].path);
         }
         recorded.insert(recorded.end(), scanned.recorded.begin(), scanned.recorded.end());
+        if (scanned.signed_file) signed_files.push_back(std::move(*scanned.signed_file));
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
@@ -666,6 +681,20 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       });
   // The walk is over once the supply is whole.
   walker.Join();
+  // The groups of copies, found once every file is scanned, each combined
+  // with --repair-into before the report ends.
+  GroupsFound groups;
+  if (options.copies) {
+    groups = GroupAndCombine(signed_files, {options, workers, guard, &manifests,
+                                            options.resume ? &recorded_copies : nullptr});
+    signed_files = {};
+    totals.AddGroups(groups.groups);
+    for (const GroupSource& source : groups.sources) {
+      const bool checked = std::any_of(recorded.begin(), recorded.end(),
+                                       [&](const Recorded& r) { return r.source.name == source.place.name; });
+      if (!checked) recorded.push_back({options.repair_into, source.place, source.sha256, source.size});
+    }
+  }
   // Until the fixity checks are in, a signal still stops the run in order:
   // what is written goes before the stop's message or not at all.
   std::string report_trouble;
@@ -679,6 +708,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           static_cast<size_t>(working) < wanted) {
         err << "tova-scan: the system started " << working << " of the " << wanted
             << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+      }
+      if (options.copies) {
+        out << CopyGroupLines(groups.groups, options);
       }
       out.flush();
       report_trouble = report_file.Finish();
