@@ -46,16 +46,15 @@ std::vector<std::vector<size_t>> Groups(const std::vector<Bytes>& files) {
 
 Bytes Document(uint32_t seed, size_t size = 12000) { return test::IndexedDocument(test::GeneratedText(size, seed)); }
 
-// The original with words changed here and there and a sentence added: a
+// The original with words changed all through it and a sentence added: a
 // version, not a copy.
 Bytes Edited(const Bytes& original) {
   Bytes edited = original;
-  size_t changed = 0;
-  for (size_t at = original.size() - 11000; at + 4 < original.size() && changed < 40; ++at) {
+  const size_t step = original.size() / 80;
+  for (size_t at = 1000; at + 4 < original.size(); ++at) {
     if (edited[at] == ' ' && edited[at + 1] >= 'a' && edited[at + 1] <= 'z') {
       edited[at + 1] = static_cast<uint8_t>('a' + (edited[at + 1] - 'a' + 3) % 26);
-      ++changed;
-      at += 150;
+      at += step;
     }
   }
   const Bytes sentence = test::Text(" A sentence the second version adds.");
@@ -65,7 +64,8 @@ Bytes Edited(const Bytes& original) {
 
 struct DamageCase {
   DamageClass kind;
-  int copies;  // damaged copies of the one document, each by its own seed
+  int copies;          // damaged copies of the one document, each by its own seed
+  size_t size = 12000;  // of its text: a long text is sketched by the shingles after its spaces
 };
 
 class DamagedCopiesGroup : public ::testing::TestWithParam<DamageCase> {};
@@ -74,13 +74,13 @@ class DamagedCopiesGroup : public ::testing::TestWithParam<DamageCase> {};
 // version of it: one group of them, whatever the damage, and nothing else.
 TEST_P(DamagedCopiesGroup, IntoOneGroupAndNothingElse) {
   const DamageCase c = GetParam();
-  const Bytes original = Document(21);
-  std::vector<Bytes> files = {Document(22), Edited(original)};
+  const Bytes original = Document(21, c.size);
+  std::vector<Bytes> files = {Document(22, c.size), Edited(original)};
   std::vector<size_t> expected;
   for (int k = 0; k < c.copies; ++k) {
     expected.push_back(files.size());
     files.push_back(test::Damage(original, c.kind, static_cast<uint32_t>(7 + 31 * k)).bytes);
-    files.push_back(Document(static_cast<uint32_t>(40 + k)));
+    files.push_back(Document(static_cast<uint32_t>(40 + k), c.size));
   }
   const std::vector<std::vector<size_t>> groups = Groups(files);
   ASSERT_EQ(groups.size(), 1u) << test::DamageClassName(c.kind);
@@ -95,13 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{DamageClass::kInserted, 2}, DamageCase{DamageClass::kInserted, 3},
                       DamageCase{DamageClass::kTruncated, 2}, DamageCase{DamageClass::kTruncated, 3},
                       DamageCase{DamageClass::kVarcodeLength, 2}, DamageCase{DamageClass::kCodeFrames, 3},
-                      DamageCase{DamageClass::kIndexZeroed, 2}, DamageCase{DamageClass::kHeaderZeroed, 2}),
+                      DamageCase{DamageClass::kIndexZeroed, 2}, DamageCase{DamageClass::kHeaderZeroed, 2},
+                      DamageCase{DamageClass::kSectorsRandom, 3, 60000}, DamageCase{DamageClass::kInserted, 2, 60000},
+                      DamageCase{DamageClass::kTruncated, 2, 60000}, DamageCase{DamageClass::kByteFlips, 3, 60000}),
     [](const ::testing::TestParamInfo<DamageCase>& info) {
       std::string name = test::DamageClassName(info.param.kind);
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }
-      return name + "_x" + std::to_string(info.param.copies);
+      return name + "_x" + std::to_string(info.param.copies) + "_" + std::to_string(info.param.size);
     });
 
 // Two documents, each with copies of its own, the copies interleaved with

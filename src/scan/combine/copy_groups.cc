@@ -1,6 +1,8 @@
 #include "scan/combine/copy_groups.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
@@ -32,13 +34,21 @@ uint64_t Load64(const uint8_t* at) {
   return v;
 }
 
+// Four lanes of eight bytes, so that the multiplications overlap.
 uint64_t ContentHash(std::span<const uint8_t> bytes) {
-  uint64_t h = kMix2 ^ bytes.size();
+  std::array<uint64_t, 4> lane = {kMix2 ^ bytes.size(), kMix1, kMix2, kMix1 ^ bytes.size()};
+  const uint8_t* p = bytes.data();
   size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) h = (h ^ Load64(bytes.data() + at)) * kMix1;
-  uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-  h = (h ^ tail) * kMix1;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    for (size_t k = 0; k < 4; ++k) lane[k] = (lane[k] ^ Load64(p + at + 8 * k)) * kMix1;
+  }
+  uint64_t h = kMix2;
+  for (const uint64_t v : lane) h = (h ^ v ^ (v >> 31)) * kMix2;
+  for (; at < bytes.size(); at += 8) {
+    uint64_t tail = 0;
+    std::memcpy(&tail, p + at, std::min<size_t>(8, bytes.size() - at));
+    h = (h ^ tail) * kMix1;
+  }
   return h ^ (h >> 29);
 }
 
@@ -46,28 +56,70 @@ uint64_t ContentHash(std::span<const uint8_t> bytes) {
 // in many unrelated files alike: it is no evidence of a copy.
 bool OneValue(uint64_t a, uint64_t b) { return a == b && a == (a & 0xFF) * 0x0101010101010101ull; }
 
-// The least hash of the shingles in each bin: the top bits of a shingle's
-// hash pick its bin, the next 32 are its value.
-std::array<uint32_t, kSketchBins> Sketch(std::span<const uint8_t> text) {
-  std::array<uint32_t, kSketchBins> least;
-  least.fill(kEmptyBin);
-  if (text.size() < kShingle) return least;
-  // A value at or above the greatest of the least is in no bin's way.
-  uint32_t greatest = kEmptyBin;
-  const uint8_t* p = text.data();
-  const size_t last = text.size() - kShingle;
-  for (size_t at = 0; at <= last; ++at) {
-    const uint64_t a = Load64(p + at);
-    const uint64_t b = Load64(p + at + 8);
+// The least hashes of the shingles of a text, a bin at a time: the top
+// bits of a shingle's hash pick its bin, the next 32 are its value.
+class LeastHashes {
+ public:
+  LeastHashes() { least_.fill(kEmptyBin); }
+  void Add(const uint8_t* shingle) {
+    const uint64_t a = Load64(shingle);
+    const uint64_t b = Load64(shingle + 8);
     const uint64_t h = ((a * kMix1) ^ b) * kMix2;
     const auto value = static_cast<uint32_t>(h >> 28);
-    if (value >= greatest) continue;
+    // A value at or above the greatest of the least is in no bin's way.
+    if (value >= greatest_) return;
     const auto bin = static_cast<size_t>(h >> 60);
-    if (value >= least[bin] || OneValue(a, b)) continue;
-    least[bin] = value;
-    greatest = *std::max_element(least.begin(), least.end());
+    if (value >= least_[bin] || OneValue(a, b)) return;
+    least_[bin] = value;
+    greatest_ = *std::max_element(least_.begin(), least_.end());
   }
-  return least;
+  const std::array<uint32_t, kSketchBins>& least() const { return least_; }
+
+ private:
+  std::array<uint32_t, kSketchBins> least_;
+  uint32_t greatest_ = kEmptyBin;
+};
+
+// The bytes of a word that are 0x20: each such byte's top bit set.
+uint64_t Spaces(uint64_t word) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t v = word ^ 0x2020202020202020ull;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// A long text is sketched by the shingles that follow its spaces, which
+// damage moves with the text around them: a sixth of its offsets or so,
+// and plenty. A short one, or one with few spaces (a table of codes), by
+// the shingles at every offset: a sketch of few shingles is at the mercy
+// of a sector lost.
+constexpr size_t kEveryOffsetUpTo = 16 << 10;
+constexpr size_t kLeastSpaces = 1024;
+
+std::array<uint32_t, kSketchBins> Sketch(std::span<const uint8_t> text) {
+  LeastHashes sketch;
+  if (text.size() <= kShingle) return sketch.least();
+  const uint8_t* p = text.data();
+  const size_t last = text.size() - kShingle;  // the last offset a shingle starts at
+  if (text.size() > kEveryOffsetUpTo) {
+    size_t spaces = 0;
+    size_t at = 0;
+    for (; at + 8 <= last; at += 8) {
+      for (uint64_t found = Spaces(Load64(p + at)); found != 0; found &= found - 1) {
+        sketch.Add(p + at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
+        ++spaces;
+      }
+    }
+    for (; at < last; ++at) {
+      if (p[at] == 0x20) {
+        sketch.Add(p + at + 1);
+        ++spaces;
+      }
+    }
+    if (spaces >= kLeastSpaces) return sketch.least();
+    sketch = LeastHashes();
+  }
+  for (size_t at = 0; at <= last; ++at) sketch.Add(p + at);
+  return sketch.least();
 }
 
 // The key of a band of the sketch; nullopt where a bin of it is empty.
@@ -115,8 +167,8 @@ bool StillSigned(std::span<const uint8_t> bytes, const CopySignature& s) {
   return static_cast<int64_t>(bytes.size()) == s.size && ContentHash(bytes) == s.content;
 }
 
-bool AreCopies(std::span<const uint8_t> a, std::span<const uint8_t> b, repair::StreamBuffers& buffers) {
-  const Kinship k = WeighKinship(a, b, buffers);
+bool AreCopies(const ScannedCopy& a, const ScannedCopy& b) {
+  const Kinship k = WeighKinship(a, b);
   return k.copies() && k.shared >= kLeastCopyText;
 }
 
@@ -162,20 +214,37 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
   constexpr size_t kNone = SIZE_MAX;
   std::vector<size_t> joined(weighed.size(), kNone);
   const int threads = on_workers != nullptr ? std::max(workers, 1) : 1;
+  // What a thread keeps between weighings: the file a candidate is, scanned,
+  // since many files have the same candidate (the first of a document's
+  // copies).
   struct Bench {
     repair::StreamBuffers buffers;
-    std::vector<uint8_t> mine, theirs;
+    std::vector<uint8_t> bytes;
+    size_t candidate = SIZE_MAX;
+    ScannedCopy theirs;
   };
-  std::vector<Bench> benches(static_cast<size_t>(threads));
+  std::vector<std::unique_ptr<Bench>> benches(static_cast<size_t>(threads));
+  const auto scan = [&](Bench& bench, size_t k, int worker, ScannedCopy& copy) {
+    if (!read(k, worker, bench.bytes) || !StillSigned(bench.bytes, signatures[k])) return false;
+    copy = ScanAsCopy(std::move(bench.bytes), bench.buffers);
+    bench.bytes.clear();
+    return true;
+  };
   const auto weigh = [&](size_t w, int worker) {
-    Bench& bench = benches[static_cast<size_t>(worker)];
+    std::unique_ptr<Bench>& bench = benches[static_cast<size_t>(worker)];
+    if (bench == nullptr) bench = std::make_unique<Bench>();
     const size_t k = weighed[w];
-    if (!read(k, worker, bench.mine) || !StillSigned(bench.mine, signatures[k])) return;
+    ScannedCopy mine;
+    if (!scan(*bench, k, worker, mine)) return;
     const std::vector<size_t>& candidates = found.candidates[k];
     for (size_t c = 0; c < candidates.size() && c < kMostWeighed; ++c) {
       const size_t other = candidates[c];
-      if (!read(other, worker, bench.theirs) || !StillSigned(bench.theirs, signatures[other])) continue;
-      if (AreCopies(bench.mine, bench.theirs, bench.buffers)) {
+      if (bench->candidate != other) {
+        bench->candidate = SIZE_MAX;
+        if (!scan(*bench, other, worker, bench->theirs)) continue;
+        bench->candidate = other;
+      }
+      if (AreCopies(mine, bench->theirs)) {
         joined[w] = other;
         return;
       }

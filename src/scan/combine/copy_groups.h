@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "scan/analysis/file_report.h"
+#include "scan/combine/scanned_copy.h"
 
 namespace tova::scan {
 
@@ -44,9 +45,9 @@ std::optional<CopySignature> SignCopy(std::span<const uint8_t> bytes, const Find
 // Whether bytes are those a signature was made of (their size and hash).
 bool StillSigned(std::span<const uint8_t> bytes, const CopySignature& signature);
 
-// Whether two files' bytes are copies of one document holding enough text
-// alike: WeighKinship's kCopies, with at least kLeastCopyText bytes shared.
-bool AreCopies(std::span<const uint8_t> a, std::span<const uint8_t> b, repair::StreamBuffers& buffers);
+// Whether two files are copies of one document holding enough text alike:
+// WeighKinship's kCopies, with at least kLeastCopyText bytes shared.
+bool AreCopies(const ScannedCopy& a, const ScannedCopy& b);
 
 // The candidates a file is weighed against, of the files signed before it
 // that are not its duplicates: those whose sketches agree with its own in a
