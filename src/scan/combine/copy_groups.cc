@@ -139,6 +139,36 @@ int BinsAlike(const CopySignature& a, const CopySignature& b) {
   return alike;
 }
 
+// The first few files of each band's key, in one table of open
+// addressing for the run: no allocation a key, however many files.
+class BandBuckets {
+ public:
+  static constexpr uint32_t kNoFile = UINT32_MAX;
+  struct Bucket {
+    uint64_t key = 0;
+    std::array<uint32_t, kHeldABucket> files;
+  };
+  explicit BandBuckets(size_t keys) {
+    size_t capacity = 64;
+    while (capacity * 3 < keys * 4) capacity *= 2;
+    Bucket empty;
+    empty.files.fill(kNoFile);
+    buckets_.assign(capacity, empty);
+  }
+  // The bucket of key, made where there is none.
+  Bucket& Of(uint64_t key) {
+    const size_t mask = buckets_.size() - 1;
+    for (size_t at = static_cast<size_t>(key * kMix1 >> 20) & mask;; at = (at + 1) & mask) {
+      Bucket& b = buckets_[at];
+      if (b.files[0] == kNoFile) b.key = key;
+      if (b.key == key) return b;
+    }
+  }
+
+ private:
+  std::vector<Bucket> buckets_;
+};
+
 size_t Root(std::vector<size_t>& parent, size_t k) {
   while (parent[k] != k) {
     parent[k] = parent[parent[k]];
@@ -178,19 +208,28 @@ CopyCandidates FindCopyCandidates(std::span<const CopySignature> signatures) {
   found.duplicate_of.resize(n);
   found.candidates.resize(n);
   std::unordered_map<uint64_t, size_t> first_with;  // content hash: the first file of those bytes
-  std::unordered_map<uint64_t, std::vector<size_t>> buckets;
+  first_with.reserve(n);
+  size_t distinct = 0;
   for (size_t k = 0; k < n; ++k) {
     const CopySignature& s = signatures[k];
     const auto [at, fresh] = first_with.emplace(s.content ^ static_cast<uint64_t>(s.size) * kMix2, k);
     found.duplicate_of[k] = at->second;
-    if (!fresh) continue;
+    distinct += fresh;
+  }
+  BandBuckets buckets(distinct * kBands);
+  for (size_t k = 0; k < n; ++k) {
+    if (found.duplicate_of[k] != k) continue;
+    const CopySignature& s = signatures[k];
     std::vector<size_t>& mine = found.candidates[k];
     for (int band = 0; band < kBands; ++band) {
       const std::optional<uint64_t> key = BandKey(s, band);
       if (!key) continue;
-      std::vector<size_t>& bucket = buckets[*key];
-      mine.insert(mine.end(), bucket.begin(), bucket.end());
-      if (bucket.size() < kHeldABucket) bucket.push_back(k);
+      BandBuckets::Bucket& bucket = buckets.Of(*key);
+      size_t held = 0;
+      for (; held < kHeldABucket && bucket.files[held] != BandBuckets::kNoFile; ++held) {
+        mine.push_back(bucket.files[held]);
+      }
+      if (held < kHeldABucket) bucket.files[held] = static_cast<uint32_t>(k);
     }
     std::sort(mine.begin(), mine.end());
     mine.erase(std::unique(mine.begin(), mine.end()), mine.end());

@@ -61,7 +61,8 @@ struct CopyCandidates {
 CopyCandidates FindCopyCandidates(std::span<const CopySignature> signatures);
 
 // Reads file k's bytes again for the weighing, on worker's behalf: false
-// where it cannot be read, or is no longer the file signed.
+// where it cannot be read. Bytes that are no longer those signed are
+// weighed against nothing.
 using ReadSigned = std::function<bool(size_t k, int worker, std::vector<uint8_t>& bytes)>;
 // Runs work(k, worker) for every k below count, on threads numbered from 0
 // below the number of workers GroupCopies is given.

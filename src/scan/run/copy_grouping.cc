@@ -19,13 +19,13 @@ namespace {
 // of copies (an archive of backups) is combined from its first few.
 constexpr size_t kMostCombined = 8;
 
-// A file read again, whole, as it was signed: false where it is not.
-bool ReadAgain(const SignedFile& file, Worker& worker, std::vector<uint8_t>& bytes) {
-  const Result<int> fd = worker.opener.Open(file.listing.place());
+// A file read again, whole: false where it cannot be.
+bool ReadAgain(const Listing& listing, Worker& worker, std::vector<uint8_t>& bytes) {
+  const Result<int> fd = worker.opener.Open(listing.place());
   if (!fd.ok()) return false;
   FileFacts facts;
   const Result<WholeRead> read = ReadWholeFile(*fd, kReadWhole, bytes, facts);
-  return read.ok() && *read == WholeRead::kRead && StillSigned(bytes, file.signature);
+  return read.ok() && *read == WholeRead::kRead;
 }
 
 // Runs work on every thread of the run. A thread of the pool must not
@@ -51,13 +51,13 @@ std::string CombineCommand(const std::vector<std::string>& copies, const std::st
 }
 
 // The first file of each of the group's bytes, up to kMostCombined.
-std::vector<size_t> CombinedOf(const std::vector<SignedFile>& files, const std::vector<size_t>& members) {
+std::vector<size_t> CombinedOf(const SignedFiles& files, const std::vector<size_t>& members) {
   std::vector<size_t> taken;
   for (size_t m : members) {
     if (taken.size() == kMostCombined) break;
-    const CopySignature& s = files[m].signature;
+    const CopySignature& s = files.signatures[m];
     bool seen = false;
-    for (size_t t : taken) seen = seen || (files[t].signature.content == s.content && files[t].signature.size == s.size);
+    for (size_t t : taken) seen = seen || (files.signatures[t].content == s.content && files.signatures[t].size == s.size);
     if (!seen) taken.push_back(m);
   }
   return taken;
@@ -65,26 +65,29 @@ std::vector<size_t> CombinedOf(const std::vector<SignedFile>& files, const std::
 
 // The group combined and written, as the report tells of it; its sources
 // where it was written.
-void CombineGroup(const std::vector<SignedFile>& files, const std::vector<size_t>& combined, const GroupingRun& run,
+void CombineGroup(const SignedFiles& files, const std::vector<size_t>& combined, const GroupingRun& run,
                   Worker& worker, CopyGroupReport& group, std::vector<GroupSource>& sources) {
   std::vector<std::vector<uint8_t>> bytes(combined.size());
   CombineFiles named;
   std::vector<ManifestSource> recorded;
   std::vector<GroupSource> read;
+  std::vector<Listing> listings;
   for (size_t k = 0; k < combined.size(); ++k) {
-    const SignedFile& file = files[combined[k]];
-    if (!ReadAgain(file, worker, bytes[k])) {
+    const Listing listing = run.listing(files.index[combined[k]]);
+    const CopySignature& signature = files.signatures[combined[k]];
+    if (!ReadAgain(listing, worker, bytes[k]) || !StillSigned(bytes[k], signature)) {
       group.outcome = GroupCombineOutcome::kFailed;
-      group.reason = QuotedName(file.listing.path) + " cannot be read again as it was scanned";
+      group.reason = QuotedName(listing.path) + " cannot be read again as it was scanned";
       return;
     }
     const std::string sha256 = Sha256Of(bytes[k].data(), bytes[k].size());
-    named.copies.push_back({file.listing.path, file.signature.size, sha256});
-    recorded.push_back({file.listing.path, sha256, file.signature.size});
-    read.push_back({file.listing.place(), sha256, file.signature.size});
+    named.copies.push_back({listing.path, signature.size, sha256});
+    recorded.push_back({listing.path, sha256, signature.size});
+    read.push_back({listing.place(), sha256, signature.size});
+    listings.push_back(listing);
   }
-  const SignedFile& first = files[combined.front()];
-  named.output = JoinPath(run.options.CopiesFolder(), CombinedName(first.listing.relative));
+  const Listing& first = listings.front();
+  named.output = JoinPath(run.options.CopiesFolder(), CombinedName(first.relative));
   named.map = CombinedMapName(named.output);
   std::vector<std::string> paths;
   for (const CopyFacts& c : named.copies) paths.push_back(c.path);
@@ -149,15 +152,12 @@ std::string CombinedName(const std::string& relative) {
   return relative.substr(0, dot) + ".combined" + relative.substr(dot);
 }
 
-GroupsFound GroupAndCombine(const std::vector<SignedFile>& files, const GroupingRun& run) {
-  std::vector<CopySignature> signatures;
-  signatures.reserve(files.size());
-  for (const SignedFile& f : files) signatures.push_back(f.signature);
+GroupsFound GroupAndCombine(const SignedFiles& files, const GroupingRun& run) {
   const ReadSigned read = [&](size_t k, int worker, std::vector<uint8_t>& bytes) {
-    return ReadAgain(files[k], *run.workers[static_cast<size_t>(worker)], bytes);
+    return ReadAgain(run.listing(files.index[k]), *run.workers[static_cast<size_t>(worker)], bytes);
   };
   const std::vector<std::vector<size_t>> groups =
-      GroupCopies(signatures, read, static_cast<int>(run.workers.size()), OnTheRunsWorkers(run));
+      GroupCopies(files.signatures, read, static_cast<int>(run.workers.size()), OnTheRunsWorkers(run));
 
   GroupsFound found;
   found.groups.resize(groups.size());
@@ -167,11 +167,11 @@ GroupsFound GroupAndCombine(const std::vector<SignedFile>& files, const Grouping
   for (size_t g = 0; g < groups.size(); ++g) {
     CopyGroupReport& group = found.groups[g];
     group.number = static_cast<int>(g + 1);
-    for (size_t m : groups[g]) group.members.push_back(files[m].listing.path);
+    for (size_t m : groups[g]) group.members.push_back(run.listing(files.index[m]).path);
     combined[g] = CombinedOf(files, groups[g]);
     group.combined_of = combined[g].size();
     std::vector<std::string> paths;
-    for (size_t m : combined[g]) paths.push_back(files[m].listing.path);
+    for (size_t m : combined[g]) paths.push_back(run.listing(files.index[m]).path);
     group.command = CombineCommand(paths, "COMBINED");
   }
   if (combining) {

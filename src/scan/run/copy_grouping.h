@@ -8,6 +8,7 @@
 // shard groups the files of its shard.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +24,15 @@
 
 namespace tova::scan {
 
-// A file signed, where the report names it.
-struct SignedFile {
-  Listing listing;
-  CopySignature signature;
+// The files signed, in the order scanned: each by its place in the run's
+// list of files.
+struct SignedFiles {
+  std::vector<size_t> index;
+  std::vector<CopySignature> signatures;
+  void Add(size_t file, const CopySignature& signature) {
+    index.push_back(file);
+    signatures.push_back(signature);
+  }
 };
 
 // The signature of a file the scan judged, its bytes held whole; nullopt
@@ -41,6 +47,7 @@ std::string CombinedName(const std::string& relative);
 // What the run lends the groups' combines.
 struct GroupingRun {
   const ScanOptions& options;
+  std::function<Listing(size_t file)> listing;  // of the file at a place of the run's list
   std::vector<std::unique_ptr<Worker>>& workers;  // one a thread, its reader where the run has one
   CopyGuard& guard;
   Manifests* manifests = nullptr;
@@ -62,6 +69,6 @@ struct GroupsFound {
 
 // The groups of the files signed (in the order scanned) and, with
 // --repair-into, what became of each one's combined document.
-GroupsFound GroupAndCombine(const std::vector<SignedFile>& files, const GroupingRun& run);
+GroupsFound GroupAndCombine(const SignedFiles& files, const GroupingRun& run);
 
 }  // namespace tova::scan

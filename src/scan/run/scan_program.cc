@@ -150,14 +150,15 @@ std::string ReaderTrouble(const FileReport& report, const Worker& worker, std::a
          "; the evidence chooses the repairs\n";
 }
 
+// Where the report names a file listed, and where it is opened.
+Listing ListingOf(const ListedFile& file) { return {file.path, file.relative, file.root}; }
+
 // done_before: the earlier run's file, where the run resumes one that did
 // this file as it is now: nothing more is done.
 FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                     Worker& worker, const EarlierFile*& done_before) {
   FileReport report;
-  report.listing.path = file.path;
-  report.listing.relative = file.relative;
-  report.listing.root = file.root;
+  report.listing = ListingOf(file);
   worker.held.bytes.clear();
   worker.held.whole = false;
   if (!file.problem.empty()) {
@@ -312,7 +313,7 @@ struct Scanned {
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
   bool resumed = false;  // done by the run this one resumes
-  std::optional<SignedFile> signed_file;  // with --copies: a WP5 file that takes part
+  std::optional<CopySignature> signature;  // with --copies: a WP5 file that takes part
 };
 
 // A file the run resumed did, as it is now: its line stays as the earlier
@@ -347,20 +348,18 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
                      Worker& worker, std::atomic<bool>& reader_said) {
   const EarlierFile* done_before = nullptr;
   const FileReport report = ScanOne(file, options, stages, guard, worker, done_before);
-  std::optional<SignedFile> signed_file;
-  if (options.copies) {
-    if (std::optional<CopySignature> s = SignScanned(report, worker.held)) signed_file = SignedFile{report.listing, *s};
-  }
+  std::optional<CopySignature> signature;
+  if (options.copies) signature = SignScanned(report, worker.held);
   if (done_before != nullptr) {
     Scanned resumed = Resumed(report, *done_before, options, stages);
-    resumed.signed_file = std::move(signed_file);
+    resumed.signature = signature;
     return resumed;
   }
   Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
                   ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}, false, std::nullopt};
   if (stages.page_records) scanned.record = stages.page_records->Lines(report);
   if (Reported(report, options)) scanned.text = stages.report->Lines(report);
-  scanned.signed_file = std::move(signed_file);
+  scanned.signature = signature;
   return scanned;
 }
 
@@ -582,7 +581,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   Totals totals;
   ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
-  std::vector<SignedFile> signed_files;  // with --copies: the WP5 files that take part
+  SignedFiles signed_files;  // with --copies: the WP5 files that take part
   std::atomic<bool> reader_said{false};
   std::atomic<bool> out_of_memory{false};
 
@@ -655,7 +654,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           earlier_run.Keep(files[index].path);
         }
         recorded.insert(recorded.end(), scanned.recorded.begin(), scanned.recorded.end());
-        if (scanned.signed_file) signed_files.push_back(std::move(*scanned.signed_file));
+        if (scanned.signature) signed_files.Add(index, *scanned.signature);
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
@@ -685,8 +684,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // with --repair-into before the report ends.
   GroupsFound groups;
   if (options.copies) {
-    groups = GroupAndCombine(signed_files, {options, workers, guard, &manifests,
-                                            options.resume ? &recorded_copies : nullptr});
+    const GroupingRun run{options, [&files](size_t k) { return ListingOf(files[k]); }, workers, guard, &manifests,
+                          options.resume ? &recorded_copies : nullptr};
+    groups = GroupAndCombine(signed_files, run);
     signed_files = {};
     totals.AddGroups(groups.groups);
     for (const GroupSource& source : groups.sources) {
