@@ -25,22 +25,8 @@ namespace {
 using test::Bytes;
 using Json = nlohmann::json;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Text(const std::string& path) {
-  const Bytes bytes = test::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-Bytes WithSector(Bytes bytes, size_t sector, const Bytes& with) {
-  std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sector * 512));
-  return bytes;
-}
+using test::Lines;
+using test::WithSector;
 
 // An archive of one document three times, under names that say nothing
 // of it (one lost a sector, one has another overwritten), beside another
@@ -100,7 +86,7 @@ TEST_F(CopiesScanTest, WithRepairIntoTheGroupIsCombinedBesideItsMap) {
   ASSERT_EQ(r.exit_code, 1) << r.err;
   const std::string combined = fixed + "/1991/memo.combined.wp";
   EXPECT_TRUE(test::ReadFile(combined) == original_);
-  const std::string map = Text(combined + ".map");
+  const std::string map = test::ReadText(combined + ".map");
   EXPECT_EQ(map.rfind("# Mapfile of tova-scan combine", 0), 0u) << map;
   EXPECT_NE(map.find("# Command line: tova-scan combine " + copies_[0] + " " + copies_[1] + " '" + copies_[2] +
                      "' -o " + combined + "\n"),
@@ -121,7 +107,7 @@ TEST_F(CopiesScanTest, WithRepairIntoTheGroupIsCombinedBesideItsMap) {
   EXPECT_NE(r.err.find("1 group of copies (3 files), 1 combined"), std::string::npos) << r.err;
 
   size_t combined_lines = 0;
-  for (const std::string& line : Lines(Text(fixed + "/tova-manifest.jsonl"))) {
+  for (const std::string& line : Lines(test::ReadText(fixed + "/tova-manifest.jsonl"))) {
     const Json m = Json::parse(line);
     if (m["kind"] != "combined") continue;
     ++combined_lines;
@@ -166,12 +152,12 @@ TEST_F(CopiesScanTest, TheGroupsRecordIsReadBackByReportMergeAndResume) {
   EXPECT_EQ(page.exit_code, 0) << page.err;
   const test::ProcessResult merged = test::RunProcess({test::ScanBinary(), "merge", dir_ / "merged.jsonl", report});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
-  EXPECT_EQ(Text(dir_ / "merged.jsonl"), Text(report));
+  EXPECT_EQ(test::ReadText(dir_ / "merged.jsonl"), test::ReadText(report));
 
   const test::ProcessResult resumed =
       Scan({"-r", "--copies", "--json", "--no-reader", archive_, "-o", report, "--resume"});
   ASSERT_EQ(resumed.exit_code, 1) << resumed.err;
-  const std::vector<std::string> lines = Lines(Text(report));
+  const std::vector<std::string> lines = Lines(test::ReadText(report));
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(Json::parse(lines.back())["record"], "copy-group");
   EXPECT_NE(resumed.err.find("Resumed: 6 files"), std::string::npos) << resumed.err;
