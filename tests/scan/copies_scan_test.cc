@@ -92,6 +92,8 @@ TEST_F(CopiesScanTest, WithRepairIntoTheGroupIsCombinedBesideItsMap) {
                      "' -o " + combined + "\n"),
             std::string::npos)
       << map;
+  // The reader read it, on the thread that combined it: sound as it is.
+  EXPECT_NE(map.find("\n# Reason: the combined document (as it is, no damage found: "), std::string::npos) << map;
 
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 7u) << r.out;
@@ -106,21 +108,29 @@ TEST_F(CopiesScanTest, WithRepairIntoTheGroupIsCombinedBesideItsMap) {
   EXPECT_EQ(group["damage_remains"], false);
   EXPECT_NE(r.err.find("1 group of copies (3 files), 1 combined"), std::string::npos) << r.err;
 
-  size_t combined_lines = 0;
-  for (const std::string& line : Lines(test::ReadText(fixed + "/tova-manifest.jsonl"))) {
-    const Json m = Json::parse(line);
-    if (m["kind"] != "combined") continue;
-    ++combined_lines;
-    EXPECT_EQ(m["source"], copies_[0]);
-    EXPECT_EQ(m["written"], combined);
-    ASSERT_EQ(m["sources"].size(), 3u);
-    EXPECT_EQ(m["sources"][2]["path"], copies_[2]);
-  }
-  EXPECT_EQ(combined_lines, 1u);
+  const auto combined_lines = [&] {
+    size_t lines = 0;
+    for (const std::string& line : Lines(test::ReadText(fixed + "/tova-manifest.jsonl"))) {
+      const Json m = Json::parse(line);
+      if (m["kind"] != "combined") continue;
+      ++lines;
+      EXPECT_EQ(m["source"], copies_[0]);
+      EXPECT_EQ(m["written"], combined);
+      EXPECT_EQ(m["sources"].size(), 3u);
+      EXPECT_EQ(m["sources"].back()["path"], copies_[2]);
+    }
+    return lines;
+  };
+  EXPECT_EQ(combined_lines(), 1u);
 
+  // Run again, the document is there already; resumed, it is the run's own,
+  // recorded once.
   const test::ProcessResult again = Scan({"-r", "--copies", archive_, "--repair-into", fixed});
   EXPECT_NE(again.out.find("      not combined: '" + combined + "' is there already, unchanged\n"), std::string::npos)
       << again.out;
+  const test::ProcessResult resumed = Scan({"-r", "--copies", archive_, "--repair-into", fixed, "--resume"});
+  EXPECT_NE(resumed.out.find("      combined into '" + combined + "'"), std::string::npos) << resumed.out;
+  EXPECT_EQ(combined_lines(), 1u);
 }
 
 // A file in the way of the combined document keeps its place without

@@ -568,16 +568,22 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     terminals.out = false;
   }
 
+  // A reader's process ends with the thread that started it (so that none
+  // outlives the run): the threads of each stage start their readers anew.
+  const auto new_readers = [&](std::vector<std::unique_ptr<Worker>>& workers) {
+    for (std::unique_ptr<Worker>& w : workers) {
+      if (options.Reads() && !reader_program.empty()) {
+        w->reader = std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
+      }
+    }
+  };
   std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
     workers.push_back(std::make_unique<Worker>());
     // With a scan on every core, helper threads would only take turns.
     workers.back()->buffers.set_overlap_allowed(jobs == 1);
-    if (options.Reads() && !reader_program.empty()) {
-      workers.back()->reader =
-          std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
-    }
   }
+  new_readers(workers);
   Totals totals;
   ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
@@ -684,14 +690,19 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // with --repair-into before the report ends.
   GroupsFound groups;
   if (options.copies) {
+    new_readers(workers);
     const GroupingRun run{options, [&files](size_t k) { return ListingOf(files[k]); }, workers, guard, &manifests,
                           options.resume ? &recorded_copies : nullptr};
     groups = GroupAndCombine(signed_files, run);
     signed_files = {};
     totals.AddGroups(groups.groups);
+    // Each source checked again once: not where a copy of it is, nor where
+    // the run resumed checked it.
     for (const GroupSource& source : groups.sources) {
-      const bool checked = std::any_of(recorded.begin(), recorded.end(),
-                                       [&](const Recorded& r) { return r.source.name == source.place.name; });
+      const bool checked =
+          (options.resume && recorded_copies.Checked(source.place.name)) ||
+          std::any_of(recorded.begin(), recorded.end(),
+                      [&](const Recorded& r) { return r.source.name == source.place.name; });
       if (!checked) recorded.push_back({options.repair_into, source.place, source.sha256, source.size});
     }
   }
