@@ -152,14 +152,19 @@ TEST_F(CopiesScanTest, AFileInTheWayIsNotReplacedWithoutForce) {
 }
 
 // The group's record is no file's: tova-scan report makes a page of the
-// records, merge keeps it after the files' lines, and --resume takes the
-// run resumed's group out, so that the report holds the group once.
+// records that lists the group, merge keeps it after the files' lines, and
+// --resume takes the run resumed's group out, so that the report holds the
+// group once.
 TEST_F(CopiesScanTest, TheGroupsRecordIsReadBackByReportMergeAndResume) {
   const std::string report = dir_ / "run.jsonl";
   const test::ProcessResult r = Scan({"-r", "--copies", "--json", "--no-reader", archive_, "-o", report});
   ASSERT_EQ(r.exit_code, 1) << r.err;
   const test::ProcessResult page = test::RunProcess({test::ScanBinary(), "report", "--html", dir_ / "page.html", report});
   EXPECT_EQ(page.exit_code, 0) << page.err;
+  const std::string html = test::ReadText(dir_ / "page.html");
+  const size_t groups = html.find("<h3>Copies of one document</h3>");
+  ASSERT_NE(groups, std::string::npos);
+  for (const std::string& copy : copies_) EXPECT_NE(html.find(">" + copy + "</a>", groups), std::string::npos) << copy;
   const test::ProcessResult merged = test::RunProcess({test::ScanBinary(), "merge", dir_ / "merged.jsonl", report});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(test::ReadText(dir_ / "merged.jsonl"), test::ReadText(report));

@@ -200,6 +200,23 @@ bool IsCopyGroup(const Json& object) {
   throw RecordError("\"record\" is not \"" + std::string(kCopyGroupRecord) + "\"");
 }
 
+RecordedGroup ReadGroup(const Json& object) {
+  const Fields f(object);
+  RecordedGroup g;
+  g.number = f.NumberOr0("group");
+  for (const Json& file : f.Array("files", false)) {
+    std::string path;
+    if (!RecordedPath(file, path)) throw RecordError("\"files\" holds a value that is neither a name nor {\"bytes\": base64}");
+    g.files.push_back(std::move(path));
+  }
+  g.command = f.Text("command");
+  g.outcome = f.Text("combined_outcome");
+  g.combined = f.Path("combined");
+  g.map = f.Path("map");
+  g.reason = f.Text("combined_reason");
+  return g;
+}
+
 // nlohmann's message without its code: "[json.exception.parse_error.101]
 // parse error at line 1, column 9: syntax error ..." gives "syntax error ...".
 std::string ParseProblem(const std::string& what) {
@@ -269,7 +286,8 @@ RecordsRead ReadPageRecords(std::string_view json_lines, std::string_view source
     try {
       const Json object = Json::parse(line);
       if (IsCopyGroup(object)) {
-        read.group_lines.push_back(static_cast<int64_t>(line_number));
+        read.groups.push_back(ReadGroup(object));
+        read.groups.back().line = static_cast<int64_t>(line_number);
         continue;
       }
       read.records.push_back(ReadRecord(object));

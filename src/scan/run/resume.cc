@@ -48,7 +48,7 @@ std::string EarlierRun::Load(const std::string& report_path, const RecordedCopie
              read.error.substr(read.error.find(": ") + 2);
     }
     // A group of copies is found again by every run: the run resumed's go.
-    if (!read.group_lines.empty()) {
+    if (!read.groups.empty()) {
       kept_[number] = false;
       stale_ += 1;
     }

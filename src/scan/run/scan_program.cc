@@ -722,6 +722,9 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       }
       if (options.copies) {
         out << CopyGroupLines(groups.groups, options);
+        for (const CopyGroupReport& g : groups.groups) {
+          if (stages.page) page_records += CopyGroupJson(g, !options.repair_into.empty()) + "\n";
+        }
       }
       out.flush();
       report_trouble = report_file.Finish();
