@@ -19,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "repair/stream_buffers.h"
 #include "scan/copies/batch_repair.h"
@@ -689,21 +690,27 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   // The groups of copies, found once every file is scanned, each combined
   // with --repair-into before the report ends.
   GroupsFound groups;
+  bool groups_lost = false;  // no memory to find them
   if (options.copies) {
     new_readers(workers);
     const GroupingRun run{options, [&files](size_t k) { return ListingOf(files[k]); }, workers, guard, &manifests,
                           options.resume ? &recorded_copies : nullptr};
-    groups = GroupAndCombine(signed_files, run);
+    try {
+      groups = GroupAndCombine(signed_files, run);
+    } catch (const std::bad_alloc&) {
+      groups_lost = true;
+    }
     signed_files = {};
     totals.AddGroups(groups.groups);
     // Each source checked again once: not where a copy of it is, nor where
     // the run resumed checked it.
+    std::unordered_set<std::string> checked;
+    for (const Recorded& r : recorded) checked.insert(r.source.name);
     for (const GroupSource& source : groups.sources) {
-      const bool checked =
-          (options.resume && recorded_copies.Checked(source.place.name)) ||
-          std::any_of(recorded.begin(), recorded.end(),
-                      [&](const Recorded& r) { return r.source.name == source.place.name; });
-      if (!checked) recorded.push_back({options.repair_into, source.place, source.sha256, source.size});
+      if (options.resume && recorded_copies.Checked(source.place.name)) continue;
+      if (checked.insert(source.place.name).second) {
+        recorded.push_back({options.repair_into, source.place, source.sha256, source.size});
+      }
     }
   }
   // Until the fixity checks are in, a signal still stops the run in order:
@@ -758,6 +765,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   if (out_of_memory.load()) {
     err << "tova-scan: out of memory: some files have no report\n";
+    return kExitTrouble;
+  }
+  if (groups_lost) {
+    err << "tova-scan: out of memory: the groups of copies were not found\n";
     return kExitTrouble;
   }
   if (walker.failed.load()) return kExitTrouble;
