@@ -167,6 +167,7 @@ TEST_F(CopiesScanTest, TheGroupsRecordIsReadBackByReportMergeAndResume) {
   for (const std::string& copy : copies_) EXPECT_NE(html.find(">" + copy + "</a>", groups), std::string::npos) << copy;
   const test::ProcessResult merged = test::RunProcess({test::ScanBinary(), "merge", dir_ / "merged.jsonl", report});
   EXPECT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_NE(merged.err.find("; 1 group of copies (3 files)\n"), std::string::npos) << merged.err;
   EXPECT_EQ(test::ReadText(dir_ / "merged.jsonl"), test::ReadText(report));
 
   const test::ProcessResult resumed =

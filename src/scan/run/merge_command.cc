@@ -204,6 +204,8 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
         keep(std::move(r.path), r.line, 0);
       }
       for (const RecordedGroup& g : read.groups) {
+        totals.AddGroup(g);
+        parts.groups = true;
         keep("", g.line, 0);
         groups.push_back(std::move(lines.back()));
         lines.pop_back();

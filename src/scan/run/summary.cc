@@ -149,13 +149,25 @@ void Totals::Add(const Tally& t) {
   exports_failed += static_cast<size_t>(t.exports_failed);
 }
 
+void Totals::AddGroup(size_t files, GroupCombineOutcome outcome) {
+  groups += 1;
+  grouped += files;
+  combined += outcome == GroupCombineOutcome::kWritten;
+  combined_failed += outcome == GroupCombineOutcome::kFailed;
+}
+
 void Totals::AddGroups(const std::vector<CopyGroupReport>& found) {
-  for (const CopyGroupReport& g : found) {
-    groups += 1;
-    grouped += g.members.size();
-    combined += g.outcome == GroupCombineOutcome::kWritten;
-    combined_failed += g.outcome == GroupCombineOutcome::kFailed;
+  for (const CopyGroupReport& g : found) AddGroup(g.members.size(), g.outcome);
+}
+
+void Totals::AddGroup(const RecordedGroup& g) {
+  GroupCombineOutcome outcome = GroupCombineOutcome::kNotAsked;
+  for (GroupCombineOutcome named : {GroupCombineOutcome::kWritten, GroupCombineOutcome::kSkipped,
+                                    GroupCombineOutcome::kRefused, GroupCombineOutcome::kIdentical,
+                                    GroupCombineOutcome::kFailed}) {
+    if (GroupCombineOutcomeName(named) == g.outcome) outcome = named;
   }
+  AddGroup(g.files.size(), outcome);
 }
 
 int Totals::ExitStatus() const {

@@ -76,7 +76,10 @@ struct Totals {
   size_t combined_failed = 0;
 
   void Add(const Tally& t);
+  void AddGroup(size_t files, GroupCombineOutcome outcome);
   void AddGroups(const std::vector<CopyGroupReport>& found);
+  // A group saved (tova-scan merge).
+  void AddGroup(const RecordedGroup& group);
   int ExitStatus() const;
 };
 
