@@ -13,6 +13,7 @@
 #include "support/damage.h"
 #include "support/doc_generator.h"
 #include "support/wp5_builder.h"
+#include "wp5/prefix.h"
 
 namespace tova::scan {
 namespace {
@@ -46,19 +47,23 @@ std::vector<std::vector<size_t>> Groups(const std::vector<Bytes>& files) {
 
 Bytes Document(uint32_t seed, size_t size = 12000) { return test::IndexedDocument(test::GeneratedText(size, seed)); }
 
-// The original with words changed all through it and a sentence added: a
-// version, not a copy.
+// The original with words changed all through it and a sentence added in
+// its first quarter, where a copy cut short holds it too: a version, not a
+// copy.
 Bytes Edited(const Bytes& original) {
   Bytes edited = original;
-  const size_t step = original.size() / 80;
-  for (size_t at = 1000; at + 4 < original.size(); ++at) {
+  const auto start = static_cast<size_t>(wp5::DocumentPointer(original.data()));
+  const size_t step = (original.size() - start) / 80;
+  for (size_t at = start; at + 4 < original.size(); ++at) {
     if (edited[at] == ' ' && edited[at + 1] >= 'a' && edited[at + 1] <= 'z') {
       edited[at + 1] = static_cast<uint8_t>('a' + (edited[at + 1] - 'a' + 3) % 26);
       at += step;
     }
   }
   const Bytes sentence = test::Text(" A sentence the second version adds.");
-  edited.insert(edited.end() - 2000, sentence.begin(), sentence.end());
+  size_t at = start + (original.size() - start) / 8;
+  while (edited[at] != ' ') ++at;
+  edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), sentence.begin(), sentence.end());
   return edited;
 }
 
@@ -117,6 +122,22 @@ TEST(CopyGroupsTest, CopiesOfTwoDocumentsMakeTwoGroups) {
   EXPECT_EQ(Groups(files), expected);
 }
 
+// Two copies that each lost another half of the text have nothing alike
+// to weigh, and are no candidates of each other; the whole document after
+// them is a copy of both, and brings them to one group.
+TEST(CopyGroupsTest, AFileACopyOfTwoOthersBringsThemToOneGroup) {
+  const Bytes original = Document(35, 20000);
+  const size_t start = static_cast<size_t>(wp5::DocumentPointer(original.data()));
+  const size_t half = start + (original.size() - start) / 2;
+  Bytes first_lost = original;
+  std::fill(first_lost.begin() + static_cast<std::ptrdiff_t>(start + 512),
+            first_lost.begin() + static_cast<std::ptrdiff_t>(half), 0);
+  Bytes second_lost = original;
+  std::fill(second_lost.begin() + static_cast<std::ptrdiff_t>(half), second_lost.end() - 512, 0);
+  const std::vector<std::vector<size_t>> expected = {{0, 1, 2}};
+  EXPECT_EQ(Groups({first_lost, second_lost, original}), expected);
+}
+
 // What must not join: documents that share only their prefix (the default
 // one Drastic Surgery writes, or the builder's), a version edited, and
 // files with little or no text, alike or not.
@@ -136,7 +157,7 @@ TEST(CopyGroupsTest, OnlyWp5DocumentsAreSigned) {
   EXPECT_FALSE(SignCopy(random, TriageBytes(random, TriageOptions{}, buffers)));
   const Bytes document = Document(61);
   EXPECT_TRUE(SignCopy(document, TriageBytes(document, TriageOptions{}, buffers)));
-  EXPECT_LE(sizeof(CopySignature), 100u);
+  EXPECT_LE(sizeof(CopySignature), 144u);
 }
 
 // A file that changed since it was signed, or can no longer be read, is

@@ -5,7 +5,6 @@
 #include <memory>
 #include <cstring>
 #include <numeric>
-#include <unordered_map>
 
 #include "scan/combine/kinship.h"
 #include "scan/combine/scanned_copy.h"
@@ -65,10 +64,10 @@ class LeastHashes {
     const uint64_t a = Load64(shingle);
     const uint64_t b = Load64(shingle + 8);
     const uint64_t h = ((a * kMix1) ^ b) * kMix2;
-    const auto value = static_cast<uint32_t>(h >> 28);
+    const auto value = static_cast<uint32_t>(h >> 27);
     // A value at or above the greatest of the least is in no bin's way.
     if (value >= greatest_) return;
-    const auto bin = static_cast<size_t>(h >> 60);
+    const auto bin = static_cast<size_t>(h >> 59);
     if (value >= least_[bin] || OneValue(a, b)) return;
     least_[bin] = value;
     greatest_ = *std::max_element(least_.begin(), least_.end());
@@ -188,7 +187,6 @@ std::optional<CopySignature> SignCopy(std::span<const uint8_t> bytes, const Find
   CopySignature s;
   s.size = size;
   s.content = ContentHash(bytes);
-  s.text_size = size - start;
   s.sketch = Sketch(bytes.subspan(static_cast<size_t>(start)));
   return s;
 }
@@ -207,30 +205,36 @@ CopyCandidates FindCopyCandidates(std::span<const CopySignature> signatures) {
   const size_t n = signatures.size();
   found.duplicate_of.resize(n);
   found.candidates.resize(n);
-  std::unordered_map<uint64_t, size_t> first_with;  // content hash: the first file of those bytes
-  first_with.reserve(n);
+  // The files by their bytes' hash and size, and of those alike the first.
+  std::vector<size_t> by_bytes(n);
+  std::iota(by_bytes.begin(), by_bytes.end(), size_t{0});
+  const auto bytes_key = [&](size_t k) { return std::pair(signatures[k].content, signatures[k].size); };
+  std::sort(by_bytes.begin(), by_bytes.end(),
+            [&](size_t a, size_t b) { return std::pair(bytes_key(a), a) < std::pair(bytes_key(b), b); });
   size_t distinct = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const CopySignature& s = signatures[k];
-    const auto [at, fresh] = first_with.emplace(s.content ^ static_cast<uint64_t>(s.size) * kMix2, k);
-    found.duplicate_of[k] = at->second;
-    distinct += fresh;
+  for (size_t at = 0; at < n; ++at) {
+    const bool first = at == 0 || bytes_key(by_bytes[at]) != bytes_key(by_bytes[at - 1]);
+    found.duplicate_of[by_bytes[at]] = first ? by_bytes[at] : found.duplicate_of[by_bytes[at - 1]];
+    distinct += first;
   }
-  BandBuckets buckets(distinct * kBands);
-  for (size_t k = 0; k < n; ++k) {
-    if (found.duplicate_of[k] != k) continue;
-    const CopySignature& s = signatures[k];
-    std::vector<size_t>& mine = found.candidates[k];
-    for (int band = 0; band < kBands; ++band) {
-      const std::optional<uint64_t> key = BandKey(s, band);
+  // A band at a time: one table of a key a file.
+  for (int band = 0; band < kBands; ++band) {
+    BandBuckets buckets(distinct);
+    for (size_t k = 0; k < n; ++k) {
+      if (found.duplicate_of[k] != k) continue;
+      const std::optional<uint64_t> key = BandKey(signatures[k], band);
       if (!key) continue;
       BandBuckets::Bucket& bucket = buckets.Of(*key);
       size_t held = 0;
       for (; held < kHeldABucket && bucket.files[held] != BandBuckets::kNoFile; ++held) {
-        mine.push_back(bucket.files[held]);
+        found.candidates[k].push_back(bucket.files[held]);
       }
       if (held < kHeldABucket) bucket.files[held] = static_cast<uint32_t>(k);
     }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    const CopySignature& s = signatures[k];
+    std::vector<size_t>& mine = found.candidates[k];
     std::sort(mine.begin(), mine.end());
     mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
     std::stable_sort(mine.begin(), mine.end(), [&](size_t a, size_t b) {
@@ -244,14 +248,15 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
                                              int workers, const OnWorkers& on_workers) {
   const CopyCandidates found = FindCopyCandidates(signatures);
   const size_t n = signatures.size();
-  // Each file with candidates is weighed on a thread: the first candidate it
-  // is a copy of, or none.
-  std::vector<size_t> weighed;
-  for (size_t k = 0; k < n; ++k) {
-    if (!found.candidates[k].empty()) weighed.push_back(k);
-  }
-  constexpr size_t kNone = SIZE_MAX;
-  std::vector<size_t> joined(weighed.size(), kNone);
+  std::vector<size_t> parent(n);
+  std::iota(parent.begin(), parent.end(), size_t{0});
+  auto join = [&parent](size_t a, size_t b) {
+    a = Root(parent, a);
+    b = Root(parent, b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  };
+  for (size_t k = 0; k < n; ++k) join(k, found.duplicate_of[k]);
+
   const int threads = on_workers != nullptr ? std::max(workers, 1) : 1;
   // What a thread keeps between weighings: the file a candidate is, scanned,
   // since many files have the same candidate (the first of a document's
@@ -269,48 +274,89 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
     bench.bytes.clear();
     return true;
   };
-  const auto weigh = [&](size_t w, int worker) {
-    std::unique_ptr<Bench>& bench = benches[static_cast<size_t>(worker)];
-    if (bench == nullptr) bench = std::make_unique<Bench>();
-    const size_t k = weighed[w];
-    ScannedCopy mine;
-    if (!scan(*bench, k, worker, mine)) return;
-    const std::vector<size_t>& candidates = found.candidates[k];
-    for (size_t c = 0; c < candidates.size() && c < kMostWeighed; ++c) {
-      const size_t other = candidates[c];
-      if (bench->candidate != other) {
-        bench->candidate = SIZE_MAX;
-        if (!scan(*bench, other, worker, bench->theirs)) continue;
-        bench->candidate = other;
+  // In rounds: each file is weighed on a thread against its likeliest
+  // candidates that are not of its group yet, and joins the first it is a
+  // copy of; the joins are made between rounds, so that a file joined to
+  // one group in a round may bring another to it in the next (its
+  // candidates that the first joined are passed over). No file is weighed
+  // against more than kMostWeighed candidates in all.
+  std::vector<size_t> tried(n, 0);  // of each file's candidates, those weighed or passed over
+  constexpr size_t kNone = SIZE_MAX;
+  for (;;) {
+    std::vector<size_t> weighed;
+    std::vector<size_t> next(n, kNone);  // the candidate each file weighs first this round
+    for (size_t k = 0; k < n; ++k) {
+      const std::vector<size_t>& candidates = found.candidates[k];
+      while (tried[k] < candidates.size() && tried[k] < kMostWeighed &&
+             Root(parent, candidates[tried[k]]) == Root(parent, k)) {
+        ++tried[k];
       }
-      if (AreCopies(mine, bench->theirs)) {
-        joined[w] = other;
-        return;
+      if (tried[k] < candidates.size() && tried[k] < kMostWeighed) {
+        weighed.push_back(k);
+        next[k] = candidates[tried[k]];
       }
     }
-  };
-  if (on_workers != nullptr) {
-    on_workers(weighed.size(), weigh);
-  } else {
-    for (size_t w = 0; w < weighed.size(); ++w) weigh(w, 0);
+    if (weighed.empty()) break;
+    // Those of one candidate one after another, so that a thread scans it
+    // once for many of them.
+    std::stable_sort(weighed.begin(), weighed.end(), [&](size_t a, size_t b) { return next[a] < next[b]; });
+    std::vector<size_t> joined(weighed.size(), kNone);
+    std::vector<size_t> weighings(weighed.size(), 0);
+    // The roots as the round starts, read by every thread.
+    std::vector<size_t> root(n);
+    for (size_t k = 0; k < n; ++k) root[k] = Root(parent, k);
+    const auto weigh = [&](size_t w, int worker) {
+      std::unique_ptr<Bench>& bench = benches[static_cast<size_t>(worker)];
+      if (bench == nullptr) bench = std::make_unique<Bench>();
+      const size_t k = weighed[w];
+      const std::vector<size_t>& candidates = found.candidates[k];
+      size_t& weighing = weighings[w];
+      ScannedCopy mine;
+      if (!scan(*bench, k, worker, mine)) {
+        weighing = kMostWeighed;  // not to be weighed again
+        return;
+      }
+      for (size_t c = tried[k]; c < candidates.size() && c < kMostWeighed; ++c) {
+        const size_t other = candidates[c];
+        if (root[other] == root[k]) continue;
+        weighing = c + 1 - tried[k];
+        if (bench->candidate != other) {
+          bench->candidate = SIZE_MAX;
+          if (!scan(*bench, other, worker, bench->theirs)) continue;
+          bench->candidate = other;
+        }
+        if (AreCopies(mine, bench->theirs)) {
+          joined[w] = other;
+          return;
+        }
+      }
+      weighing = kMostWeighed;
+    };
+    if (on_workers != nullptr) {
+      on_workers(weighed.size(), weigh);
+    } else {
+      for (size_t w = 0; w < weighed.size(); ++w) weigh(w, 0);
+    }
+    for (size_t w = 0; w < weighed.size(); ++w) {
+      tried[weighed[w]] += std::max<size_t>(weighings[w], 1);
+      if (joined[w] != kNone) join(weighed[w], joined[w]);
+    }
   }
 
-  std::vector<size_t> parent(n);
-  std::iota(parent.begin(), parent.end(), size_t{0});
-  auto join = [&parent](size_t a, size_t b) {
-    a = Root(parent, a);
-    b = Root(parent, b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  };
-  for (size_t k = 0; k < n; ++k) join(k, found.duplicate_of[k]);
-  for (size_t w = 0; w < weighed.size(); ++w) {
-    if (joined[w] != kNone) join(weighed[w], joined[w]);
-  }
-  std::vector<std::vector<size_t>> by_root(n);
-  for (size_t k = 0; k < n; ++k) by_root[Root(parent, k)].push_back(k);
+  // A group a root of two files or more, in the order of their first files
+  // (each root is its group's first).
+  std::vector<uint32_t> members(n, 0);
+  for (size_t k = 0; k < n; ++k) members[Root(parent, k)] += 1;
+  std::vector<size_t> group_of(n, SIZE_MAX);
   std::vector<std::vector<size_t>> groups;
-  for (std::vector<size_t>& members : by_root) {
-    if (members.size() >= 2) groups.push_back(std::move(members));
+  for (size_t k = 0; k < n; ++k) {
+    const size_t root = Root(parent, k);
+    if (members[root] < 2) continue;
+    if (group_of[root] == SIZE_MAX) {
+      group_of[root] = groups.size();
+      groups.emplace_back().reserve(members[root]);
+    }
+    groups[group_of[root]].push_back(k);
   }
   return groups;
 }

@@ -2,14 +2,14 @@
 
 // Which files of an archive are copies of one document, without weighing
 // every pair of them. Each WP5 file is signed as it is scanned: its size, a
-// hash of its bytes and a sketch of its text (of the 16-byte shingles at
-// every offset of the text, the least hash in each of 16 bins; about 100
-// bytes a file). Files whose sketches agree in a band of bins may be copies;
-// each such candidate is weighed by WeighKinship on the two files' bytes,
-// read again, the likeliest first, and a file is joined to the first of
-// them it is a copy of. Files with the very same bytes are copies without
-// weighing. The prefix takes no part in the sketch: many documents share
-// the default one, and a damaged prefix is no difference between copies.
+// hash of its bytes and a sketch of its text (of its 16-byte shingles, the
+// least hash in each of 32 bins; 144 bytes a file). Files whose sketches
+// agree in a band of two bins may be copies; each such candidate is weighed
+// by WeighKinship on the two files' bytes, read again, the likeliest first,
+// and a file is joined to the first of them it is a copy of. Files with the
+// very same bytes are copies without weighing. The prefix takes no part in
+// the sketch: many documents share the default one, and a damaged prefix is
+// no difference between copies.
 
 #include <array>
 #include <cstdint>
@@ -23,7 +23,7 @@
 
 namespace tova::scan {
 
-inline constexpr int kSketchBins = 16;
+inline constexpr int kSketchBins = 32;
 inline constexpr uint32_t kEmptyBin = UINT32_MAX;  // no shingle of the text fell in the bin
 // A text shorter than this takes no part: short texts share too little to
 // tell a copy from another short document (an empty letter, a cover sheet).
@@ -33,7 +33,6 @@ inline constexpr int64_t kLeastCopyText = 256;
 struct CopySignature {
   int64_t size = 0;
   uint64_t content = 0;  // a hash of every byte
-  int64_t text_size = 0;
   std::array<uint32_t, kSketchBins> sketch{};
 };
 
