@@ -245,7 +245,8 @@ CopyCandidates FindCopyCandidates(std::span<const CopySignature> signatures) {
 }
 
 std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> signatures, const ReadSigned& read,
-                                             int workers, const OnWorkers& on_workers) {
+                                             int workers, const OnWorkers& on_workers,
+                                             const BuffersOf& buffers_of) {
   const CopyCandidates found = FindCopyCandidates(signatures);
   const size_t n = signatures.size();
   std::vector<size_t> parent(n);
@@ -262,7 +263,8 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
   // since many files have the same candidate (the first of a document's
   // copies).
   struct Bench {
-    repair::StreamBuffers buffers;
+    std::unique_ptr<repair::StreamBuffers> own;
+    repair::StreamBuffers* buffers = nullptr;
     std::vector<uint8_t> bytes;
     size_t candidate = SIZE_MAX;
     ScannedCopy theirs;
@@ -270,7 +272,7 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
   std::vector<std::unique_ptr<Bench>> benches(static_cast<size_t>(threads));
   const auto scan = [&](Bench& bench, size_t k, int worker, ScannedCopy& copy) {
     if (!read(k, worker, bench.bytes) || !StillSigned(bench.bytes, signatures[k])) return false;
-    copy = ScanAsCopy(std::move(bench.bytes), bench.buffers);
+    copy = ScanAsCopy(std::move(bench.bytes), *bench.buffers);
     bench.bytes.clear();
     return true;
   };
@@ -307,7 +309,15 @@ std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> sign
     for (size_t k = 0; k < n; ++k) root[k] = Root(parent, k);
     const auto weigh = [&](size_t w, int worker) {
       std::unique_ptr<Bench>& bench = benches[static_cast<size_t>(worker)];
-      if (bench == nullptr) bench = std::make_unique<Bench>();
+      if (bench == nullptr) {
+        bench = std::make_unique<Bench>();
+        if (buffers_of != nullptr) {
+          bench->buffers = &buffers_of(worker);
+        } else {
+          bench->own = std::make_unique<repair::StreamBuffers>();
+          bench->buffers = bench->own.get();
+        }
+      }
       const size_t k = weighed[w];
       const std::vector<size_t>& candidates = found.candidates[k];
       size_t& weighing = weighings[w];

@@ -67,10 +67,14 @@ using ReadSigned = std::function<bool(size_t k, int worker, std::vector<uint8_t>
 // below the number of workers GroupCopies is given.
 using OnWorkers = std::function<void(size_t count, const std::function<void(size_t k, int worker)>& work)>;
 
+// The buffers a worker scans with (nullptr: the weighing makes its own).
+using BuffersOf = std::function<repair::StreamBuffers&(int worker)>;
+
 // The groups of copies among the files signed: each of two or more files,
 // in ascending order, the groups by their first file. workers: how many
 // threads on_workers runs (1 and nullptr: the calling thread alone).
 std::vector<std::vector<size_t>> GroupCopies(std::span<const CopySignature> signatures, const ReadSigned& read,
-                                             int workers = 1, const OnWorkers& on_workers = nullptr);
+                                             int workers = 1, const OnWorkers& on_workers = nullptr,
+                                             const BuffersOf& buffers_of = nullptr);
 
 }  // namespace tova::scan

@@ -157,7 +157,8 @@ GroupsFound GroupAndCombine(const SignedFiles& files, const GroupingRun& run) {
     return ReadAgain(run.listing(files.index[k]), *run.workers[static_cast<size_t>(worker)], bytes);
   };
   const std::vector<std::vector<size_t>> groups =
-      GroupCopies(files.signatures, read, static_cast<int>(run.workers.size()), OnTheRunsWorkers(run));
+      GroupCopies(files.signatures, read, static_cast<int>(run.workers.size()), OnTheRunsWorkers(run),
+                  [&run](int worker) -> repair::StreamBuffers& { return run.workers[static_cast<size_t>(worker)]->buffers; });
 
   GroupsFound found;
   found.groups.resize(groups.size());
