@@ -6,7 +6,8 @@
 // least hash in each of 32 bins; 144 bytes a file). Files whose sketches
 // agree in a band of two bins may be copies; each such candidate is weighed
 // by WeighKinship on the two files' bytes, read again, the likeliest first,
-// and a file is joined to the first of them it is a copy of. Files with the
+// in rounds: a file joins the first it is a copy of that is not of its
+// group yet. Files with the
 // very same bytes are copies without weighing. The prefix takes no part in
 // the sketch: many documents share the default one, and a damaged prefix is
 // no difference between copies.
