@@ -225,7 +225,7 @@ TEST(CopiesCorpusTest, DamagedCopiesOfTheCorpusGroupByDocument) {
   const test::ProcessResult r = test::RunProcess(
       {test::ScanBinary(), "--no-progress", "--no-reader", "--copies", "--json", "-r", dir.path()});
   std::vector<Json> groups;
-  size_t locked = 0;  // files of locked documents, which take no part
+  size_t locked = 0;  // files of locked documents, which are not signed
   for (const std::string& line : Lines(r.out)) {
     const Json j = Json::parse(line);
     if (j.contains("record")) groups.push_back(j);

@@ -149,7 +149,7 @@ TEST(CopyGroupsTest, WhatIsNoCopyStaysAlone) {
   EXPECT_TRUE(Groups(files).empty());
 }
 
-// A file that is no WP5 document, and one too short to say, take no part
+// A file that is no WP5 document, and one too short to say, are not signed
 // even beside its very bytes.
 TEST(CopyGroupsTest, OnlyWp5DocumentsAreSigned) {
   repair::StreamBuffers buffers;

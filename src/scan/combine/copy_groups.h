@@ -7,10 +7,9 @@
 // agree in a band of two bins may be copies; each such candidate is weighed
 // by WeighKinship on the two files' bytes, read again, the likeliest first,
 // in rounds: a file joins the first it is a copy of that is not of its
-// group yet. Files with the
-// very same bytes are copies without weighing. The prefix takes no part in
-// the sketch: many documents share the default one, and a damaged prefix is
-// no difference between copies.
+// group yet. Files with the very same bytes are copies without weighing.
+// The prefix is left out of the sketch: many documents share the default
+// one, and a damaged prefix is no difference between copies.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +25,7 @@ namespace tova::scan {
 
 inline constexpr int kSketchBins = 32;
 inline constexpr uint32_t kEmptyBin = UINT32_MAX;  // no shingle of the text fell in the bin
-// A text shorter than this takes no part: short texts share too little to
+// A text shorter than this is not signed: short texts share too little to
 // tell a copy from another short document (an empty letter, a cover sheet).
 // Two copies must also hold this much text alike.
 inline constexpr int64_t kLeastCopyText = 256;
@@ -38,7 +37,7 @@ struct CopySignature {
 };
 
 // The signature of a file's bytes as the scan found them; nullopt where the
-// file takes no part: no WP5 document (nothing says it is one), locked,
+// file is not signed: no WP5 document (nothing says it is one), locked,
 // unreadable, or with less text than kLeastCopyText.
 std::optional<CopySignature> SignCopy(std::span<const uint8_t> bytes, const Findings& findings);
 

@@ -36,7 +36,7 @@ struct SignedFiles {
 };
 
 // The signature of a file the scan judged, its bytes held whole; nullopt
-// where it takes no part.
+// where it is not signed.
 std::optional<CopySignature> SignScanned(const FileReport& report, const HeldBytes& held);
 
 // The name a group's combined document gets under the copies folder: that

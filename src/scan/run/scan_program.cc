@@ -314,7 +314,7 @@ struct Scanned {
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
   bool resumed = false;  // done by the run this one resumes
-  std::optional<CopySignature> signature;  // with --copies: a WP5 file that takes part
+  std::optional<CopySignature> signature;  // with --copies: a WP5 file signed
 };
 
 // A file the run resumed did, as it is now: its line stays as the earlier
@@ -588,7 +588,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   Totals totals;
   ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
-  SignedFiles signed_files;  // with --copies: the WP5 files that take part
+  SignedFiles signed_files;  // with --copies: the WP5 files signed
   std::atomic<bool> reader_said{false};
   std::atomic<bool> out_of_memory{false};
 
