@@ -159,7 +159,8 @@ TEST_F(CopiesScanTest, TheGroupsRecordIsReadBackByReportMergeAndResume) {
   const std::string report = dir_ / "run.jsonl";
   const test::ProcessResult r = Scan({"-r", "--copies", "--json", "--no-reader", archive_, "-o", report});
   ASSERT_EQ(r.exit_code, 1) << r.err;
-  const test::ProcessResult page = test::RunProcess({test::ScanBinary(), "report", "--html", dir_ / "page.html", report});
+  const test::ProcessResult page =
+      test::RunProcess({test::ScanBinary(), "report", "--html", dir_ / "page.html", report});
   EXPECT_EQ(page.exit_code, 0) << page.err;
   const std::string html = test::ReadText(dir_ / "page.html");
   const size_t groups = html.find("<h3>Copies of one document</h3>");

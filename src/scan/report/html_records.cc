@@ -206,7 +206,9 @@ RecordedGroup ReadGroup(const Json& object) {
   g.number = f.NumberOr0("group");
   for (const Json& file : f.Array("files", false)) {
     std::string path;
-    if (!RecordedPath(file, path)) throw RecordError("\"files\" holds a value that is neither a name nor {\"bytes\": base64}");
+    if (!RecordedPath(file, path)) {
+      throw RecordError("\"files\" holds a value that is neither a name nor {\"bytes\": base64}");
+    }
     g.files.push_back(std::move(path));
   }
   g.command = f.Text("command");

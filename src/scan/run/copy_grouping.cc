@@ -57,7 +57,9 @@ std::vector<size_t> CombinedOf(const SignedFiles& files, const std::vector<size_
     if (taken.size() == kMostCombined) break;
     const CopySignature& s = files.signatures[m];
     bool seen = false;
-    for (size_t t : taken) seen = seen || (files.signatures[t].content == s.content && files.signatures[t].size == s.size);
+    for (size_t t : taken) {
+      seen = seen || (files.signatures[t].content == s.content && files.signatures[t].size == s.size);
+    }
     if (!seen) taken.push_back(m);
   }
   return taken;
@@ -158,7 +160,9 @@ GroupsFound GroupAndCombine(const SignedFiles& files, const GroupingRun& run) {
   };
   const std::vector<std::vector<size_t>> groups =
       GroupCopies(files.signatures, read, static_cast<int>(run.workers.size()), OnTheRunsWorkers(run),
-                  [&run](int worker) -> repair::StreamBuffers& { return run.workers[static_cast<size_t>(worker)]->buffers; });
+                  [&run](int worker) -> repair::StreamBuffers& {
+                    return run.workers[static_cast<size_t>(worker)]->buffers;
+                  });
 
   GroupsFound found;
   found.groups.resize(groups.size());
