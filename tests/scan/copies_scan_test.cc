@@ -151,6 +151,23 @@ TEST_F(CopiesScanTest, AFileInTheWayIsNotReplacedWithoutForce) {
   EXPECT_TRUE(test::ReadFile(fixed + "/1991/memo.combined.wp") == original_) << forced.out;
 }
 
+// Files that hold one file's bytes are a group with nothing to combine:
+// no document is written for it.
+TEST_F(CopiesScanTest, AGroupOfTheVeryBytesIsNotCombined) {
+  const std::string same = dir_ / "same";
+  ::mkdir(same.c_str(), 0755);
+  test::WriteFile(same + "/a.wp", original_);
+  test::WriteFile(same + "/b.wp", original_);
+  const std::string fixed = dir_ / "fixed";
+  const test::ProcessResult r = Scan({"-r", "--copies", "--no-reader", same, "--repair-into", fixed});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("  group 1, 2 files: '" + same + "/a.wp', '" + same + "/b.wp'\n"
+                       "      not combined: its files hold the very same bytes\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(test::PathExists(fixed + "/a.combined.wp"));
+}
+
 // The group's record is no file's: tova-scan report makes a page of the
 // records that lists the group, merge keeps it after the files' lines, and
 // --resume takes the run resumed's group out, so that the report holds the
