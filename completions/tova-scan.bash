@@ -1,5 +1,25 @@
 # bash completion for tova-scan: its options, a folder after --repair-into,
-# 0 or 1 after --wp-version, files and folders elsewhere.
+# 0 or 1 after --wp-version, files and folders elsewhere; and tova-scan
+# combine's options and copies.
+
+_tova_scan_combine() {
+  local cur=$1 option=$2
+  case $option in
+    -o | --output)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      return
+      ;;
+    --reader-timeout)
+      COMPREPLY=()
+      return
+      ;;
+  esac
+  if [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W $'-o\n--output\n--json\n--force\n--no-reader\n--reader-timeout\n-h\n--help' -- "$cur"))
+    return
+  fi
+  COMPREPLY=($(compgen -f -- "$cur"))
+}
 
 _tova_scan() {
   local cur=${COMP_WORDS[COMP_CWORD]} option=${COMP_WORDS[COMP_CWORD - 1]} k
@@ -9,6 +29,10 @@ _tova_scan() {
     cur=
   elif [[ $option == = ]] && ((COMP_CWORD > 1)); then
     option=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
+  if ((COMP_CWORD > 1)) && [[ ${COMP_WORDS[1]} == combine ]]; then
+    _tova_scan_combine "$cur" "$option"
+    return
   fi
   case $option in
     --repair-into | --text-into | --odt-into)
@@ -40,7 +64,12 @@ _tova_scan() {
     return
   fi
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--csv\n--html\n--only-damaged\n--files-from\n-0\n--null\n--text-into\n--odt-into\n--no-reader\n--read\n--read-all\n--reader-timeout\n--no-progress\n--shard\n-o\n--output\n--bag\n--resume\n-h\n--help\n--version' -- "$cur"))
+    COMPREPLY=($(compgen -W $'-r\n--recursive\n--detail\n--json\n--repair-into\n--force\n--assume-wp5\n--wp-version\n-j\n--jobs\n--csv\n--html\n--only-damaged\n--files-from\n-0\n--null\n--text-into\n--odt-into\n--no-reader\n--read\n--read-all\n--reader-timeout\n--no-progress\n--shard\n-o\n--output\n--bag\n--resume\n--copies\n-h\n--help\n--version' -- "$cur"))
+    return
+  fi
+  # The first word may be the subcommand that combines copies.
+  if ((COMP_CWORD == 1)); then
+    COMPREPLY=($(compgen -W combine -- "$cur") $(compgen -f -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -1,4 +1,5 @@
-# fish completion for tova-scan.
+# fish completion for tova-scan, and its subcommand combine (whose options
+# are the scan's own names).
 
 complete -c tova-scan -s r -l recursive -d 'Scan the files in the folders named, and below'
 complete -c tova-scan -l detail -d 'Where the text lies, and every repair'
@@ -24,5 +25,7 @@ complete -c tova-scan -l shard -x -d 'Scan only shard K/N of the files'
 complete -c tova-scan -s o -l output -r -F -d 'The report into a file, not standard output'
 complete -c tova-scan -l bag -d 'With --repair-into: make the folder a BagIt bag'
 complete -c tova-scan -l resume -d 'Go on after a stopped run of the same command'
+complete -c tova-scan -l copies -d 'Find the copies of one document and list each group; with --repair-into, combine them'
+complete -c tova-scan -n '__fish_use_subcommand' -f -a combine -d 'One document out of damaged copies of it'
 complete -c tova-scan -s h -l help -d 'Print the usage text'
 complete -c tova-scan -l version -d 'Print the version of tova-scan'

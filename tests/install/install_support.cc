@@ -86,13 +86,6 @@ std::set<std::string> OptionsInUsage(const std::string& usage) {
   return options;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 std::string BuildDir() { return TOVA_BUILD_DIR; }
 std::string CMakeCommand() { return TOVA_CMAKE_COMMAND; }
 std::string CPackCommand() { return TOVA_CPACK_COMMAND; }

@@ -42,7 +42,6 @@ std::string FindProgram(const std::string& name);
 // followed by a blank, a comma, "=" or the line's end.
 std::set<std::string> OptionsInUsage(const std::string& usage);
 
-std::vector<std::string> Lines(const std::string& text);
 
 // The build folder, the cmake and cpack of this build, the project's version.
 std::string BuildDir();

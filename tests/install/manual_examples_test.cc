@@ -147,6 +147,13 @@ const std::vector<Example>& AllExamples() {
        {0},
        {},
        {{"memo.combined.wp"}, {"memo.combined.wp.map"}}},
+      // The two copies are found, whatever their folders, and combined.
+      {"CopiesFoundAndCombined",
+       "tova-scan",
+       "tova-scan -r --copies --repair-into FIXED backup disk2",
+       {0},
+       {},
+       {{"FIXED/memo.combined.wp"}, {"FIXED/memo.combined.wp.map"}, {"FIXED/tova-manifest.jsonl"}}},
       // typed.wp is repaired only with --assume-wp5.
       {"RepairIntoAssumingWp5",
        "tova-scan",

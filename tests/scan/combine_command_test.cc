@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/damage.h"
 #include "support/doc_generator.h"
 #include "support/run_process.h"
 #include "support/test_files.h"
@@ -30,15 +31,7 @@ struct CommandRun {
   std::string err;
 };
 
-std::string Text(const std::string& path) {
-  const Bytes bytes = test::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-Bytes WithSector(Bytes bytes, size_t sector, const Bytes& with) {
-  std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sector * 512));
-  return bytes;
-}
+using test::WithSector;
 
 class CombineCommandTest : public ::testing::Test {
  protected:
@@ -73,7 +66,7 @@ TEST_F(CombineCommandTest, WritesTheDocumentAndItsMapAndLeavesTheCopiesAsTheyWer
   EXPECT_TRUE(test::ReadFile(out_) == original_);
   EXPECT_TRUE(test::ReadFile(a) == wiped);
   EXPECT_TRUE(test::ReadFile(b) == overwritten);
-  const std::string map = Text(out_ + ".map");
+  const std::string map = test::ReadText(out_ + ".map");
   EXPECT_EQ(map.rfind("# Mapfile of tova-scan combine", 0), 0u) << map;
   EXPECT_NE(map.find("# pos  size  copy  copy_pos  basis\n"), std::string::npos) << map;
   // The wiped sector from the second copy, the overwritten one from the
@@ -125,7 +118,7 @@ TEST_F(CombineCommandTest, DamageThatEveryCopyHoldsRemainsAndSaysSo) {
   const CommandRun r = Combine({a, b, "-o", out_});
   EXPECT_EQ(r.status, kCombineDamageRemains) << r.err;
   EXPECT_TRUE(test::PathExists(out_));
-  EXPECT_NE(Text(out_ + ".map").find("none-sound"), std::string::npos);
+  EXPECT_NE(test::ReadText(out_ + ".map").find("none-sound"), std::string::npos);
 }
 
 // What keeps the command from writing anything: it says why, names the

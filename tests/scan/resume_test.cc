@@ -27,18 +27,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Read(const std::string& path) {
-  const Bytes bytes = ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 void Write(const std::string& path, const std::string& text) { WriteFile(path, Bytes(text.begin(), text.end())); }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string Sha256Of(const std::string& path) {
   const Bytes bytes = ReadFile(path);
@@ -50,7 +39,7 @@ std::string Sha256Of(const std::string& path) {
 // A manifest's lines as a multiset, but for when and where each run stood.
 std::multiset<std::string> ManifestLines(const std::string& path) {
   std::multiset<std::string> lines;
-  for (const std::string& line : LinesOf(Read(path))) {
+  for (const std::string& line : Lines(ReadText(path))) {
     Json entry = Json::parse(line);
     entry.erase("time");
     entry.erase("run");
@@ -87,7 +76,7 @@ class ResumeTest : public ::testing::Test {
   void RunWholeFirst() {
     const ProcessResult whole = Run(false);
     ASSERT_EQ(whole.exit_code, 1) << whole.err;
-    one_report_ = Read(report_);
+    one_report_ = ReadText(report_);
     one_manifest_ = ManifestLines(manifest_);
     ClearOutputs();
   }
@@ -97,9 +86,9 @@ class ResumeTest : public ::testing::Test {
   // What a resumed run must end with, whatever came before it.
   void ExpectTheOneRun(const ProcessResult& resumed) {
     EXPECT_EQ(resumed.exit_code, 1) << resumed.err;
-    EXPECT_EQ(Read(report_), one_report_) << resumed.err;
+    EXPECT_EQ(ReadText(report_), one_report_) << resumed.err;
     EXPECT_EQ(ManifestLines(manifest_), one_manifest_);
-    for (const std::string& line : LinesOf(Read(manifest_))) {
+    for (const std::string& line : Lines(ReadText(manifest_))) {
       const Json entry = Json::parse(line);
       if (entry["kind"] != "repair") continue;
       EXPECT_EQ(Sha256Of(entry["written"].get<std::string>()), entry["written_sha256"]) << line;
@@ -125,13 +114,13 @@ TEST_F(ResumeTest, ARunCutShortEndsAsTheOneRun) {
   RunWholeFirst();
   // On one thread: the records come in the order of the report.
   ASSERT_EQ(Run(false, "-j1").exit_code, 1);
-  const std::vector<std::string> report = LinesOf(Read(report_));
+  const std::vector<std::string> report = Lines(ReadText(report_));
   Write(report_, report[0] + "\n" + report[1] + "\n" + report[2] + "\n" + report[3] + "\n" +
                      report[4].substr(0, report[4].size() / 2));
   // Records in the order the copies were named: of the files in the
   // report, and one named but unrecorded.
   std::vector<std::string> records;
-  for (const std::string& line : LinesOf(Read(manifest_))) {
+  for (const std::string& line : Lines(ReadText(manifest_))) {
     if (Json::parse(line)["kind"] == "repair") records.push_back(line);
   }
   ASSERT_GE(records.size(), 6u);
@@ -202,11 +191,11 @@ TEST_F(ResumeTest, AFileChangedOrGoneSinceHasNoEarlierLine) {
   EXPECT_EQ(resumed.exit_code, 1) << resumed.err;
   EXPECT_NE(resumed.err.find("Resumed: 4 files were"), std::string::npos) << resumed.err;
   std::map<std::string, int> lines;
-  for (const std::string& line : LinesOf(Read(report_))) lines[Json::parse(line)["file"]] += 1;
+  for (const std::string& line : Lines(ReadText(report_))) lines[Json::parse(line)["file"]] += 1;
   EXPECT_EQ(lines.size(), 5u);
   for (const auto& [file, count] : lines) EXPECT_EQ(count, 1) << file;
   EXPECT_EQ(lines.count(in_ + "/doc0003.wp"), 0u);
-  const std::vector<std::string> report = LinesOf(Read(report_));
+  const std::vector<std::string> report = Lines(ReadText(report_));
   EXPECT_EQ(Json::parse(report.back())["file"], in_ + "/doc0000.wp") << "done again, at the end";
   EXPECT_EQ(Json::parse(report.back())["size"], st.st_size);
 }
@@ -214,7 +203,7 @@ TEST_F(ResumeTest, AFileChangedOrGoneSinceHasNoEarlierLine) {
 TEST_F(ResumeTest, WhatCannotBeResumedIsRefusedAndSaysWhy) {
   PutDocuments(3);
   ASSERT_EQ(Run(false).exit_code, 1);
-  const std::string saved = Read(report_) + "not a record\n";
+  const std::string saved = ReadText(report_) + "not a record\n";
   Write(report_, saved);
   const struct {
     std::vector<std::string> arguments;
@@ -232,7 +221,7 @@ TEST_F(ResumeTest, WhatCannotBeResumedIsRefusedAndSaysWhy) {
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_NE(r.err.find("tova-scan: " + c.error), std::string::npos) << r.err;
   }
-  EXPECT_EQ(Read(report_), saved) << "a report refused is left as it was";
+  EXPECT_EQ(ReadText(report_), saved) << "a report refused is left as it was";
 }
 
 }  // namespace

@@ -119,6 +119,11 @@ bool DamagesPrefix(DamageClass damage) {
   }
 }
 
+std::vector<uint8_t> WithSector(std::vector<uint8_t> bytes, size_t sector, const std::vector<uint8_t>& with) {
+  std::copy(with.begin(), with.end(), bytes.begin() + static_cast<std::ptrdiff_t>(sector * 512));
+  return bytes;
+}
+
 DamagedDocument Damage(const std::vector<uint8_t>& document, DamageClass damage, uint32_t seed) {
   if (document.size() < 18) throw std::invalid_argument("no document to damage");
   DamagedDocument out;

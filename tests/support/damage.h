@@ -48,4 +48,8 @@ struct DamagedDocument {
 // the class, from the seed. The same arguments give the same damage.
 DamagedDocument Damage(const std::vector<uint8_t>& document, DamageClass damage, uint32_t seed);
 
+// bytes with the 512-byte sector numbered sector (from 0) given with's
+// bytes, as a disk that lost it or wrote another's there.
+std::vector<uint8_t> WithSector(std::vector<uint8_t> bytes, size_t sector, const std::vector<uint8_t>& with);
+
 }  // namespace tova::test

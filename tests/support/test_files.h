@@ -28,6 +28,10 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The reason an open or a create was refused with ("" when it was not).
 std::string RefusalOf(const Status& status);
 std::vector<uint8_t> ReadFile(const std::string& path);
+// The same as text.
+std::string ReadText(const std::string& path);
+// The lines of text, without their line ends.
+std::vector<std::string> Lines(const std::string& text);
 bool PathExists(const std::string& path);
 // Waits up to five seconds for path to exist and hold bytes.
 bool WaitForFile(const std::string& path);

@@ -7,8 +7,6 @@
 
 namespace tova::scan {
 
-namespace {
-
 int64_t TextStartOf(const Findings& f, int64_t size) {
   int64_t start = std::min<int64_t>(wp5::kHeaderSize, size);
   if (f.prefix_size && f.pointer_doubt.empty()) {
@@ -20,8 +18,6 @@ int64_t TextStartOf(const Findings& f, int64_t size) {
   }
   return std::clamp<int64_t>(start, 0, size);
 }
-
-}  // namespace
 
 Findings ScanKeepingRepairs(std::span<const uint8_t> bytes, repair::StreamBuffers& buffers) {
   TriageOptions options;

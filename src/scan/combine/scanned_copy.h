@@ -27,6 +27,11 @@ struct ScannedCopy {
 // The copies weighed together, in the order they were given.
 using CopySet = std::span<const ScannedCopy* const>;
 
+// Where the text of a file of size bytes starts, as its findings have it:
+// the pointer where the scan trusts it, else the likeliest start the
+// evidence finds, else where the Ordinary Way would start.
+int64_t TextStartOf(const Findings& findings, int64_t size);
+
 // Scans the bytes of a copy.
 ScannedCopy ScanAsCopy(std::vector<uint8_t> bytes, repair::StreamBuffers& buffers);
 

@@ -164,8 +164,13 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
 
 std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const FileReport& report,
                                    const std::string& target) {
-  if (resumed == nullptr || report.facts.sha256.empty()) return std::nullopt;
-  const std::string sha256 = resumed->WrittenSha256(kind, report.path(), report.facts.sha256, target);
+  return ResumedCopy(resumed, kind, report.path(), report.facts.sha256, target);
+}
+
+std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const std::string& source,
+                                   const std::string& source_sha256, const std::string& target) {
+  if (resumed == nullptr || source_sha256.empty()) return std::nullopt;
+  const std::string sha256 = resumed->WrittenSha256(kind, source, source_sha256, target);
   if (sha256.empty()) return std::nullopt;
   PosixFile there;
   if (!there.OpenForReading(target).ok() || Sha256OfDescriptor(there.fd()) != sha256) return std::nullopt;

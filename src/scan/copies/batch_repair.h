@@ -57,6 +57,9 @@ Written PlaceFile(const std::string& target, const std::string& input_path, bool
 // otherwise.
 std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const FileReport& report,
                                    const std::string& target);
+// The same of a file made of the source path whose bytes had source_sha256.
+std::optional<Written> ResumedCopy(const RecordedCopies* resumed, ManifestKind kind, const std::string& source,
+                                   const std::string& source_sha256, const std::string& target);
 // A run that resumes another: a file placed "unchanged" (the very bytes
 // this run would write) is the copy the run resumed made and was stopped
 // before it recorded: recorded now, it is this run's.

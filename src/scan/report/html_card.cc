@@ -64,11 +64,6 @@ class Facts {
 
 std::string Code(std::string_view text) { return "<code>" + Html(text) + "</code>"; }
 
-std::string Link(const std::string& path, const LinkPlaces& places) {
-  return "<a href=\"" + Html(RelativeHref(path, places.page_folder, places.working_folder)) + "\">" +
-         Html(PageName(path)) + "</a>";
-}
-
 std::string OffsetText(const std::optional<int64_t>& value) {
   if (!value) return "";
   return Number(*value) + " (" + HexOffset(*value) + " hex)";
@@ -78,7 +73,7 @@ std::string CopyText(const PageRecord& r, const LinkPlaces& places) {
   if (!r.repair_run || r.outcome == RecordedOutcome::kNone) return "";
   std::string html;
   if (r.outcome == RecordedOutcome::kRepaired && !r.repaired_to.empty()) {
-    html = Link(r.repaired_to, places);
+    html = FileLink(r.repaired_to, places);
     if (!r.copy_status.empty()) html += ", scanned again: " + Html(r.copy_status);
   } else {
     html = Html(RecordedOutcomeName(r.outcome));
@@ -93,7 +88,7 @@ std::string ExportsText(const PageRecord& r, const LinkPlaces& places) {
     if (!html.empty()) html += "<br>";
     html += Html(e.kind == "odt" ? "ODT" : e.kind) + ": ";
     if (e.outcome == "repaired" && !e.path.empty()) {
-      html += Link(e.path, places);
+      html += FileLink(e.path, places);
     } else {
       html += Html(e.outcome.empty() ? "not written" : e.outcome);
     }
@@ -274,6 +269,11 @@ void AppendReadings(std::string& out, const PageRecord& r) {
 }
 
 }  // namespace
+
+std::string FileLink(const std::string& path, const LinkPlaces& places) {
+  return "<a href=\"" + Html(RelativeHref(path, places.page_folder, places.working_folder)) + "\">" +
+         Html(PageName(path)) + "</a>";
+}
 
 void AppendCard(std::string& out, const PageRecord& r, const std::string& anchor, const LinkPlaces& places) {
   out += "<article class=\"card\" id=\"" + anchor + "\"><h3><span class=\"st k-";

@@ -12,6 +12,9 @@ struct LinkPlaces {
   std::string working_folder;
 };
 
+// A link to a file the scan wrote, named as the page names files.
+std::string FileLink(const std::string& path, const LinkPlaces& places);
+
 // A file's card: what was done and why, the command that does it again,
 // links to the copy and the exports, what the scan found and where (every
 // warning, message and repair at its offset), the repairs weighed, and the

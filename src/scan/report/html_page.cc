@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -176,6 +177,37 @@ void AppendDuplicates(std::string& out, const std::vector<PageRecord>& records,
   out += "</ul>\n";
 }
 
+// The groups of copies of one document, each file a link to its card.
+void AppendCopyGroups(std::string& out, const std::vector<PageRecord>& records,
+                      const std::vector<std::string>& anchors, const std::vector<RecordedGroup>& groups,
+                      const LinkPlaces& places) {
+  if (groups.empty()) return;
+  std::map<std::string_view, size_t> card;
+  for (size_t k = 0; k < records.size(); ++k) card.emplace(records[k].path, k);
+  out += "<h3>Copies of one document</h3>\n<p>" +
+         Html(Number(static_cast<int64_t>(groups.size())) + (groups.size() == 1 ? " group" : " groups") +
+              " of copies of one document, whatever their names.") +
+         "</p>\n<ul class=\"dups\">\n";
+  for (const RecordedGroup& g : groups) {
+    out += "<li><details><summary>" +
+           Html("group " + std::to_string(g.number) + ", " + Files(static_cast<int64_t>(g.files.size()))) +
+           "</summary><ul>";
+    for (const std::string& file : g.files) {
+      const auto at = card.find(file);
+      out += at == card.end() ? "<li>" + Html(PageName(file)) + "</li>"
+                              : "<li><a href=\"#" + anchors[at->second] + "\">" + Html(PageName(file)) + "</a></li>";
+    }
+    out += "</ul><p>";
+    if (!g.combined.empty()) {
+      out += "combined into " + FileLink(g.combined, places) + " (map " + FileLink(g.map, places) + ")";
+    } else if (!g.reason.empty()) {
+      out += Html("not combined: " + g.reason);
+    }
+    out += "</p><p>" + Code(g.command) + "</p></details></li>\n";
+  }
+  out += "</ul>\n";
+}
+
 void AppendFolderTree(std::string& out, const PageFacets& facets) {
   out += "<h3>Folders</h3>\n<div class=\"tree\">";
   int depth = -1;
@@ -205,7 +237,8 @@ void AppendFolderTree(std::string& out, const PageFacets& facets) {
 }
 
 void AppendSummary(std::string& out, const std::vector<PageRecord>& records, const PageFacets& facets,
-                   const std::vector<std::string>& anchors) {
+                   const std::vector<std::string>& anchors, const std::vector<RecordedGroup>& groups,
+                   const LinkPlaces& places) {
   out += "<section id=\"summary\"><h2>Summary</h2>\n<p>" + Html(Files(facets.files) + ", " + ShortBytes(facets.bytes));
   std::string statuses;
   for (const FacetValue& v : facets.status.values) {
@@ -218,6 +251,7 @@ void AppendSummary(std::string& out, const std::vector<PageRecord>& records, con
   out += BarChart("By format (PRONOM identifier and version)", facets.format.values);
   out += "</div>\n";
   AppendDuplicates(out, records, anchors);
+  AppendCopyGroups(out, records, anchors, groups, places);
   AppendFolderTree(out, facets);
   out += "</section>\n";
 }
@@ -293,7 +327,7 @@ std::vector<std::string> Anchors(const std::vector<PageRecord>& records) {
 
 // json_lines: the text of the records, where the page is made from one.
 HtmlPageResult Page(std::vector<PageRecord> records, const HtmlProvenance& provenance,
-                    std::optional<std::string_view> json_lines) {
+                    std::optional<std::string_view> json_lines, const std::vector<RecordedGroup>& groups) {
   std::sort(records.begin(), records.end(), [](const PageRecord& a, const PageRecord& b) { return a.path < b.path; });
   for (size_t k = 1; k < records.size(); ++k) {
     if (records[k].path == records[k - 1].path) {
@@ -322,7 +356,7 @@ HtmlPageResult Page(std::vector<PageRecord> records, const HtmlProvenance& prove
          " · <a href=\"#summary\">Summary</a> · <a href=\"#files\">Files</a> · "
          "<a href=\"#provenance\">Provenance</a></p>\n";
   AppendProvenance(out, records, facets, provenance, json_lines);
-  AppendSummary(out, records, facets, anchors);
+  AppendSummary(out, records, facets, anchors, groups, places);
   AppendFiles(out, records, facets, anchors);
   out += "<section id=\"cards\">\n";
   for (size_t k = 0; k < records.size(); ++k) AppendCard(out, records[k], anchors[k], places);
@@ -339,11 +373,12 @@ HtmlPageResult Page(std::vector<PageRecord> records, const HtmlProvenance& prove
 HtmlPageResult HtmlPage(std::string_view json_lines, const HtmlProvenance& provenance) {
   RecordsRead read = ReadPageRecords(json_lines);
   if (!read.error.empty()) return {"", read.error};
-  return Page(std::move(read.records), provenance, json_lines);
+  return Page(std::move(read.records), provenance, json_lines, read.groups);
 }
 
-HtmlPageResult HtmlPage(std::vector<PageRecord> records, const HtmlProvenance& provenance) {
-  return Page(std::move(records), provenance, std::nullopt);
+HtmlPageResult HtmlPage(std::vector<PageRecord> records, const HtmlProvenance& provenance,
+                        std::vector<RecordedGroup> groups) {
+  return Page(std::move(records), provenance, std::nullopt, groups);
 }
 
 }  // namespace tova::scan

@@ -4,8 +4,9 @@
 // years from now: its style, script and charts are in it, and its
 // Content-Security-Policy forbids every fetch. It gives where it comes
 // from, a summary (counts and bytes by status, format, damage kind and what
-// was done, as SVG bar charts; files with the same bytes; the folder tree),
-// a table of every file (sorted, filtered and paged by the script), and a
+// was done, as SVG bar charts; files with the same bytes; the folder tree;
+// the groups of copies of one document where the scan looked for them), a
+// table of every file (sorted, filtered and paged by the script), and a
 // card per file, reached by an anchor derived from its name.
 //
 // The same records give the same page, byte for byte, but for the times of
@@ -67,6 +68,8 @@ HtmlPageResult HtmlPage(std::string_view json_lines, const HtmlProvenance& prove
 // The same from records already read: tova-scan report reads its files
 // itself, to name the file and line of a fault; the provenance's sources
 // say what they were.
-HtmlPageResult HtmlPage(std::vector<PageRecord> records, const HtmlProvenance& provenance);
+// groups: the groups of copies the records end with (--copies).
+HtmlPageResult HtmlPage(std::vector<PageRecord> records, const HtmlProvenance& provenance,
+                        std::vector<RecordedGroup> groups = {});
 
 }  // namespace tova::scan

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "scan/analysis/repair_plan.h"
+#include "scan/report/copy_group_lines.h"
 #include "scan/report/recorded_path.h"
 #include "util/utf8.h"
 
@@ -189,6 +190,35 @@ PageRecord ReadRecord(const Json& object) {
   return r;
 }
 
+// Whether a line is a group of copies, not a file's record; a "record"
+// of another kind is none of this scan's.
+bool IsCopyGroup(const Json& object) {
+  if (!object.is_object()) return false;
+  const auto record = object.find("record");
+  if (record == object.end()) return false;
+  if (record->is_string() && record->get_ref<const std::string&>() == kCopyGroupRecord) return true;
+  throw RecordError("\"record\" is not \"" + std::string(kCopyGroupRecord) + "\"");
+}
+
+RecordedGroup ReadGroup(const Json& object) {
+  const Fields f(object);
+  RecordedGroup g;
+  g.number = f.NumberOr0("group");
+  for (const Json& file : f.Array("files", false)) {
+    std::string path;
+    if (!RecordedPath(file, path)) {
+      throw RecordError("\"files\" holds a value that is neither a name nor {\"bytes\": base64}");
+    }
+    g.files.push_back(std::move(path));
+  }
+  g.command = f.Text("command");
+  g.outcome = f.Text("combined_outcome");
+  g.combined = f.Path("combined");
+  g.map = f.Path("map");
+  g.reason = f.Text("combined_reason");
+  return g;
+}
+
 // nlohmann's message without its code: "[json.exception.parse_error.101]
 // parse error at line 1, column 9: syntax error ..." gives "syntax error ...".
 std::string ParseProblem(const std::string& what) {
@@ -256,7 +286,13 @@ RecordsRead ReadPageRecords(std::string_view json_lines, std::string_view source
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     std::string problem;
     try {
-      read.records.push_back(ReadRecord(Json::parse(line)));
+      const Json object = Json::parse(line);
+      if (IsCopyGroup(object)) {
+        read.groups.push_back(ReadGroup(object));
+        read.groups.back().line = static_cast<int64_t>(line_number);
+        continue;
+      }
+      read.records.push_back(ReadRecord(object));
       read.records.back().line = static_cast<int64_t>(line_number);
     } catch (const Json::parse_error& e) {
       problem = "not JSON: " + ParseProblem(e.what());

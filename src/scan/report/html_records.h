@@ -115,11 +115,25 @@ struct PageRecord {
 };
 
 // The records of JSON Lines text in the order of its lines, blank lines
-// skipped. At the first line that is no record the reading stops, error
-// saying where and why: "line 3: ...", after source where one is given
-// ("run.jsonl:3: ...").
+// skipped, and the lines of the groups of copies the scan found
+// (copy_group_lines.h), which are no file's record. At the first line that
+// is neither the reading stops, error saying where and why: "line 3: ...",
+// after source where one is given ("run.jsonl:3: ...").
+// A group of copies of one document, as its record names it.
+struct RecordedGroup {
+  int64_t line = 0;  // its line in the JSON Lines text, from 1
+  int64_t number = 0;
+  std::vector<std::string> files;  // bytes
+  std::string command;
+  std::string outcome;   // "" where the run combined nothing
+  std::string combined;  // the document combined (bytes), where written
+  std::string map;
+  std::string reason;    // why none was written
+};
+
 struct RecordsRead {
   std::vector<PageRecord> records;
+  std::vector<RecordedGroup> groups;
   std::string error;  // "" when every line was read
 };
 RecordsRead ReadPageRecords(std::string_view json_lines, std::string_view source = "");

@@ -76,9 +76,11 @@ std::string_view ManifestKindName(ManifestKind kind) {
     case ManifestKind::kOdt:
       return "odt";
     case ManifestKind::kFixity:
+      return "fixity";
+    case ManifestKind::kCombined:
       break;
   }
-  return "fixity";
+  return "combined";
 }
 
 std::string_view EventOutcomeName(EventOutcome outcome) {
@@ -159,12 +161,21 @@ std::string ManifestLine(const ManifestEntry& e, const RunFacts& run, int64_t no
       .Text("kind", ManifestKindName(e.kind))
       .Path("source", e.source)
       .TextOrNull("source_sha256", e.source_sha256)
-      .NumberOrNull("source_size", e.source_size)
-      .PathOrNull("written", e.written)
+      .NumberOrNull("source_size", e.source_size);
+  if (e.kind == ManifestKind::kCombined) {
+    JsonArray sources;
+    for (const ManifestSource& s : e.sources) {
+      sources.Add(JsonObject().Path("path", s.path).TextOrNull("sha256", s.sha256).NumberOrNull("size", s.size).Close());
+    }
+    o.Raw("sources", sources.Close());
+  }
+  o.PathOrNull("written", e.written)
       .TextOrNull("written_sha256", e.written_sha256)
       .NumberOrNull("written_size", e.written_size)
       .TextOrNull("command", e.command)
-      .Raw("way", e.kind == ManifestKind::kFixity ? "null" : JsonString(e.plan ? RepairWayName(e.plan->way) : "as-is"))
+      .Raw("way", e.kind == ManifestKind::kFixity      ? "null"
+                  : e.kind == ManifestKind::kCombined ? JsonString("combine")
+                                                      : JsonString(e.plan ? RepairWayName(e.plan->way) : "as-is"))
       .Raw("start", drastic ? std::to_string(e.plan->start) : "null")
       .TextOrNull("answers", ordinary ? e.plan->keys : "")
       .Raw("events", events.Close())

@@ -32,10 +32,12 @@ std::string ManifestName(int shard_index, int shard_count);
 // Whether a file's name is that of a manifest, of a whole run or a shard's.
 bool IsManifestName(std::string_view name);
 
-// What a line records: a repaired copy, the reader's text or ODT, or a
-// check of a source's checksum at the end of the run.
-enum class ManifestKind { kRepair, kText, kOdt, kFixity };
-std::string_view ManifestKindName(ManifestKind kind);  // "repair", "text", "odt", "fixity"
+// What a line records: a repaired copy, the reader's text or ODT, a check
+// of a source's checksum at the end of the run, or one document combined
+// of several damaged copies of it (--copies).
+enum class ManifestKind { kRepair, kText, kOdt, kFixity, kCombined };
+// "repair", "text", "odt", "fixity", "combined".
+std::string_view ManifestKindName(ManifestKind kind);
 
 // How an event came out, as PREMIS names it.
 enum class EventOutcome { kSuccess, kWarning, kFail };
@@ -55,11 +57,19 @@ struct Event {
   std::string detail;
 };
 
+// A file a line's file was made of.
+struct ManifestSource {
+  std::string path;
+  std::string sha256;
+  int64_t size = -1;
+};
+
 struct ManifestEntry {
   ManifestKind kind = ManifestKind::kRepair;
-  std::string source;
+  std::string source;  // of a combined document, the first of its sources
   std::string source_sha256;
   int64_t source_size = -1;
+  std::vector<ManifestSource> sources;  // of a combined document, every copy it was made of
   std::string written;  // "" for a fixity check
   std::string written_sha256;
   int64_t written_size = -1;

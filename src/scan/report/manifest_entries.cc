@@ -57,6 +57,28 @@ ManifestEntry ExportRecord(const FileReport& r, ExportKind kind, bool from_repai
   return e;
 }
 
+ManifestEntry CombinedRecord(const std::vector<ManifestSource>& sources, const Written& placed,
+                             const CopyVerdict& scan, const std::string& command) {
+  ManifestEntry e;
+  e.kind = ManifestKind::kCombined;
+  e.source = sources.front().path;
+  e.source_sha256 = sources.front().sha256;
+  e.source_size = sources.front().size;
+  e.sources = sources;
+  e.written = placed.path;
+  e.written_sha256 = placed.sha256;
+  e.written_size = placed.size;
+  e.command = command;
+  e.events = {
+      {EventType::kRecovery, scan.sound ? EventOutcome::kSuccess : EventOutcome::kWarning, "written",
+       "combined of " + std::to_string(sources.size()) + " copies"},
+      {EventType::kValidation, scan.sound ? EventOutcome::kSuccess : EventOutcome::kFail, "written",
+       scan.sound ? "well-formed" : "damaged"},
+      Digests(),
+  };
+  return e;
+}
+
 ManifestEntry FixityRecord(const std::string& source, const std::string& recorded, int64_t size,
                            const std::string& sha256) {
   ManifestEntry e;

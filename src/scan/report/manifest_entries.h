@@ -3,6 +3,7 @@
 // The manifest's lines for what a scan writes of a file.
 
 #include <string>
+#include <vector>
 
 #include "scan/analysis/file_report.h"
 #include "scan/report/manifest.h"
@@ -16,6 +17,12 @@ ManifestEntry RepairRecord(const FileReport& report, const Written& placed, cons
 
 // An export placed: migration and the message digests.
 ManifestEntry ExportRecord(const FileReport& report, ExportKind kind, bool from_repair, const Written& placed);
+
+// A document combined of several copies, placed: recovery, the validation
+// of what was written as scan says, the message digests. sources: the
+// copies it was made of, the first of them the line's source.
+ManifestEntry CombinedRecord(const std::vector<ManifestSource>& sources, const Written& placed,
+                             const CopyVerdict& scan, const std::string& command);
 
 // The source's checksum taken again at the end of the run: sha256 ("" where
 // it could not be read), against what the run recorded of it.

@@ -14,7 +14,8 @@ using Json = nlohmann::json;
 // The kind a line names, or nullopt.
 std::optional<ManifestKind> KindNamed(const Json& value) {
   if (!value.is_string()) return std::nullopt;
-  for (ManifestKind kind : {ManifestKind::kRepair, ManifestKind::kText, ManifestKind::kOdt, ManifestKind::kFixity}) {
+  for (ManifestKind kind : {ManifestKind::kRepair, ManifestKind::kText, ManifestKind::kOdt, ManifestKind::kFixity,
+                            ManifestKind::kCombined}) {
     if (value.get_ref<const std::string&>() == ManifestKindName(kind)) return kind;
   }
   return std::nullopt;
@@ -34,7 +35,7 @@ std::string ReadLine(std::string_view text, ManifestLineRead& read) {
   if (!RecordedPath(*source, read.source)) return "\"source\" is neither a name nor {\"bytes\": base64}";
   const auto kind = object.find("kind");
   const std::optional<ManifestKind> named = kind == object.end() ? std::nullopt : KindNamed(*kind);
-  if (!named) return "\"kind\" is not repair, text, odt or fixity";
+  if (!named) return "\"kind\" is not repair, text, odt, fixity or combined";
   read.kind = *named;
   const auto text_of = [&object](const char* name) {
     const auto field = object.find(name);

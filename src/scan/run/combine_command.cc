@@ -8,6 +8,7 @@
 #include "repair/stream_buffers.h"
 #include "scan/combine/combine.h"
 #include "scan/combine/combine_report.h"
+#include "scan/combine/combined_output.h"
 #include "scan/copies/batch_repair.h"
 #include "scan/copies/copy_guard.h"
 #include "scan/reader/reader_child.h"
@@ -39,54 +40,6 @@ constexpr option kLongOptions[] = {
 // As the scan's: every argument back in its place, a missing value told
 // apart from an unknown option, and nothing printed by getopt itself.
 constexpr char kShortOptions[] = "-:o:h";
-
-std::string MapName(const std::string& output) { return output + ".map"; }
-
-std::string Names(const CombineFiles& files, const std::vector<int>& copies) {
-  std::string text;
-  for (size_t k = 0; k < copies.size(); ++k) {
-    if (k > 0) text += k + 1 == copies.size() ? " and " : ", ";
-    text += QuotedName(files.copies[static_cast<size_t>(copies[k])].path);
-  }
-  return text;
-}
-
-std::string KinshipText(const Kinship& k) {
-  switch (k.verdict) {
-    case KinshipVerdict::kNoSharedText:
-      return "they hold no text in common";
-    case KinshipVerdict::kTextDiffers:
-      return "their texts differ in " + GroupedNumberText(k.differing) + " bytes where both scan sound";
-    case KinshipVerdict::kPrefixDiffers:
-      return "their prefixes differ where both scan sound";
-    case KinshipVerdict::kCopies:
-      break;
-  }
-  return "they are copies";
-}
-
-// Why the copies are refused, naming them.
-std::string RefusalText(const CombineResult& r, const CombineFiles& files) {
-  switch (r.refusal) {
-    case CombineRefusal::kTooFew:
-      return "at least two copies are needed";
-    case CombineRefusal::kNotWp5:
-      return Names(files, r.refused) + " is no WP5 document: nothing in it says so";
-    case CombineRefusal::kLocked:
-      return Names(files, r.refused) + " is locked: TOVA cannot process locked files";
-    case CombineRefusal::kNotCopies:
-      break;
-    case CombineRefusal::kNone:
-      return "";
-  }
-  const std::string why = KinshipText(r.kinship) + " (versions of a document are not damage)";
-  if (r.refused.size() == files.copies.size()) {
-    return files.copies.size() == 2 ? Names(files, r.refused) + " are not copies of one document: " + why
-                                    : "no two of " + Names(files, r.refused) + " are copies of one document";
-  }
-  return Names(files, r.refused) + (r.refused.size() == 1 ? " is" : " are") + " no copy of " +
-         Names(files, {r.kinship_with}) + ": " + why;
-}
 
 // Why the output may not be written where it is to go ("" when it may): over
 // a copy, or over a file there without force.
@@ -222,7 +175,7 @@ int RunCombine(const std::vector<std::string>& arguments, std::ostream& out, std
   const CombineOptions& o = parsed.options;
   CombineFiles files;
   files.output = o.output;
-  files.map = MapName(o.output);
+  files.map = CombinedMapName(o.output);
   files.command_line = {"tova-scan", "combine"};
   files.command_line.insert(files.command_line.end(), arguments.begin(), arguments.end());
   CombineResult result;
@@ -243,24 +196,15 @@ int RunCombine(const std::vector<std::string>& arguments, std::ostream& out, std
   repair::StreamBuffers buffers;
   result = Combine(std::move(bytes), reader.get(), buffers);
   reader.reset();
-  if (result.refused_any()) return refuse(RefusalText(result, files) + "; nothing is written");
+  if (result.refused_any()) return refuse(CombineRefusalText(result, files) + "; nothing is written");
   if (result.bytes.empty()) return refuse("no copy, nor what they combine, gives a document to write");
 
-  files.output_sha256 = Sha256Of(result.bytes.data(), result.bytes.size());
   CopyGuard guard;
   for (const std::string& copy : o.copies) guard.AddInput(copy);
   if (signals != nullptr) signals->SetRoutine([&guard](int) { guard.Stop(); });
-  auto place = [&](const std::string& target, const void* data, size_t size) {
-    Content content;
-    content.bytes = std::span(static_cast<const uint8_t*>(data), size);
-    return PlaceFile(target, o.copies.front(), o.force, &guard, content);
-  };
-  const Written document = place(files.output, result.bytes.data(), result.bytes.size());
-  Written map;
-  if (document.outcome == RepairOutcome::kRepaired) {
-    const std::string text = MapText(result, files);
-    map = place(files.map, text.data(), text.size());
-  }
+  const CombinedWritten written = WriteCombined(result, files, o.force, guard);
+  const Written& document = written.document;
+  const Written& map = written.map;
   if (signals != nullptr) signals->SetRoutine(nullptr);
   if (document.outcome != RepairOutcome::kRepaired) {
     return refuse("cannot write " + QuotedName(files.output) + ": " + document.reason);

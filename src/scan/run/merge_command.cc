@@ -99,20 +99,22 @@ std::string KindName(SavedKind kind) { return kind == SavedKind::kManifest ? "a 
 
 // The summary of a manifest's lines: what was written, by kind.
 std::string ManifestSummary(const std::vector<ManifestKind>& kinds) {
-  size_t repairs = 0, texts = 0, odts = 0, checks = 0;
+  size_t repairs = 0, texts = 0, odts = 0, checks = 0, combined = 0;
   for (ManifestKind kind : kinds) {
     switch (kind) {
       case ManifestKind::kRepair: ++repairs; break;
       case ManifestKind::kText: ++texts; break;
       case ManifestKind::kOdt: ++odts; break;
       case ManifestKind::kFixity: ++checks; break;
+      case ManifestKind::kCombined: ++combined; break;
     }
   }
   auto n = [](size_t count) { return GroupedNumberText(static_cast<int64_t>(count)); };
-  const size_t files = repairs + texts + odts;
+  const size_t files = repairs + texts + odts + combined;
   std::string summary = n(files) + (files == 1 ? " file written: " : " files written: ") + n(repairs) +
                         (repairs == 1 ? " repaired copy, " : " repaired copies, ") + n(texts) +
                         (texts == 1 ? " text, " : " texts, ") + n(odts) + " ODT";
+  if (combined > 0) summary += ", " + n(combined) + (combined == 1 ? " combined document" : " combined documents");
   if (checks > 0) summary += "; " + n(checks) + (checks == 1 ? " source checked again" : " sources checked again");
   return summary;
 }
@@ -165,6 +167,9 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
   std::optional<SavedKind> kind;
   size_t kind_from = 0;  // the input that showed it
   std::vector<SavedLine> lines;
+  // The groups of copies each shard found among its own files: after the
+  // files' lines, in the order read.
+  std::vector<SavedLine> groups;
   Totals totals;
   SummaryParts parts;
   std::vector<ManifestKind> written;
@@ -198,6 +203,13 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
         }
         keep(std::move(r.path), r.line, 0);
       }
+      for (const RecordedGroup& g : read.groups) {
+        totals.AddGroup(g);
+        parts.groups = true;
+        keep("", g.line, 0);
+        groups.push_back(std::move(lines.back()));
+        lines.pop_back();
+      }
     } else {
       ManifestLinesRead read = ReadManifestLines(input.text, name);
       if (!read.error.empty()) return Fail(err, read.error);
@@ -223,6 +235,7 @@ int RunMerge(const std::vector<std::string>& arguments, std::ostream& out, std::
                          " line " + std::to_string(again.number));
   }
   std::string merged;
+  lines.insert(lines.end(), groups.begin(), groups.end());
   for (const SavedLine& line : lines) {
     merged += line.text;
     merged += '\n';

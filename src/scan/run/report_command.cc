@@ -169,6 +169,7 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
   provenance.page_folder = Absolute(FolderOf(o.html), here);
 
   std::vector<PageRecord> records;
+  std::vector<RecordedGroup> groups;
   // Where each file's record was read: its input and line.
   std::map<std::string, std::pair<size_t, int64_t>> seen;
   for (size_t k = 0; k < inputs.size(); ++k) {
@@ -188,9 +189,10 @@ int RunReport(const std::vector<std::string>& arguments, std::ostream& out, std:
                                   static_cast<int64_t>(read.records.size())});
     records.insert(records.end(), std::make_move_iterator(read.records.begin()),
                    std::make_move_iterator(read.records.end()));
+    groups.insert(groups.end(), std::make_move_iterator(read.groups.begin()), std::make_move_iterator(read.groups.end()));
   }
   provenance.made = started;
-  HtmlPageResult page = HtmlPage(std::move(records), provenance);
+  HtmlPageResult page = HtmlPage(std::move(records), provenance, std::move(groups));
   if (!page.error.empty()) return Fail(err, page.error);
   if (const std::string problem = WritePage(o.html, page.page); !problem.empty()) return Fail(err, problem);
   return kExitWritten;

@@ -47,6 +47,11 @@ std::string EarlierRun::Load(const std::string& report_path, const RecordedCopie
       return QuotedName(report_path) + " line " + std::to_string(number) + ": " +
              read.error.substr(read.error.find(": ") + 2);
     }
+    // A group of copies is found again by every run: the run resumed's go.
+    if (!read.groups.empty()) {
+      kept_[number] = false;
+      stale_ += 1;
+    }
     if (read.records.empty()) continue;
     kept_[number] = false;
     stale_ += 1;

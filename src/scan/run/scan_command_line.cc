@@ -78,6 +78,10 @@ const std::string& ScanUsage() {
       "      --resume          go on after a run of the same command that was stopped:\n"
       "                        a file its report (-o FILE, --json) and manifests record\n"
       "                        is not done again while it is unchanged\n"
+      "      --copies          find the files that are copies of one document (damaged\n"
+      "                        or not, whatever their names) and list each group at\n"
+      "                        the end; with --repair-into, combine each group into\n"
+      "                        the copies folder as NAME.combined.EXT with its map\n"
       "  -h, --help            this text\n"
       "      --version         the version of tova-scan\n"
       "\n"
@@ -119,6 +123,7 @@ enum LongOnly : int {
   kShard,
   kBag,
   kResume,
+  kCopies,
 };
 
 constexpr option kLongOptions[] = {
@@ -146,6 +151,7 @@ constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
     {"bag", no_argument, nullptr, kBag},
     {"resume", no_argument, nullptr, kResume},
+    {"copies", no_argument, nullptr, kCopies},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -255,6 +261,9 @@ ParsedScanCommandLine ParseScanCommandLine(const std::vector<std::string>& argum
         break;
       case kResume:
         o.resume = true;
+        break;
+      case kCopies:
+        o.copies = true;
         break;
       default:
         parsed.error = line.Refusal(code, kLongOptions);

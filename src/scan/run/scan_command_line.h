@@ -34,6 +34,7 @@ struct ScanOptions {
   std::string output;       // -o: the file the report goes to ("": standard output)
   bool bag = false;         // --bag: repair_into is made a BagIt bag at the end
   bool resume = false;      // --resume: what an earlier run recorded is not done again
+  bool copies = false;      // --copies: the groups of copies of one document, combined with repair_into
   // Where the repaired copies go: repair_into, or with --bag its data/,
   // the bag's payload, from the first copy on.
   std::string CopiesFolder() const { return bag ? JoinPath(repair_into, "data") : repair_into; }

@@ -19,6 +19,7 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "repair/stream_buffers.h"
 #include "scan/copies/batch_repair.h"
@@ -34,6 +35,7 @@
 #include "scan/report/manifest.h"
 #include "scan/report/manifest_entries.h"
 #include "scan/run/chunked_slots.h"
+#include "scan/run/copy_grouping.h"
 #include "scan/run/ordered_pool.h"
 #include "scan/run/progress_bar.h"
 #include "scan/run/report_command.h"
@@ -57,14 +59,6 @@
 namespace tova::scan {
 
 namespace {
-
-// What one scanning thread keeps from file to file.
-struct Worker {
-  repair::StreamBuffers buffers;
-  std::unique_ptr<ReaderChild> reader;  // nullptr: no reader
-  HeldBytes held;                       // the file being scanned, read whole when small
-  InputOpener opener;                   // its folder, open beneath the walk's
-};
 
 // What each stage is asked to do, settled once for the run.
 struct Stages {
@@ -157,14 +151,15 @@ std::string ReaderTrouble(const FileReport& report, const Worker& worker, std::a
          "; the evidence chooses the repairs\n";
 }
 
+// Where the report names a file listed, and where it is opened.
+Listing ListingOf(const ListedFile& file) { return {file.path, file.relative, file.root}; }
+
 // done_before: the earlier run's file, where the run resumes one that did
 // this file as it is now: nothing more is done.
 FileReport ScanFile(const ListedFile& file, const ScanOptions& options, const Stages& stages, CopyGuard& guard,
                     Worker& worker, const EarlierFile*& done_before) {
   FileReport report;
-  report.listing.path = file.path;
-  report.listing.relative = file.relative;
-  report.listing.root = file.root;
+  report.listing = ListingOf(file);
   worker.held.bytes.clear();
   worker.held.whole = false;
   if (!file.problem.empty()) {
@@ -319,6 +314,7 @@ struct Scanned {
   std::string warning;  // for standard error ("" for none)
   std::string record;   // the JSON record, for the HTML page
   bool resumed = false;  // done by the run this one resumes
+  std::optional<CopySignature> signature;  // with --copies: a WP5 file signed
 };
 
 // A file the run resumed did, as it is now: its line stays as the earlier
@@ -353,12 +349,29 @@ Scanned ScanAndWrite(const ListedFile& file, const ScanOptions& options, const S
                      Worker& worker, std::atomic<bool>& reader_said) {
   const EarlierFile* done_before = nullptr;
   const FileReport report = ScanOne(file, options, stages, guard, worker, done_before);
-  if (done_before != nullptr) return Resumed(report, *done_before, options, stages);
+  std::optional<CopySignature> signature;
+  if (options.copies) signature = SignScanned(report, worker.held);
+  if (done_before != nullptr) {
+    Scanned resumed = Resumed(report, *done_before, options, stages);
+    resumed.signature = signature;
+    return resumed;
+  }
   Scanned scanned{{}, TallyOf(report), RecordedIn(report, options),
-                  ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}};
+                  ReaderTrouble(report, worker, reader_said) + CopyWarning(report), {}, false, std::nullopt};
   if (stages.page_records) scanned.record = stages.page_records->Lines(report);
   if (Reported(report, options)) scanned.text = stages.report->Lines(report);
+  scanned.signature = signature;
   return scanned;
+}
+
+// The groups of copies in the report's form: a record a group in JSON
+// Lines, a section in text; none in CSV, whose rows are the files'.
+std::string CopyGroupLines(const std::vector<CopyGroupReport>& groups, const ScanOptions& options) {
+  if (options.csv) return "";
+  if (!options.json) return CopyGroupText(groups);
+  std::string lines;
+  for (const CopyGroupReport& g : groups) lines += CopyGroupJson(g, !options.repair_into.empty()) + "\n";
+  return lines;
 }
 
 // The HTML page of the run's records, written to options.html: "" or why
@@ -556,19 +569,26 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
     terminals.out = false;
   }
 
+  // A reader's process ends with the thread that started it (so that none
+  // outlives the run): the threads of each stage start their readers anew.
+  const auto new_readers = [&](std::vector<std::unique_ptr<Worker>>& workers) {
+    for (std::unique_ptr<Worker>& w : workers) {
+      if (options.Reads() && !reader_program.empty()) {
+        w->reader = std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
+      }
+    }
+  };
   std::vector<std::unique_ptr<Worker>> workers;
   for (int w = 0; w < jobs; ++w) {
     workers.push_back(std::make_unique<Worker>());
     // With a scan on every core, helper threads would only take turns.
     workers.back()->buffers.set_overlap_allowed(jobs == 1);
-    if (options.Reads() && !reader_program.empty()) {
-      workers.back()->reader =
-          std::make_unique<ReaderChild>(reader_program, std::chrono::seconds(options.reader_timeout));
-    }
   }
+  new_readers(workers);
   Totals totals;
   ProgressBar bar(shows_bar, supply->Known());
   std::vector<Recorded> recorded;  // the sources the manifests record
+  SignedFiles signed_files;  // with --copies: the WP5 files signed
   std::atomic<bool> reader_said{false};
   std::atomic<bool> out_of_memory{false};
 
@@ -641,6 +661,7 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           earlier_run.Keep(files[index].path);
         }
         recorded.insert(recorded.end(), scanned.recorded.begin(), scanned.recorded.end());
+        if (scanned.signature) signed_files.Add(index, *scanned.signature);
         delivered = index + 1;
         // The report's lines and the bar share the screen only when both
         // go to the terminal.
@@ -666,6 +687,32 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
       });
   // The walk is over once the supply is whole.
   walker.Join();
+  // The groups of copies, found once every file is scanned, each combined
+  // with --repair-into before the report ends.
+  GroupsFound groups;
+  bool groups_lost = false;  // no memory to find them
+  if (options.copies) {
+    new_readers(workers);
+    const GroupingRun run{options, [&files](size_t k) { return ListingOf(files[k]); }, workers, guard, &manifests,
+                          options.resume ? &recorded_copies : nullptr};
+    try {
+      groups = GroupAndCombine(signed_files, run);
+    } catch (const std::bad_alloc&) {
+      groups_lost = true;
+    }
+    signed_files = {};
+    totals.AddGroups(groups.groups);
+    // Each source checked again once: not where a copy of it is, nor where
+    // the run resumed checked it.
+    std::unordered_set<std::string> checked;
+    for (const Recorded& r : recorded) checked.insert(r.source.name);
+    for (const GroupSource& source : groups.sources) {
+      if (options.resume && recorded_copies.Checked(source.place.name)) continue;
+      if (checked.insert(source.place.name).second) {
+        recorded.push_back({options.repair_into, source.place, source.sha256, source.size});
+      }
+    }
+  }
   // Until the fixity checks are in, a signal still stops the run in order:
   // what is written goes before the stop's message or not at all.
   std::string report_trouble;
@@ -679,6 +726,12 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
           static_cast<size_t>(working) < wanted) {
         err << "tova-scan: the system started " << working << " of the " << wanted
             << " threads asked for: the scan ran on " << std::max(working, 1) << '\n';
+      }
+      if (options.copies) {
+        out << CopyGroupLines(groups.groups, options);
+        for (const CopyGroupReport& g : groups.groups) {
+          if (stages.page) page_records += CopyGroupJson(g, !options.repair_into.empty()) + "\n";
+        }
       }
       out.flush();
       report_trouble = report_file.Finish();
@@ -712,6 +765,10 @@ int RunScan(const std::vector<std::string>& arguments, std::ostream& out, std::o
   }
   if (out_of_memory.load()) {
     err << "tova-scan: out of memory: some files have no report\n";
+    return kExitTrouble;
+  }
+  if (groups_lost) {
+    err << "tova-scan: out of memory: the groups of copies were not found\n";
     return kExitTrouble;
   }
   if (walker.failed.load()) return kExitTrouble;

@@ -108,7 +108,9 @@ Tally TallyOf(const PageRecord& r) {
   return t;
 }
 
-SummaryParts PartsOf(const ScanOptions& o) { return {!o.repair_into.empty(), !o.text_into.empty(), !o.odt_into.empty()}; }
+SummaryParts PartsOf(const ScanOptions& o) {
+  return {!o.repair_into.empty(), !o.text_into.empty(), !o.odt_into.empty(), o.copies};
+}
 
 void Totals::Add(const Tally& t) {
   files += 1;
@@ -147,8 +149,29 @@ void Totals::Add(const Tally& t) {
   exports_failed += static_cast<size_t>(t.exports_failed);
 }
 
+void Totals::AddGroup(size_t files, GroupCombineOutcome outcome) {
+  groups += 1;
+  grouped += files;
+  combined += outcome == GroupCombineOutcome::kWritten;
+  combined_failed += outcome == GroupCombineOutcome::kFailed;
+}
+
+void Totals::AddGroups(const std::vector<CopyGroupReport>& found) {
+  for (const CopyGroupReport& g : found) AddGroup(g.members.size(), g.outcome);
+}
+
+void Totals::AddGroup(const RecordedGroup& g) {
+  GroupCombineOutcome outcome = GroupCombineOutcome::kNotAsked;
+  for (GroupCombineOutcome named : {GroupCombineOutcome::kWritten, GroupCombineOutcome::kSkipped,
+                                    GroupCombineOutcome::kRefused, GroupCombineOutcome::kIdentical,
+                                    GroupCombineOutcome::kFailed}) {
+    if (GroupCombineOutcomeName(named) == g.outcome) outcome = named;
+  }
+  AddGroup(g.files.size(), outcome);
+}
+
 int Totals::ExitStatus() const {
-  if (unreadable > 0 || failed > 0 || exports_failed > 0) return kExitTrouble;
+  if (unreadable > 0 || failed > 0 || exports_failed > 0 || combined_failed > 0) return kExitTrouble;
   // Damage found in a WP5 document; a file that is no WP5 document is none.
   return ordinary + drastic + keep + cannot > 0 ? kExitSomeNotSound : kExitAllSound;
 }
@@ -170,6 +193,13 @@ std::string SummaryLine(const Totals& t, const SummaryParts& parts) {
   } else if (t.ordinary > 0) {
     line += "; " + Bytes(t.would_drop) + " would be dropped";
   }
+  if (parts.groups) {
+    line += "; " + Counted(t.groups, " group of copies (", " groups of copies (") + Counted(t.grouped, " file)", " files)");
+    if (batch) {
+      line += ", " + N(t.combined) + " combined";
+      if (t.combined_failed > 0) line += " (" + N(t.combined_failed) + " failed)";
+    }
+  }
   if (parts.texts) line += "; " + Counted(t.texts, " text", " texts") + " written";
   if (parts.odts) line += "; " + N(t.odts) + " ODT written";
   if (t.exports_failed > 0) line += " (" + N(t.exports_failed) + " failed)";
@@ -185,7 +215,7 @@ std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector
             (t.resumed == 1 ? " file was" : " files were") + " done by the run resumed and not done again.\n";
   }
   if (!ended) return text;
-  if (batch && t.written > 0) {
+  if (batch && t.written + t.combined > 0) {
     text += "The copies and their manifest are in " + QuotedName(o.repair_into) + " (" +
             QuotedName(JoinPath(o.repair_into, ManifestName(o.shard.index, o.shard.count))) + ").\n";
   } else if (!batch && t.ordinary + t.drastic > 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/analysis/file_report.h"
+#include "scan/report/copy_group_lines.h"
 #include "scan/report/html_records.h"
 #include "scan/run/scan_command_line.h"
 
@@ -42,6 +43,7 @@ struct SummaryParts {
   bool copies = false;  // --repair-into
   bool texts = false;   // --text-into
   bool odts = false;    // --odt-into
+  bool groups = false;  // --copies
 };
 SummaryParts PartsOf(const ScanOptions& options);
 
@@ -66,8 +68,18 @@ struct Totals {
   size_t exports_failed = 0;
   int64_t would_drop = 0;  // what the Ordinary Way would drop of the files it is to repair
   int64_t dropped = 0;     // ... and of the copies written
+  // --copies: the groups of copies of one document, their files, and what
+  // became of their combined documents.
+  size_t groups = 0;
+  size_t grouped = 0;
+  size_t combined = 0;
+  size_t combined_failed = 0;
 
   void Add(const Tally& t);
+  void AddGroup(size_t files, GroupCombineOutcome outcome);
+  void AddGroups(const std::vector<CopyGroupReport>& found);
+  // A group saved (tova-scan merge).
+  void AddGroup(const RecordedGroup& group);
   int ExitStatus() const;
 };
 
