@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bare_document.h"
 #include "repair/ordinary_way.h"
 #include "util/file.h"
 #include "wp5/prefix.h"
@@ -28,14 +29,8 @@ class CheckedReport : public repair::RepairReport {
 
 void RunOrdinaryWayOnText(const uint8_t* data, size_t size) {
   if (size < 2) return;  // the prefix check wants two bytes of text
-  std::vector<uint8_t> doc(wp5::kHeaderSize, 0);
-  std::copy(wp5::kWp5Signature.begin(), wp5::kWp5Signature.end(), doc.begin());
-  wp5::SetDocumentPointer(doc.data(), wp5::kHeaderSize);
-  doc[8] = 1;
-  doc[9] = 10;
-  doc[11] = 1;
-  const std::vector<uint8_t> header = doc;
-  doc.insert(doc.end(), data, data + size);
+  const std::vector<uint8_t> doc = BareDocument(data, size);
+  const std::vector<uint8_t> header(doc.begin(), doc.begin() + wp5::kHeaderSize);
 
   MemoryFile input(doc);
   MemoryFile output;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bare_document.h"
 #include "repair/stream_buffers.h"
 #include "scan/analysis/stray_items.h"
 #include "scan/combine/combine.h"
@@ -15,17 +16,6 @@ namespace {
 
 void Check(bool holds) {
   if (!holds) std::abort();
-}
-
-std::vector<uint8_t> DocumentOf(const uint8_t* text, size_t size) {
-  std::vector<uint8_t> doc(wp5::kHeaderSize, 0);
-  std::copy(wp5::kWp5Signature.begin(), wp5::kWp5Signature.end(), doc.begin());
-  wp5::SetDocumentPointer(doc.data(), wp5::kHeaderSize);
-  doc[8] = 1;
-  doc[9] = 10;
-  doc[11] = 1;
-  doc.insert(doc.end(), text, text + size);
-  return doc;
 }
 
 // One instruction's damage to a copy: a stretch wiped, overwritten with
@@ -59,7 +49,7 @@ void CombineCopiesOf(const uint8_t* data, size_t size) {
   if (size < 2) return;
   const size_t count = 2 + data[0] % 2;
   const size_t text = std::min(size - 1, static_cast<size_t>(data[1]) * 32 + 2);
-  const std::vector<uint8_t> original = DocumentOf(data + 2, text > 2 ? text - 1 : 0);
+  const std::vector<uint8_t> original = BareDocument(data + 2, text > 2 ? text - 1 : 0);
   std::vector<std::vector<uint8_t>> copies(count, original);
   for (size_t at = 1 + text; at + 4 <= size; at += 4) {
     Damage(copies[data[at] % count], data[at + 1], static_cast<size_t>(data[at + 2]) * 8, data[at + 3] % 160);
