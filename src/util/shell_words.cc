@@ -87,6 +87,12 @@ std::string ShellQuoted(std::string_view word) {
   return quoted + "'";
 }
 
+std::string ShellCommand(std::string_view program, const std::vector<std::string>& arguments) {
+  std::string command(program);
+  for (const std::string& a : arguments) command += " " + ShellQuoted(a);
+  return command;
+}
+
 std::string ShownName(std::string_view name) { return HoldsControl(name) ? DollarQuoted(name) : std::string(name); }
 
 std::string QuotedName(std::string_view name) {

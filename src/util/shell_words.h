@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tova {
 
@@ -12,6 +13,10 @@ namespace tova {
 // valid UTF-8, as GNU ls quotes it: the word never acts on the terminal
 // that shows it, and pasted back it names the very bytes.
 std::string ShellQuoted(std::string_view word);
+
+// A command line to paste back: program as it is (say "tova-scan combine"),
+// then each argument ShellQuoted, a blank before each.
+std::string ShellCommand(std::string_view program, const std::vector<std::string>& arguments);
 
 // A file name in a line of text for a terminal: as it is, unless it holds a
 // control character or a byte that is no UTF-8; then as $'...' with

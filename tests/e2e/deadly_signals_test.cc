@@ -271,16 +271,22 @@ Bytes OftenDamaged(size_t size, int k) {
   return Document(text, 16);
 }
 
+// The documents of a scan that a signal stops: in/DOC100.WP and on, each
+// a quarter of a MiB, most of them damaged.
+constexpr int kOftenDamaged = 96;
+void WriteOftenDamaged(const std::string& folder) {
+  ::mkdir(folder.c_str(), 0755);
+  for (int k = 0; k < kOftenDamaged; ++k) {
+    WriteFile(folder + "/DOC" + std::to_string(100 + k) + ".WP", OftenDamaged(256 << 10, k));
+  }
+}
+
 // A stop in the middle of a run with --json and --repair-into: the report
 // holds whole lines, one for each file the stop says was done; the copies
 // in the folder are each what their one record says, and the records are
 // as many as the stop says were written.
 TEST_F(DeadlySignalsTest, TovaScanStoppedLeavesWholeLinesAndRecordedCopies) {
-  constexpr int kDocuments = 96;
-  ::mkdir((dir_ / "in").c_str(), 0755);
-  for (int k = 0; k < kDocuments; ++k) {
-    WriteFile(dir_ / ("in/DOC" + std::to_string(100 + k) + ".WP"), OftenDamaged(256 << 10, k));
-  }
+  WriteOftenDamaged(dir_ / "in");
   const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -327,7 +333,7 @@ TEST_F(DeadlySignalsTest, TovaScanStoppedLeavesWholeLinesAndRecordedCopies) {
       const StopLine stop = StopLineOf(err);
       ASSERT_TRUE(stop.found) << err;
       EXPECT_EQ(stop.signal, name);
-      EXPECT_EQ(stop.files, static_cast<size_t>(kDocuments));
+      EXPECT_EQ(stop.files, static_cast<size_t>(kOftenDamaged));
       const JsonObjects report = ParseJsonLines(to_pipe ? piped : TextOfFile(streams.out));
       EXPECT_EQ(report.faults, std::vector<std::string>{});
       EXPECT_EQ(report.objects.size(), stop.delivered) << err;
@@ -387,11 +393,7 @@ TEST_F(DeadlySignalsTest, TovaScanStoppedWhileHashingTheSourcesAgainSaysSo) {
 // manifest cut in its last line, and the next run ends that line before it
 // appends, so that each of its own records is a whole line.
 TEST_F(DeadlySignalsTest, TovaScanKilledLeavesAManifestTheNextRunGoesOnWith) {
-  constexpr int kDocuments = 96;
-  ::mkdir((dir_ / "in").c_str(), 0755);
-  for (int k = 0; k < kDocuments; ++k) {
-    WriteFile(dir_ / ("in/DOC" + std::to_string(100 + k) + ".WP"), OftenDamaged(256 << 10, k));
-  }
+  WriteOftenDamaged(dir_ / "in");
   const uint32_t seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "repair/fix_marker.h"
+#include "repair/window_bytes.h"
 #include "scan/analysis/text_items.h"
 #include "scan/analysis/triage.h"
 #include "wp5/prefix.h"
@@ -17,14 +18,6 @@ constexpr uint8_t kTableAtLineEnd = 0xDC;
 constexpr uint8_t kTableAtPageEnd = 0xDD;
 constexpr uint8_t kTableOff = 2;  // subgroups 0 and 1 start a cell and a row
 
-// Whether the item at `at` is a variable-length code whose frame is whole:
-// its trailer repeats its length, subgroup and code byte.
-bool Framed(std::span<const uint8_t> bytes, int64_t at, int64_t size) {
-  if (size < 8) return false;
-  const uint8_t* p = &bytes[static_cast<size_t>(at)];
-  return ReadWord(p + size - 4) == size - 4 && p[size - 2] == p[1] && p[size - 1] == p[0];
-}
-
 // Follows the tables of a text, item by item.
 class Tables {
  public:
@@ -33,10 +26,15 @@ class Tables {
   bool Stray(std::span<const uint8_t> bytes, int64_t at, int64_t size) {
     const uint8_t b = bytes[static_cast<size_t>(at)];
     if (b == 0x00) return true;
-    if (!Framed(bytes, at, size)) return false;
+    if (b != kDefinitionGroup && b != kTableAtLineEnd && b != kTableAtPageEnd) return false;
+    int total = 0;
+    const auto available = static_cast<int>(std::min<int64_t>(size, INT32_MAX));
+    if (!repair::VariableFrameIsIntact(&bytes[static_cast<size_t>(at)], available, total) || total != size) {
+      return false;
+    }
     const uint8_t subgroup = bytes[static_cast<size_t>(at + 1)];
     if (b == kDefinitionGroup && subgroup == kTableDefinition) open_ = true;
-    if ((b != kTableAtLineEnd && b != kTableAtPageEnd) || subgroup > kTableOff) return false;
+    if (b == kDefinitionGroup || subgroup > kTableOff) return false;
     if (!open_) return true;
     if (subgroup == kTableOff) open_ = false;
     return false;

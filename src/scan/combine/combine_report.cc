@@ -14,13 +14,10 @@ std::string Hex(int64_t value) { return "0x" + HexDigits(static_cast<uint64_t>(v
 // A copy as the map and the lines number it: from 1, in the order given.
 std::string CopyNumber(int copy) { return copy < 0 ? "-" : std::to_string(copy + 1); }
 
+// The words of a command line, each quoted as the shell reads it back.
 std::string CommandLine(const std::vector<std::string>& words) {
-  std::string line;
-  for (const std::string& w : words) {
-    if (!line.empty()) line += ' ';
-    line += ShellQuoted(w);
-  }
-  return line;
+  if (words.empty()) return "";
+  return ShellCommand(ShellQuoted(words.front()), {words.begin() + 1, words.end()});
 }
 
 std::string WrittenFrom(const CombineResult& r) {

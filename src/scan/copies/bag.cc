@@ -104,8 +104,7 @@ std::string UtcDate(int64_t seconds) { return UtcText(seconds, "%Y-%m-%d"); }
 
 BagInfo RunBagInfo(const std::vector<std::string>& arguments) {
   BagInfo info;
-  info.external_description = "tova-scan";
-  for (const std::string& argument : arguments) info.external_description += " " + ShellQuoted(argument);
+  info.external_description = ShellCommand("tova-scan", arguments);
   info.bagging_time = static_cast<int64_t>(std::time(nullptr));
   return info;
 }

@@ -111,15 +111,11 @@ ParsedCombineCommandLine ParseCombineCommandLine(const std::vector<std::string>&
       case kNoReader:
         o.reader = false;
         break;
-      case kReaderTimeout: {
-        char* end = nullptr;
-        const long seconds = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+      case kReaderTimeout:
+        if (!ParseCount(value, 1, 3600, o.reader_timeout)) {
           parsed.error = "--reader-timeout takes a number of seconds from 1 to 3600, not '" + value + "'";
         }
-        o.reader_timeout = static_cast<int>(seconds);
         break;
-      }
       case 'h':
         parsed.help = true;
         break;

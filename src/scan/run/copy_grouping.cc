@@ -1,7 +1,5 @@
 #include "scan/run/copy_grouping.h"
 
-#include <unordered_set>
-
 #include "scan/combine/combine.h"
 #include "scan/combine/combined_output.h"
 #include "scan/report/manifest_entries.h"
@@ -44,10 +42,9 @@ OnWorkers OnTheRunsWorkers(const GroupingRun& run) {
   };
 }
 
-std::string CombineCommand(const std::vector<std::string>& copies, const std::string& output) {
-  std::string command = "tova-scan combine";
-  for (const std::string& c : copies) command += " " + ShellQuoted(c);
-  return command + " -o " + ShellQuoted(output);
+std::string CombineCommand(std::vector<std::string> copies, const std::string& output) {
+  copies.insert(copies.end(), {"-o", output});
+  return ShellCommand("tova-scan combine", copies);
 }
 
 // The first file of each of the group's bytes, up to kMostCombined.

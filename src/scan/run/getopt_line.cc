@@ -1,8 +1,18 @@
 #include "scan/run/getopt_line.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace tova::scan {
+
+bool ParseCount(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::atoi(text.c_str());
+  return value >= low && value <= high;
+}
 
 namespace {
 

@@ -13,6 +13,10 @@
 
 namespace tova::scan {
 
+// An option's value read as a count from low to high: digits only, no sign
+// or blank.
+bool ParseCount(const std::string& text, int low, int high, int& value);
+
 class GetoptLine {
  public:
   // program: what getopt takes for argv[0]. Its state is reset for a parse

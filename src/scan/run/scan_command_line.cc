@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "scan/run/getopt_line.h"
@@ -10,15 +9,6 @@
 namespace tova::scan {
 
 namespace {
-
-bool ParseCount(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 6) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  value = std::atoi(text.c_str());
-  return value >= low && value <= high;
-}
 
 // Whether folder names a place below inside, by the names' text alone (the
 // command line is read without looking at a file).

@@ -219,9 +219,7 @@ std::string SummaryText(const Totals& t, const ScanOptions& o, const std::vector
     text += "The copies and their manifest are in " + QuotedName(o.repair_into) + " (" +
             QuotedName(JoinPath(o.repair_into, ManifestName(o.shard.index, o.shard.count))) + ").\n";
   } else if (!batch && t.ordinary + t.drastic > 0) {
-    std::string command = "tova-scan";
-    for (const std::string& a : arguments) command += " " + ShellQuoted(a);
-    text += "To write the repairs: " + command + " --repair-into REPAIRED\n";
+    text += "To write the repairs: " + ShellCommand("tova-scan", arguments) + " --repair-into REPAIRED\n";
   }
   return text;
 }
