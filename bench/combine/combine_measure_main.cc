@@ -538,8 +538,11 @@ int main(int argc, char** argv) {
   std::printf("copies changed: %d\n", changed);
   met = met && refused == versions && changed == 0;
 
-  // The time of three copies of the largest document, one combine at a time.
+  // The time of three copies of the largest document, one combine at a time,
+  // beside a plain program that reads and hashes the three, as the combine
+  // does for its map, in the same rounds.
   std::vector<double> times;
+  std::vector<double> plain_times;
   std::string largest;
   size_t largest_size = 0;
   for (const auto& [name, bytes] : originals) {
@@ -548,18 +551,27 @@ int main(int argc, char** argv) {
   for (const Instance& in : instances) {
     if (in.document != largest || in.copies.size() != 3) continue;
     std::vector<double> rounds;
+    std::vector<double> plain_rounds;
+    std::vector<std::string> copies;
+    for (size_t c = 0; c < 3; ++c) copies.push_back((in.folder / ("copy" + std::to_string(c + 1) + ".wp")).string());
     for (int round = 0; round < 3; ++round) {
       std::vector<std::string> args = {scan, "combine"};
-      for (size_t c = 0; c < 3; ++c) args.push_back((in.folder / ("copy" + std::to_string(c + 1) + ".wp")).string());
+      args.insert(args.end(), copies.begin(), copies.end());
       args.insert(args.end(), {"-o", (work / "scratch" / "timed.wp").string(), "--force"});
       rounds.push_back(Spawn(args, "/dev/null", "/dev/null").ms);
+      std::vector<std::string> plain = {"/usr/bin/sha256sum"};
+      plain.insert(plain.end(), copies.begin(), copies.end());
+      plain_rounds.push_back(Spawn(plain, "/dev/null", "/dev/null").ms);
     }
     times.push_back(Median(rounds));
+    plain_times.push_back(Median(plain_rounds));
   }
   const double median = Median(times);
   const double slowest = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-  std::printf("3 copies of %s (%zu bytes), %zu combines: median %.1f ms, slowest %.1f ms; target 50 ms\n",
-              largest.c_str(), largest_size, times.size(), median, slowest);
+  const double plain = Median(plain_times);
+  std::printf("3 copies of %s (%zu bytes), %zu combines: median %.1f ms, slowest %.1f ms; target 50 ms; "
+              "sha256sum of the three %.1f ms (ratio %.1f)\n",
+              largest.c_str(), largest_size, times.size(), median, slowest, plain, plain > 0 ? median / plain : 0.0);
   met = met && median < 50;
   std::printf("targets %s\n", met ? "met" : "MISSED");
   return met ? 0 : 1;
